@@ -1,0 +1,31 @@
+// The quarry executable: command line, window or headless run, input scripts
+// and the state dump.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+  bool headless = false;
+  std::string dataDir;  // empty: the default save folder
+  std::string assetsDir;
+  uint64_t seed = 0;
+  bool seedSet = false;
+  float dt = 0.0f;  // 0: real time in a window, 1/60 headless
+  std::string scriptFile;
+  long frames = -1;
+  std::string screenshot;
+  int width = 540, height = 960;
+  int startScene = 0;
+};
+
+// Parses argv. Returns an exit code when the program should stop now (help,
+// bad flags), with the message already printed.
+std::optional<int> ParseOptions(int argc, char** argv, Options& out);
+
+// Runs the game; returns the process exit code.
+int Run(const Options& options);
+
+}  // namespace app

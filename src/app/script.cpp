@@ -1,0 +1,221 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+
+#include "platform/debug/state_dump.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene.h"
+#include "platform/screen/screen.h"
+
+namespace app {
+namespace {
+
+constexpr glm::vec2 kStickCentre{540.0f, 480.0f};  // reference units, lower screen
+constexpr float kStickReach = 150.0f;
+
+bool ParseFloat(const std::string& s, float& out) {
+  const char* b = s.data();
+  const char* e = b + s.size();
+  auto [p, ec] = std::from_chars(b, e, out);
+  return ec == std::errc() && p == e && std::isfinite(out);
+}
+
+std::vector<std::string> Split(const std::string& line) {
+  std::istringstream ss(line);
+  std::vector<std::string> out;
+  std::string w;
+  while (ss >> w) out.push_back(w);
+  return out;
+}
+
+}  // namespace
+
+glm::vec2 RefToScreen(glm::vec2 ref) {
+  return {ref.x * float(engine::Screen::width()) / 1080.0f,
+          ref.y * float(engine::Screen::height()) / 1920.0f};
+}
+
+std::optional<Script> ParseScript(const std::string& file, const std::string& text, std::string& error) {
+  Script script{file, {}};
+  std::istringstream in(text);
+  std::string raw;
+  int lineNo = 0;
+  auto fail = [&](const std::string& msg) {
+    error = file + ":" + std::to_string(lineNo) + ": " + msg;
+    return std::nullopt;
+  };
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    if (auto hash = raw.find('#'); hash != std::string::npos) raw.resize(hash);
+    auto w = Split(raw);
+    if (w.empty()) continue;
+    ScriptCommand c{};
+    c.line = lineNo;
+    const std::string& cmd = w[0];
+    auto need = [&](size_t n) { return w.size() == n + 1; };
+    auto nums = [&](size_t from, std::initializer_list<float*> outs) {
+      size_t i = from;
+      for (float* o : outs)
+        if (!ParseFloat(w[i++], *o)) return false;
+      return true;
+    };
+    if (cmd == "wait") {
+      if (!need(1) || !nums(1, {&c.seconds}) || c.seconds < 0) return fail("usage: wait SECONDS");
+      c.kind = ScriptCommand::Wait;
+    } else if (cmd == "stick") {
+      if (!need(3) || !nums(1, {&c.a, &c.b, &c.seconds}) || c.seconds < 0)
+        return fail("usage: stick X Y SECONDS");
+      c.kind = ScriptCommand::Stick;
+    } else if (cmd == "key") {
+      if (!need(1) || w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '4')
+        return fail("usage: key DIGIT (1 to 4)");
+      c.kind = ScriptCommand::Key;
+      c.digit = w[1][0] - '0';
+    } else if (cmd == "tap") {
+      if (!need(2) || !nums(1, {&c.a, &c.b})) return fail("usage: tap X Y");
+      c.kind = ScriptCommand::Tap;
+    } else if (cmd == "press") {
+      if (w.size() < 2) return fail("usage: press PATH");
+      c.kind = ScriptCommand::Press;
+      // Paths may hold spaces ("Row 1"): take the rest of the line.
+      auto pos = raw.find("press") + 5;
+      c.path = raw.substr(pos);
+      c.path.erase(0, c.path.find_first_not_of(" \t"));
+      c.path.erase(c.path.find_last_not_of(" \t\r") + 1);
+    } else if (cmd == "walkto") {
+      if (!need(3) || !nums(1, {&c.a, &c.b, &c.seconds}) || c.seconds < 0)
+        return fail("usage: walkto X Z SECONDS");
+      c.kind = ScriptCommand::WalkTo;
+    } else if (cmd == "pause" || cmd == "resume" || cmd == "dump" || cmd == "quit") {
+      if (!need(0)) return fail(cmd + " takes no arguments");
+      c.kind = cmd == "pause"    ? ScriptCommand::Pause
+               : cmd == "resume" ? ScriptCommand::Resume
+               : cmd == "dump"   ? ScriptCommand::Dump
+                                 : ScriptCommand::Quit;
+    } else {
+      return fail("unknown command '" + cmd + "'");
+    }
+    script.commands.push_back(std::move(c));
+  }
+  return script;
+}
+
+ScriptRunner::ScriptRunner(Script script, float frameTime) : script_(std::move(script)), dt_(frameTime) {}
+
+bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& msg) {
+  error_ = script_.file + ":" + std::to_string(c.line) + ": " + msg;
+  return false;
+}
+
+void ScriptRunner::FeedStick(glm::vec2 dir) {
+  glm::vec2 centre = RefToScreen(kStickCentre);
+  if (!stickHeld_) {
+    engine::Input::FeedPointerDown(centre);
+    stickHeld_ = true;
+  }
+  float len = glm::length(dir);
+  glm::vec2 d = len > 1.0f ? dir / len : dir;
+  engine::Input::FeedPointerMove(RefToScreen(kStickCentre + d * kStickReach));
+}
+
+void ScriptRunner::ReleaseStick() {
+  if (!stickHeld_) return;
+  engine::Input::FeedPointerUp(engine::Input::pointerPosition());
+  stickHeld_ = false;
+}
+
+bool ScriptRunner::Before(engine::World& world) {
+  using engine::Input::FeedKeyUp;
+  if (releaseKey_ > 0) {
+    FeedKeyUp(engine::Key(int(engine::Key::Alpha1) + releaseKey_ - 1));
+    releaseKey_ = -1;
+  }
+  if (releaseTap_) {
+    engine::Input::FeedPointerUp(tapPos_);
+    releaseTap_ = false;
+  }
+  for (;;) {
+    if (running_) {
+      const ScriptCommand& c = *running_;
+      if (c.kind == ScriptCommand::WalkTo) {
+        engine::GameObject* player = world.FindWithTag("Player");
+        glm::vec2 to{0};
+        if (player) {
+          glm::vec3 p = player->transform().position();
+          to = glm::vec2(c.a - p.x, c.b - p.z);
+        }
+        if (!player || glm::length(to) < 0.5f || framesLeft_ <= 0) {
+          ReleaseStick();
+          running_ = nullptr;
+          continue;
+        }
+        FeedStick(glm::normalize(to));
+        --framesLeft_;
+        return true;
+      }
+      if (framesLeft_ > 0) {
+        if (c.kind == ScriptCommand::Stick) FeedStick({c.a, c.b});
+        --framesLeft_;
+        return true;
+      }
+      if (c.kind == ScriptCommand::Stick) ReleaseStick();
+      running_ = nullptr;
+    }
+    if (quit_ || next_ >= script_.commands.size()) return false;
+    const ScriptCommand& c = script_.commands[next_++];
+    switch (c.kind) {
+      case ScriptCommand::Wait:
+      case ScriptCommand::Stick:
+      case ScriptCommand::WalkTo:
+        running_ = &c;
+        framesLeft_ = int(std::lround(c.seconds / dt_));
+        break;
+      case ScriptCommand::Key:
+        engine::Input::FeedKeyDown(engine::Key(int(engine::Key::Alpha1) + c.digit - 1));
+        releaseKey_ = c.digit;
+        // A key press takes one frame, so the next command sees its effect.
+        running_ = &c;
+        framesLeft_ = 1;
+        break;
+      case ScriptCommand::Tap:
+        tapPos_ = RefToScreen({c.a, c.b});
+        engine::Input::FeedPointerDown(tapPos_);
+        releaseTap_ = true;
+        running_ = &c;
+        framesLeft_ = 1;
+        break;
+      case ScriptCommand::Press: {
+        engine::GameObject* obj = world.FindPath(c.path);
+        if (!obj) return Fail(c, "no object at '" + c.path + "'");
+        bool pressed = false;
+        for (auto& comp : obj->components()) {
+          if (const engine::MethodInfo* m = comp->type().Method("Click")) {
+            m->call(comp.get());
+            pressed = true;
+            break;
+          }
+        }
+        if (!pressed) return Fail(c, "no button at '" + c.path + "'");
+        break;
+      }
+      case ScriptCommand::Pause:
+        world.BroadcastAppPause(true);
+        break;
+      case ScriptCommand::Resume:
+        world.BroadcastAppPause(false);
+        break;
+      case ScriptCommand::Dump:
+        std::cout << engine::StateDump::Collect().dump() << "\n" << std::flush;
+        break;
+      case ScriptCommand::Quit:
+        quit_ = true;
+        return false;
+    }
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,68 @@
+// Input scripts: plain text, one command a line, '#' starts a comment.
+//   wait SECONDS          stick X Y SECONDS     key DIGIT
+//   tap X Y               press PATH            walkto X Z SECONDS
+//   pause  resume  dump  quit
+// Coordinates of tap are reference UI units (1080 x 1920, origin bottom left).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace engine {
+class World;
+}
+
+namespace app {
+
+struct ScriptCommand {
+  enum Kind { Wait, Stick, Key, Tap, Press, WalkTo, Pause, Resume, Dump, Quit } kind;
+  int line = 0;
+  float a = 0, b = 0, seconds = 0;
+  int digit = 0;
+  std::string path;
+};
+
+struct Script {
+  std::string file;
+  std::vector<ScriptCommand> commands;
+};
+
+// Parses a script; on error returns nullopt and sets `error` to "file:line: message".
+std::optional<Script> ParseScript(const std::string& file, const std::string& text, std::string& error);
+
+// Plays a script frame by frame: Before() feeds this frame's input and runs
+// instant commands. Runtime failures (a missing button) set `error`.
+class ScriptRunner {
+ public:
+  ScriptRunner(Script script, float frameTime);
+  // Call before each frame. Returns false once the script has finished or quit.
+  bool Before(engine::World& world);
+  bool quit() const { return quit_; }
+  bool failed() const { return !error_.empty(); }
+  const std::string& error() const { return error_; }
+
+ private:
+  void FeedStick(glm::vec2 dir);
+  void ReleaseStick();
+  bool Fail(const ScriptCommand& c, const std::string& msg);
+
+  Script script_;
+  float dt_;
+  size_t next_ = 0;
+  int framesLeft_ = 0;    // of the running timed command
+  const ScriptCommand* running_ = nullptr;
+  bool stickHeld_ = false;
+  int releaseKey_ = -1;   // digit key to release on the next frame
+  bool releaseTap_ = false;
+  glm::vec2 tapPos_{0};
+  bool quit_ = false;
+  std::string error_;
+};
+
+// Reference UI units to screen pixels.
+glm::vec2 RefToScreen(glm::vec2 ref);
+
+}  // namespace app

@@ -1,0 +1,572 @@
+#include "platform/scene/world.h"
+
+#include <algorithm>
+
+#include "platform/log/log.h"
+#include "platform/resources/resources.h"
+
+namespace engine {
+namespace {
+World* g_current = nullptr;
+}  // namespace
+
+World::World() {
+  if (!g_current) g_current = this;
+}
+
+World::~World() {
+  World* previous = g_current;
+  g_current = this;
+  // Unload everything with its destruction hooks, then the templates, then
+  // the systems the components were registered with.
+  for (GameObject* r : roots_) {
+    if (!r->doomed_) {
+      r->doomed_ = true;
+      doomedObjects_.push_back(r->id());
+    }
+  }
+  RunDestruction();
+  for (auto& t : templates_) DeleteTree(t.release());
+  templates_.clear();
+  routines_.clear();
+  invocations_.clear();
+  systemOrder_.clear();
+  systems_.clear();
+  g_current = previous == this ? nullptr : previous;
+}
+
+World& World::Current() {
+  if (!g_current) {
+    static World fallback;
+    g_current = &fallback;
+  }
+  return *g_current;
+}
+bool World::HasCurrent() { return g_current != nullptr; }
+void World::MakeCurrent() { g_current = this; }
+
+void World::AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys) {
+  FrameSystem* raw = sys.get();
+  systems_[key] = std::move(sys);
+  auto pos = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
+                              [](FrameSystem* a, FrameSystem* b) { return a->order() < b->order(); });
+  systemOrder_.insert(pos, raw);
+}
+
+// ---------------------------------------------------------------- objects --
+
+GameObject* World::CreateObject(std::string name, Transform* parent) {
+  auto* obj = new GameObject(*this, std::move(name));
+  ++objectCount_;
+  if (parent) {
+    obj->transform_.parent_ = parent;
+    parent->children_.push_back(&obj->transform_);
+    obj->RefreshActive(parent->gameObject().activeInHierarchy_);
+    obj->isTemplate_ = parent->gameObject().isTemplate_;
+    obj->dormant_ = parent->gameObject().dormant_;
+  } else {
+    RegisterRoot(obj);
+  }
+  return obj;
+}
+
+void World::RegisterRoot(GameObject* obj) {
+  if (std::find(roots_.begin(), roots_.end(), obj) == roots_.end()) roots_.push_back(obj);
+}
+void World::UnregisterRoot(GameObject* obj) {
+  roots_.erase(std::remove(roots_.begin(), roots_.end(), obj), roots_.end());
+}
+
+GameObject* World::CloneTree(const GameObject* source, Transform* parent, RemapTable& remap,
+                             bool asTemplate) {
+  std::vector<std::pair<Component*, const Component*>> pairs;
+  std::function<GameObject*(const GameObject*, Transform*)> rec = [&](const GameObject* src,
+                                                                      Transform* p) {
+    auto* o = new GameObject(*this, src->name);
+    if (!asTemplate) ++objectCount_;
+    o->tag = src->tag;
+    o->layer = src->layer;
+    o->activeSelf_ = src->activeSelf_;
+    o->isTemplate_ = asTemplate;
+    o->dormant_ = !asTemplate;
+    o->transform_.localPosition_ = src->transform_.localPosition_;
+    o->transform_.localRotation_ = src->transform_.localRotation_;
+    o->transform_.localScale_ = src->transform_.localScale_;
+    if (p) {
+      o->transform_.parent_ = p;
+      p->children_.push_back(&o->transform_);
+    } else if (!asTemplate) {
+      RegisterRoot(o);
+    }
+    remap.Add(src->id(), o);
+    for (auto& c : src->components_) {
+      if (c->dead_ || !c->type_->create) continue;
+      std::unique_ptr<Component> nc = c->type_->create();
+      nc->owner_ = o;
+      nc->type_ = c->type_;
+      nc->enabled_ = c->enabled_;
+      remap.Add(c->id(), nc.get());
+      pairs.emplace_back(nc.get(), c.get());
+      o->components_.push_back(std::move(nc));
+    }
+    for (Transform* child : src->transform_.children_)
+      if (!child->owner_.dead_) rec(&child->owner_, &o->transform_);
+    return o;
+  };
+  GameObject* root = rec(source, parent);
+  for (auto& [dst, src] : pairs)
+    for (const FieldInfo& f : dst->type_->fields) f.copy(dst, src, remap);
+  root->RefreshActive(parent ? parent->gameObject().activeInHierarchy_ : true);
+  return root;
+}
+
+GameObject* World::Instantiate(const GameObject* source, Transform* parent, bool worldPositionStays) {
+  if (!source) return nullptr;
+  RemapTable remap;
+  GameObject* root = CloneTree(source, parent, remap, false);
+  if (parent && worldPositionStays) {
+    root->transform_.localPosition_ = parent->InverseTransformPoint(source->transform_.position());
+    root->transform_.localRotation_ = glm::inverse(parent->rotation()) * source->transform_.rotation();
+    root->transform_.MarkDirty();
+  }
+  root->name += "(Clone)";
+  Awaken(std::vector<GameObject*>{root});
+  return root;
+}
+
+GameObject* World::Instantiate(const GameObject* source, glm::vec3 position, glm::quat rotation,
+                               Transform* parent) {
+  if (!source) return nullptr;
+  RemapTable remap;
+  GameObject* root = CloneTree(source, parent, remap, false);
+  root->transform_.SetPositionAndRotation(position, rotation);
+  root->name += "(Clone)";
+  Awaken(std::vector<GameObject*>{root});
+  return root;
+}
+
+void World::Awaken(GameObject* root) { Awaken(std::vector<GameObject*>{root}); }
+
+void World::Awaken(const std::vector<GameObject*>& roots) {
+  std::vector<Component*> comps;
+  std::function<void(GameObject*)> rec = [&](GameObject* o) {
+    o->dormant_ = false;
+    if (o->activeInHierarchy_)
+      for (auto& c : o->components_) comps.push_back(c.get());
+    for (Transform* t : o->transform_.children_) rec(&t->owner_);
+  };
+  for (GameObject* r : roots) {
+    r->RefreshActive(r->transform_.parent_ ? r->transform_.parent_->owner_.activeInHierarchy_ : true);
+    rec(r);
+  }
+  std::stable_sort(comps.begin(), comps.end(), [](Component* a, Component* b) {
+    return a->type_->executionOrder < b->type_->executionOrder;
+  });
+  std::vector<Handle<Component>> handles(comps.begin(), comps.end());
+  for (auto& h : handles)
+    if (Component* c = h.get(); c && c->owner_->activeInHierarchy_) ComponentActivated(c);
+}
+
+void World::ComponentActivated(Component* c) {
+  if (c->dead_ || c->owner_->dormant_ || c->owner_->isTemplate_) return;
+  Handle<Component> h(c);
+  if (!c->created_) {
+    c->created_ = true;
+    c->OnCreate();
+    if (!h || !c->owner_->activeInHierarchy_) return;
+  }
+  if (c->enabled_ && !c->enableCalled_) {
+    c->enableCalled_ = true;
+    c->OnEnable();
+    if (!h) return;
+  }
+  if (c->enableCalled_ && !c->started_) QueueStart(c);
+}
+
+void World::ComponentDeactivated(Component* c) {
+  if (c->enableCalled_) {
+    c->enableCalled_ = false;
+    c->OnDisable();
+  }
+}
+
+void World::ObjectActivationChanged(GameObject* obj) {
+  std::vector<Handle<Component>> comps;
+  std::function<void(GameObject*)> rec = [&](GameObject* o) {
+    for (auto& c : o->components_) comps.emplace_back(c.get());
+    for (Transform* t : o->transform_.children_) rec(&t->owner_);
+  };
+  rec(obj);
+  for (auto& h : comps) {
+    Component* c = h.get();
+    if (!c) continue;
+    if (c->owner_->activeInHierarchy_) {
+      ComponentActivated(c);
+    } else {
+      ComponentDeactivated(c);
+    }
+  }
+}
+
+void World::QueueStart(Component* c) {
+  if (c->inStartQueue_) return;
+  c->inStartQueue_ = true;
+  startQueue_.push_back(c);
+}
+
+void World::AddToLists(Component* c) {
+  uint32_t h = c->type_->hooks;
+  if (h & kHookUpdate) update_.items.push_back(c);
+  if (h & kHookFixedUpdate) fixedUpdate_.items.push_back(c);
+  if (h & kHookLateUpdate) lateUpdate_.items.push_back(c);
+  if (h & kHookAppPause) appPause_.items.push_back(c);
+  if (h & kHookPostRender) postRender_.items.push_back(c);
+}
+
+void World::Destroy(GameObject* obj) {
+  if (!obj || obj->doomed_ || obj->isTemplate_) return;
+  obj->doomed_ = true;
+  doomedObjects_.push_back(obj->id());
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->doomed_) return;
+  c->doomed_ = true;
+  doomedComponents_.push_back(c->id());
+}
+
+void World::DestroyAfter(GameObject* obj, float seconds) {
+  if (!obj) return;
+  timedDestroys_.push_back(TimedDestroy{Handle<GameObject>(obj), time_.time + seconds});
+}
+
+void World::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  obj->transform_.root()->owner_.surviveLoads_ = true;
+}
+
+GameObject* World::Find(std::string_view name) const {
+  std::function<GameObject*(GameObject*)> rec = [&](GameObject* o) -> GameObject* {
+    if (!o->activeInHierarchy_) return nullptr;
+    if (o->name == name) return o;
+    for (Transform* t : o->transform_.children_)
+      if (GameObject* f = rec(&t->owner_)) return f;
+    return nullptr;
+  };
+  for (GameObject* r : roots_)
+    if (GameObject* f = rec(r)) return f;
+  return nullptr;
+}
+
+GameObject* World::FindPath(std::string_view path) const {
+  while (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  size_t slash = path.find('/');
+  std::string_view first = path.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  for (GameObject* r : roots_) {
+    if (r->name != first) continue;
+    if (Transform* t = r->transform_.Find(rest)) return &t->owner_;
+  }
+  return nullptr;
+}
+
+GameObject* World::FindWithTag(std::string_view tag) const {
+  auto all = FindAllWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
+  std::vector<GameObject*> out;
+  std::function<void(GameObject*)> rec = [&](GameObject* o) {
+    if (!o->activeInHierarchy_) return;
+    if (o->tag == tag) out.push_back(o);
+    for (Transform* t : o->transform_.children_) rec(&t->owner_);
+  };
+  for (GameObject* r : roots_) rec(r);
+  return out;
+}
+
+// ------------------------------------------------------------ frame loop --
+
+void World::Step(float realDeltaSeconds) {
+  World* previous = g_current;
+  g_current = this;
+  inFrame_ = true;
+  TimeState& t = time_;
+  float unscaled = std::clamp(realDeltaSeconds, 0.0f, t.maximumDeltaTime);
+  t.unscaledDeltaTime = unscaled;
+  t.deltaTime = unscaled * t.timeScale;
+  t.time += t.deltaTime;
+  t.unscaledTime += unscaled;
+  ++t.frameCount;
+
+  for (FrameSystem* s : systemOrder_) s->OnInput();
+  ActivatePendingScene();
+  RunStarts();
+  RunFixedSteps();
+  RunHookList(update_, &Component::OnUpdate);
+  for (FrameSystem* s : systemOrder_) s->OnAnimate(t.deltaTime);
+  RunInvokesAndRoutines();
+  RunHookList(lateUpdate_, &Component::OnLateUpdate);
+  for (FrameSystem* s : systemOrder_) s->OnRender();
+  RunHookList(postRender_, &Component::OnPostRender);
+  RunDestruction();
+  for (FrameSystem* s : systemOrder_) s->OnEndFrame();
+  inFrame_ = false;
+  g_current = previous ? previous : this;
+}
+
+void World::RunStarts() {
+  while (!startQueue_.empty()) {
+    std::vector<Component*> batch;
+    batch.swap(startQueue_);
+    std::vector<Handle<Component>> handles(batch.begin(), batch.end());
+    for (auto& h : handles) {
+      Component* c = h.get();
+      if (!c) continue;
+      c->inStartQueue_ = false;
+      if (c->dead_ || c->started_ || !c->enableCalled_ || !c->owner_->activeInHierarchy_) continue;
+      c->started_ = true;
+      c->OnStart();
+      if (h) AddToLists(c);
+    }
+  }
+}
+
+void World::RunHookList(HookList& list, void (Component::*hook)()) {
+  const size_t n = list.items.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list.items[i];
+    if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    (c->*hook)();
+  }
+}
+
+void World::RunFixedSteps() {
+  TimeState& t = time_;
+  t.fixedAccumulator += t.deltaTime;
+  while (t.fixedAccumulator + 1e-9 >= t.fixedDeltaTime) {
+    t.fixedAccumulator -= t.fixedDeltaTime;
+    t.inFixedStep = true;
+    RunHookList(fixedUpdate_, &Component::OnFixedUpdate);
+    for (FrameSystem* s : systemOrder_) s->OnFixedStep(t.fixedDeltaTime);
+    t.inFixedStep = false;
+  }
+}
+
+void World::RunInvokesAndRoutines() {
+  const double now = time_.time + 1e-6;
+  // Delayed calls: entries added while running wait for a later frame.
+  std::vector<Invocation> due;
+  {
+    std::vector<Invocation> keep;
+    for (auto& inv : invocations_) {
+      if (!inv.owner) continue;
+      (inv.due <= now ? due : keep).push_back(std::move(inv));
+    }
+    invocations_ = std::move(keep);
+  }
+  for (auto& inv : due) {
+    Component* c = inv.owner.get();
+    if (!c || c->dead_) continue;
+    if (inv.fn) {
+      inv.fn();
+    } else if (const MethodInfo* m = c->type_->Method(inv.method)) {
+      m->call(c);
+    } else {
+      LogLine("no operation named " + inv.method + " on " + c->type_->name);
+    }
+  }
+  // Timed destruction.
+  for (size_t i = 0; i < timedDestroys_.size();) {
+    if (!timedDestroys_[i].obj) {
+      timedDestroys_.erase(timedDestroys_.begin() + long(i));
+    } else if (timedDestroys_[i].due <= now) {
+      GameObject* o = timedDestroys_[i].obj.get();
+      timedDestroys_.erase(timedDestroys_.begin() + long(i));
+      Destroy(o);
+    } else {
+      ++i;
+    }
+  }
+  // Routines: each resumes once per frame while its owner is active.
+  const size_t n = routines_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = routines_[i].owner.get();
+    if (!c || c->dead_ || !c->owner_->activeInHierarchy_) {
+      routines_[i].owner.reset();
+      continue;
+    }
+    Routine r = std::move(routines_[i].routine);
+    bool alive = r.Tick(time_.deltaTime);
+    if (alive && routines_[i].owner) routines_[i].routine = std::move(r);
+    else routines_[i].owner.reset();
+  }
+  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
+                                 [](const RunningRoutine& r) { return !r.owner || r.routine.done(); }),
+                  routines_.end());
+}
+
+void World::BroadcastAppPause(bool paused) {
+  const size_t n = appPause_.items.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = appPause_.items[i];
+    if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    c->OnAppPause(paused);
+  }
+}
+
+// ----------------------------------------------------------- destruction --
+
+void World::RunDestroyHooks(GameObject* obj) {
+  if (obj->dead_) return;
+  obj->dead_ = true;
+  std::vector<Transform*> kids = obj->transform_.children_;
+  for (Transform* k : kids) RunDestroyHooks(&k->owner_);
+  for (size_t i = 0; i < obj->components_.size(); ++i) {
+    Component* c = obj->components_[i].get();
+    if (c->dead_) continue;
+    if (c->enableCalled_) {
+      c->enableCalled_ = false;
+      c->OnDisable();
+    }
+    if (c->created_) c->OnDestroy();
+    c->dead_ = true;
+  }
+}
+
+void World::DeleteTree(GameObject* obj) {
+  std::vector<Transform*> kids = obj->transform_.children_;
+  for (Transform* k : kids) DeleteTree(&k->owner_);
+  obj->components_.clear();
+  if (obj->transform_.parent_) {
+    obj->transform_.Detach();
+  } else if (!obj->isTemplate_) {
+    UnregisterRoot(obj);
+  }
+  if (!obj->isTemplate_) --objectCount_;
+  delete obj;
+}
+
+void World::CompactLists() {
+  auto compact = [](HookList& l) {
+    l.items.erase(std::remove_if(l.items.begin(), l.items.end(), [](Component* c) { return c->dead_; }),
+                  l.items.end());
+  };
+  compact(update_);
+  compact(fixedUpdate_);
+  compact(lateUpdate_);
+  compact(appPause_);
+  compact(postRender_);
+  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
+                                   [](Component* c) { return c->dead_; }),
+                    startQueue_.end());
+}
+
+void World::RunDestruction() {
+  while (!doomedObjects_.empty() || !doomedComponents_.empty()) {
+    std::vector<EntityId> objIds, compIds;
+    objIds.swap(doomedObjects_);
+    compIds.swap(doomedComponents_);
+    for (EntityId id : compIds) {
+      auto* c = static_cast<Component*>(entity_table::Lookup(id));
+      if (!c || c->dead_) continue;
+      if (c->enableCalled_) {
+        c->enableCalled_ = false;
+        c->OnDisable();
+      }
+      if (c->created_) c->OnDestroy();
+      c->dead_ = true;
+    }
+    for (EntityId id : objIds)
+      if (auto* o = static_cast<GameObject*>(entity_table::Lookup(id))) RunDestroyHooks(o);
+    CompactLists();
+    for (EntityId id : compIds) {
+      auto* c = static_cast<Component*>(entity_table::Lookup(id));
+      if (!c) continue;
+      auto& v = c->owner_->components_;
+      v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+    }
+    for (EntityId id : objIds)
+      if (auto* o = static_cast<GameObject*>(entity_table::Lookup(id))) DeleteTree(o);
+  }
+}
+
+// ---------------------------------------------------------------- scenes --
+
+std::string World::sceneName(int index) const {
+  auto list = Resources::LoadJson("Scenes/scenes.json");
+  if (!list || !list->is_array() || index < 0 || index >= int(list->size()) ||
+      !(*list)[size_t(index)].is_string())
+    return {};
+  return (*list)[size_t(index)].get<std::string>();
+}
+
+std::shared_ptr<SceneLoad> World::LoadSceneAsync(int index) {
+  auto load = std::make_shared<SceneLoad>();
+  load->index_ = index;
+  pendingLoad_ = load;
+  return load;
+}
+
+void World::LoadScene(int index) { LoadSceneAsync(index); }
+
+void World::ActivatePendingScene() {
+  if (!pendingLoad_) return;
+  auto load = pendingLoad_;
+  if (load->stage_ < 3) {
+    ++load->stage_;
+    load->progress_ = 0.3f * float(load->stage_);
+    return;
+  }
+  if (!load->allowSceneActivation) return;
+  pendingLoad_.reset();
+  for (GameObject* r : roots_) {
+    if (!r->surviveLoads_ && !r->doomed_) {
+      r->doomed_ = true;
+      doomedObjects_.push_back(r->id());
+    }
+  }
+  RunDestruction();
+  InstantiateScene(load->index_);
+  load->progress_ = 1.0f;
+  load->done_ = true;
+}
+
+void World::InstantiateScene(int index) {
+  activeScene_ = index;
+  std::string name = sceneName(index);
+  auto data = name.empty() ? std::nullopt : Resources::LoadJson("Scenes/" + name + ".json");
+  if (!data) {
+    LogLine("scene " + std::to_string(index) + " not found");
+    return;
+  }
+  std::vector<GameObject*> built;
+  ReadContext ctx([&](const std::string& path) -> GameObject* {
+    std::string_view p = path;
+    size_t slash = p.find('/');
+    std::string_view first = p.substr(0, slash);
+    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+    for (GameObject* r : built)
+      if (r->name == first)
+        if (Transform* t = r->transform().Find(rest)) return &t->gameObject();
+    return FindPath(path);
+  });
+  ctx.source = "Scenes/" + name + ".json";
+  const Json& objects = data->contains("objects") ? (*data)["objects"] : *data;
+  if (objects.is_array())
+    for (const Json& o : objects) built.push_back(BuildFromJson(o, nullptr, ctx, false, "Object"));
+  ctx.RunDeferred();
+  Awaken(built);
+}
+
+// -------------------------------------------------------- free functions --
+
+GameObject* Instantiate(const GameObject* source, Transform* parent) {
+  return World::Current().Instantiate(source, parent);
+}
+void Destroy(GameObject* obj) { World::Current().Destroy(obj); }
+void Destroy(Component* c) { World::Current().Destroy(c); }
+GameObject* Find(std::string_view name) { return World::Current().Find(name); }
+
+}  // namespace engine

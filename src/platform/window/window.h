@@ -1,0 +1,30 @@
+// The application window: an SDL2 window with an OpenGL ES 3 context, its
+// events fed to Input, and the application's pause and resume notifications.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace engine {
+
+struct WindowOptions {
+  int width = 540;
+  int height = 960;
+  std::string title = "quarry";
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  // Feeds pending events to Input; false once the user asked to quit.
+  virtual bool PollEvents() = 0;
+  // Shows the frame just rendered.
+  virtual void Present() = 0;
+  // Writes the last rendered frame as PNG.
+  virtual bool SaveScreenshot(const std::string& path) = 0;
+};
+
+// nullptr (with a logged reason) when no window can be opened.
+std::unique_ptr<Window> CreateWindow(const WindowOptions& options);
+
+}  // namespace engine
