@@ -345,7 +345,7 @@ void World::RunHookList(HookList& list, void (Component::*hook)()) {
 void World::RunFixedSteps() {
   TimeState& t = time_;
   t.fixedAccumulator += t.deltaTime;
-  while (t.fixedAccumulator + 1e-9 >= t.fixedDeltaTime) {
+  while (t.fixedAccumulator + 1e-6 >= t.fixedDeltaTime) {
     t.fixedAccumulator -= t.fixedDeltaTime;
     t.inFixedStep = true;
     RunHookList(fixedUpdate_, &Component::OnFixedUpdate);

@@ -1,0 +1,186 @@
+// Hook order and lifecycle of components over frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/scene/scene.h"
+#include "support/test_world.h"
+
+using engine::Component;
+using engine::GameObject;
+using testing_support::TestWorld;
+
+namespace {
+
+std::vector<std::string> g_log;
+
+class Recorder : public Component {
+ public:
+  std::string label = "r";
+  static void Reflect(engine::TypeBuilder<Recorder>& t) { t.Field("label", &Recorder::label); }
+  void OnCreate() override { Log("create"); }
+  void OnEnable() override { Log("enable"); }
+  void OnStart() override { Log("start"); }
+  void OnFixedUpdate() override { Log("fixed"); }
+  void OnUpdate() override { Log("update"); }
+  void OnLateUpdate() override { Log("late"); }
+  void OnDisable() override { Log("disable"); }
+  void OnDestroy() override { Log("destroy"); }
+  void Log(const char* what) { g_log.push_back(label + ":" + what); }
+};
+
+// Only a per-frame hook; used to check that others are not visited.
+class UpdateOnly : public Component {
+ public:
+  int updates = 0;
+  void OnUpdate() override { ++updates; }
+};
+
+class Spawner : public Component {
+ public:
+  engine::Handle<Recorder> spawned;
+  void OnUpdate() override {
+    if (spawned) return;
+    GameObject* o = gameObject().world().CreateObject("late");
+    auto* r = o->AddComponent<Recorder>();
+    r->label = "late";
+    spawned = r;
+  }
+};
+
+std::vector<std::string> Take() {
+  auto v = std::move(g_log);
+  g_log.clear();
+  return v;
+}
+
+}  // namespace
+
+TEST(Hooks, OneFrameRunsHooksInOrder) {
+  TestWorld w(0.02f);
+  g_log.clear();
+  GameObject* o = w->CreateObject("a");
+  o->AddComponent<Recorder>()->label = "a";
+  // Creation and enable hooks run at once, under the name the component had then.
+  EXPECT_EQ(Take(), (std::vector<std::string>{"r:create", "r:enable"}));
+  w.Frame();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:start", "a:fixed", "a:update", "a:late"}));
+  w.Frame();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"a:fixed", "a:update", "a:late"}));
+}
+
+TEST(Hooks, DestructionHappensAtEndOfFrameChildrenFirst) {
+  TestWorld w(0.02f);
+  GameObject* parent = w->CreateObject("p");
+  parent->AddComponent<Recorder>()->label = "p";
+  GameObject* child = w->CreateObject("c", &parent->transform());
+  child->AddComponent<Recorder>()->label = "c";
+  w.Frame();
+  Take();
+  engine::Handle<GameObject> hp(parent), hc(child);
+  w->Destroy(parent);
+  EXPECT_TRUE(hp) << "still alive until the end of the frame";
+  EXPECT_TRUE(Take().empty());
+  w.Frame();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p:fixed", "c:fixed", "p:update", "c:update", "p:late",
+                                              "c:late", "c:disable", "c:destroy", "p:disable",
+                                              "p:destroy"}));
+  EXPECT_FALSE(hp);
+  EXPECT_FALSE(hc);
+  EXPECT_EQ(hp.get(), nullptr);
+}
+
+TEST(Hooks, ComponentAddedDuringFrameStartsNextFrame) {
+  TestWorld w(0.02f);
+  GameObject* o = w->CreateObject("s");
+  auto* s = o->AddComponent<Spawner>();
+  w.Frame();  // Spawner's update creates "late"
+  auto log = Take();
+  EXPECT_EQ(log, (std::vector<std::string>{"r:create", "r:enable"}));
+  ASSERT_TRUE(s->spawned);
+  w.Frame();
+  EXPECT_EQ(Take(), (std::vector<std::string>{"late:start", "late:fixed", "late:update", "late:late"}));
+}
+
+TEST(Hooks, DisabledAndInactiveGetNoPerFrameHooks) {
+  TestWorld w(0.02f);
+  GameObject* a = w->CreateObject("a");
+  auto* ua = a->AddComponent<UpdateOnly>();
+  GameObject* parent = w->CreateObject("parent");
+  GameObject* b = w->CreateObject("b", &parent->transform());
+  auto* ub = b->AddComponent<UpdateOnly>();
+  w.Frames(2);
+  EXPECT_EQ(ua->updates, 2);
+  EXPECT_EQ(ub->updates, 2);
+  ua->SetEnabled(false);
+  parent->SetActive(false);  // deactivates the child through the hierarchy
+  EXPECT_FALSE(b->activeInHierarchy());
+  w.Frames(3);
+  EXPECT_EQ(ua->updates, 2);
+  EXPECT_EQ(ub->updates, 2);
+  ua->SetEnabled(true);
+  parent->SetActive(true);
+  w.Frame();
+  EXPECT_EQ(ua->updates, 3);
+  EXPECT_EQ(ub->updates, 3);
+}
+
+TEST(Hooks, ObjectCreatedInactiveIsCreatedOnFirstActivation) {
+  TestWorld w(0.02f);
+  g_log.clear();
+  GameObject* o = w->CreateObject("x");
+  o->SetActive(false);
+  o->AddComponent<Recorder>()->label = "x";
+  w.Frame();
+  EXPECT_TRUE(Take().empty());
+  o->SetActive(true);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"x:create", "x:enable"}));
+  o->SetActive(false);
+  EXPECT_EQ(Take(), (std::vector<std::string>{"x:disable"}));
+}
+
+TEST(Hooks, TimeScaleZeroStopsScaledTimeAndFixedSteps) {
+  TestWorld w(0.02f);
+  GameObject* o = w->CreateObject("a");
+  o->AddComponent<Recorder>()->label = "a";
+  w.Frame();
+  Take();
+  double before = w->time().time;
+  w->time().timeScale = 0.0f;
+  w.Frames(10);
+  auto log = Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:update"), 10);
+  EXPECT_DOUBLE_EQ(w->time().time, before);
+  EXPECT_EQ(w->time().deltaTime, 0.0f);
+  w->time().timeScale = 2.0f;
+  w.Frame();
+  log = Take();
+  EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), 2);
+}
+
+TEST(Hooks, FixedStepsFollowScaledTime) {
+  struct Case {
+    float dt, scale;
+    int frames, expectedSteps;
+  };
+  for (Case c : {Case{0.02f, 1, 10, 10}, Case{0.01f, 1, 10, 5}, Case{1.0f / 60, 1, 60, 50},
+                 Case{0.02f, 5, 4, 20}, Case{0.05f, 0.1f, 20, 5}}) {
+    TestWorld w(c.dt);
+    w->time().timeScale = c.scale;
+    GameObject* o = w->CreateObject("a");
+    o->AddComponent<Recorder>()->label = "a";
+    g_log.clear();
+    w.Frames(c.frames);
+    auto log = Take();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "a:fixed"), c.expectedSteps)
+        << "dt " << c.dt << " scale " << c.scale;
+  }
+}
+
+TEST(Hooks, FrameTimeIsCapped) {
+  TestWorld w(5.0f);
+  w.Frame();
+  EXPECT_FLOAT_EQ(w->time().deltaTime, w->time().maximumDeltaTime);
+}

@@ -1,0 +1,241 @@
+// Cloning, finding, handles, delayed calls and routines.
+#include <gtest/gtest.h>
+
+#include "platform/scene/scene.h"
+#include "support/test_world.h"
+
+using engine::Component;
+using engine::GameObject;
+using engine::Handle;
+using testing_support::TestWorld;
+
+namespace {
+
+class Link : public Component {
+ public:
+  int value = 0;
+  std::vector<int> list;
+  Handle<GameObject> target;
+  Handle<Link> peer;
+  int creations = 0;  // not a field: a clone starts from the default
+  static void Reflect(engine::TypeBuilder<Link>& t) {
+    t.Field("value", &Link::value).Field("list", &Link::list).Field("target", &Link::target);
+    t.Field("peer", &Link::peer);
+    t.Method("Bump", &Link::Bump);
+  }
+  void OnCreate() override { ++creations; }
+  void Bump() { ++value; }
+};
+QUARRY_COMPONENT(Link);
+
+}  // namespace
+
+TEST(Clone, CopiesTreeRemapsInsideReferencesAndNamesRoot) {
+  TestWorld w;
+  GameObject* outside = w->CreateObject("outside");
+  GameObject* root = w->CreateObject("Crate");
+  root->tag = "Box";
+  root->layer = 6;
+  GameObject* lid = w->CreateObject("Lid", &root->transform());
+  lid->transform().SetLocalPosition({0, 2, 0});
+  auto* rl = root->AddComponent<Link>();
+  auto* ll = lid->AddComponent<Link>();
+  rl->value = 7;
+  rl->list = {1, 2, 3};
+  rl->target = lid;     // inside: must be remapped
+  rl->peer = ll;        // inside component: remapped
+  ll->target = outside; // outside: kept
+  ll->SetEnabled(false);
+
+  GameObject* copy = w->Instantiate(root);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->name, "Crate(Clone)");
+  EXPECT_EQ(copy->tag, "Box");
+  EXPECT_EQ(copy->layer, 6);
+  ASSERT_EQ(copy->transform().childCount(), 1);
+  GameObject* copyLid = &copy->transform().GetChild(0)->gameObject();
+  EXPECT_EQ(copyLid->name, "Lid") << "only the root gets the suffix";
+  EXPECT_EQ(copyLid->transform().localPosition(), glm::vec3(0, 2, 0));
+
+  auto* cl = copy->GetComponent<Link>();
+  auto* cll = copyLid->GetComponent<Link>();
+  ASSERT_TRUE(cl && cll);
+  EXPECT_EQ(cl->value, 7);
+  EXPECT_EQ(cl->list, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(cl->target.get(), copyLid);
+  EXPECT_EQ(cl->peer.get(), cll);
+  EXPECT_EQ(cll->target.get(), outside);
+  EXPECT_FALSE(cll->enabled());
+  EXPECT_EQ(cl->creations, 1) << "creation hooks ran at once";
+  EXPECT_EQ(cll->creations, 1) << "creation runs even for a disabled component";
+}
+
+TEST(Find, ByNameTagAndPath) {
+  TestWorld w;
+  GameObject* ui = w->CreateObject("UICanvas");
+  GameObject* panel = w->CreateObject("Panel", &ui->transform());
+  GameObject* button = w->CreateObject("Button", &panel->transform());
+  button->tag = "Player";
+  GameObject* hidden = w->CreateObject("Hidden");
+  hidden->tag = "Player";
+  hidden->SetActive(false);
+
+  EXPECT_EQ(w->Find("Button"), button);
+  EXPECT_EQ(w->Find("Hidden"), nullptr) << "find by name sees active objects only";
+  EXPECT_EQ(w->FindWithTag("Player"), button);
+  EXPECT_EQ(w->FindAllWithTag("Player").size(), 1u);
+  EXPECT_EQ(w->FindPath("UICanvas/Panel/Button"), button);
+  EXPECT_EQ(w->FindPath("Hidden"), hidden) << "paths reach inactive objects";
+  EXPECT_EQ(w->FindPath("UICanvas/Nope"), nullptr);
+  EXPECT_EQ(ui->transform().Find("Panel/Button"), &button->transform());
+}
+
+TEST(Handles, ReadEmptyFromTheEndOfTheFrameOfDestruction) {
+  TestWorld w;
+  GameObject* o = w->CreateObject("o");
+  auto* l = o->AddComponent<Link>();
+  Handle<GameObject> ho(o);
+  Handle<Link> hl(l);
+  Handle<Component> hc = hl;
+  w->Destroy(o);
+  EXPECT_TRUE(ho && hl && hc);
+  EXPECT_TRUE(o->destroyPending());
+  w.Frame();
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hl);
+  EXPECT_FALSE(hc);
+  EXPECT_EQ(hl.get(), nullptr);
+  // A new object may reuse the slot; the old handle must not see it.
+  GameObject* n = w->CreateObject("n");
+  n->AddComponent<Link>();
+  EXPECT_FALSE(ho);
+  EXPECT_FALSE(hl);
+  EXPECT_EQ(hc.As<Link>().get(), nullptr);
+}
+
+TEST(Handles, DestroyedComponentAloneLeavesObject) {
+  TestWorld w;
+  GameObject* o = w->CreateObject("o");
+  auto* l = o->AddComponent<Link>();
+  Handle<Link> hl(l);
+  w->Destroy(l);
+  w.Frame();
+  EXPECT_FALSE(hl);
+  EXPECT_EQ(o->GetComponent<Link>(), nullptr);
+  EXPECT_EQ(w->Find("o"), o);
+}
+
+TEST(Invoke, CallsOperationByNameAfterDelayOfScaledTime) {
+  TestWorld w(0.1f);
+  GameObject* o = w->CreateObject("o");
+  auto* l = o->AddComponent<Link>();
+  l->Invoke("Bump", 0.6f);
+  EXPECT_TRUE(l->IsInvoking("Bump"));
+  w.Frames(5);
+  EXPECT_EQ(l->value, 0);
+  w.Frame();
+  EXPECT_EQ(l->value, 1);
+  EXPECT_FALSE(l->IsInvoking("Bump"));
+  l->Invoke("Bump", 0.1f);
+  w->time().timeScale = 0;
+  w.Frames(5);
+  EXPECT_EQ(l->value, 1) << "time scale 0 freezes delayed calls";
+  l->CancelInvoke("Bump");
+  w->time().timeScale = 1;
+  w.Frames(2);
+  EXPECT_EQ(l->value, 1);
+}
+
+TEST(Invoke, DestroyedOwnerNeverRuns) {
+  TestWorld w(0.1f);
+  GameObject* o = w->CreateObject("o");
+  auto* l = o->AddComponent<Link>();
+  int ran = 0;
+  l->Invoke([&] { ++ran; }, 0.2f);
+  w->Destroy(o);
+  w.Frames(5);
+  EXPECT_EQ(ran, 0);
+}
+
+namespace {
+engine::Routine Count(int* n, float gap) {
+  for (int i = 0; i < 3; ++i) {
+    ++*n;
+    co_await engine::WaitSeconds{gap};
+  }
+  ++*n;
+}
+engine::Routine EveryFrame(int* n) {
+  for (;;) {
+    ++*n;
+    co_await engine::NextFrame{};
+  }
+}
+}  // namespace
+
+TEST(Routines, ResumeOncePerFrameAndStopWithTheirObject) {
+  TestWorld w(0.1f);
+  GameObject* o = w->CreateObject("o");
+  auto* l = o->AddComponent<Link>();
+  int waits = 0, frames = 0;
+  l->StartRoutine(Count(&waits, 0.25f));
+  l->StartRoutine(EveryFrame(&frames));
+  EXPECT_EQ(waits, 1) << "runs to its first wait at once";
+  EXPECT_EQ(frames, 1);
+  w.Frames(3);
+  EXPECT_EQ(frames, 4);
+  EXPECT_EQ(waits, 2);
+  w.Frames(10);
+  EXPECT_EQ(waits, 4);
+  o->SetActive(false);
+  w.Frames(2);
+  int stopped = frames;
+  o->SetActive(true);
+  w.Frames(2);
+  EXPECT_EQ(frames, stopped) << "deactivation ends routines";
+}
+
+TEST(Transform, WorldAndLocalPosesAgree) {
+  TestWorld w;
+  GameObject* a = w->CreateObject("a");
+  GameObject* b = w->CreateObject("b", &a->transform());
+  a->transform().SetLocalPosition({1, 2, 3});
+  a->transform().SetLocalEulerAngles({0, 90, 0});
+  a->transform().SetLocalScale({2, 2, 2});
+  b->transform().SetLocalPosition({1, 0, 0});
+  glm::vec3 p = b->transform().position();
+  EXPECT_NEAR(p.x, 1, 1e-5);
+  EXPECT_NEAR(p.y, 2, 1e-5);
+  EXPECT_NEAR(p.z, 1, 1e-5);  // +x turned by 90 degrees about y points to -z
+  uint32_t v = b->transform().version();
+  b->transform().SetPosition({5, 5, 5});
+  EXPECT_GT(b->transform().version(), v);
+  glm::vec3 q = b->transform().position();
+  EXPECT_NEAR(q.x, 5, 1e-4);
+  EXPECT_NEAR(q.y, 5, 1e-4);
+  EXPECT_NEAR(q.z, 5, 1e-4);
+  // Re-parenting keeps the world pose.
+  b->transform().SetParent(nullptr);
+  EXPECT_NEAR(b->transform().position().x, 5, 1e-4);
+  EXPECT_NEAR(b->transform().lossyScale().x, 2, 1e-4);
+}
+
+TEST(Transform, EulerRoundTrip) {
+  for (glm::vec3 e : {glm::vec3(0, 0, 0), glm::vec3(30, 45, 60), glm::vec3(10, 270, 5),
+                      glm::vec3(350, 10, 180), glm::vec3(0, 180, 0)}) {
+    glm::quat q = engine::QuatFromEuler(e);
+    glm::quat r = engine::QuatFromEuler(engine::EulerFromQuat(q));
+    EXPECT_NEAR(std::abs(glm::dot(q, r)), 1.0f, 1e-5) << e.x << " " << e.y << " " << e.z;
+  }
+}
+
+TEST(Transform, SiblingOrder) {
+  TestWorld w;
+  GameObject* p = w->CreateObject("p");
+  GameObject* a = w->CreateObject("a", &p->transform());
+  GameObject* b = w->CreateObject("b", &p->transform());
+  b->transform().SetAsFirstSibling();
+  EXPECT_EQ(p->transform().GetChild(0), &b->transform());
+  EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
+  EXPECT_EQ(p->transform().GetChild(5), nullptr);
+}
