@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "app/script.h"
+#include "platform/input/input.h"
+#include "platform/screen/screen.h"
+#include "support/test_world.h"
+
+using app::ParseScript;
+using app::ScriptCommand;
+
+TEST(ScriptParse, AcceptsEveryCommand) {
+  std::string err;
+  auto s = ParseScript("s.txt",
+                       "# a comment\n"
+                       "wait 1.5\n"
+                       "stick 1 -0.5 2   # trailing comment\n"
+                       "key 2\n"
+                       "tap 540 960\n"
+                       "press UICanvas/Panel/Hire Button\n"
+                       "walkto 3 -4 10\n"
+                       "\n"
+                       "pause\nresume\ndump\nquit\n",
+                       err);
+  ASSERT_TRUE(s) << err;
+  ASSERT_EQ(s->commands.size(), 10u);
+  EXPECT_EQ(s->commands[0].kind, ScriptCommand::Wait);
+  EXPECT_EQ(s->commands[0].seconds, 1.5f);
+  EXPECT_EQ(s->commands[1].line, 3);
+  EXPECT_EQ(s->commands[1].b, -0.5f);
+  EXPECT_EQ(s->commands[2].digit, 2);
+  EXPECT_EQ(s->commands[4].path, "UICanvas/Panel/Hire Button");
+  EXPECT_EQ(s->commands[5].kind, ScriptCommand::WalkTo);
+  EXPECT_EQ(s->commands[9].kind, ScriptCommand::Quit);
+}
+
+TEST(ScriptParse, RejectsBadLinesNamingFileAndLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (Case c : {Case{"wait\n", "s.txt:1: usage: wait"}, Case{"wait -1\n", "s.txt:1:"},
+                 Case{"dump\nstick 1 2\n", "s.txt:2: usage: stick"},
+                 Case{"key 5\n", "s.txt:1: usage: key"}, Case{"key a\n", "s.txt:1:"},
+                 Case{"tap 1 2 3\n", "s.txt:1: usage: tap"}, Case{"press\n", "s.txt:1: usage: press"},
+                 Case{"wait nan\n", "s.txt:1:"}, Case{"\n\nfly\n", "s.txt:3: unknown command 'fly'"},
+                 Case{"dump now\n", "s.txt:1: dump takes no arguments"}}) {
+    std::string err;
+    EXPECT_FALSE(ParseScript("s.txt", c.text, err)) << c.text;
+    EXPECT_EQ(err.rfind(c.error, 0), 0u) << "got: " << err;
+  }
+}
+
+TEST(ScriptRun, KeysAndWaitsTakeFrames) {
+  testing_support::TestWorld w(0.1f);
+  std::string err;
+  auto s = ParseScript("s.txt", "key 1\nwait 0.3\nkey 4\n", err);
+  ASSERT_TRUE(s);
+  app::ScriptRunner r(*s, 0.1f);
+  std::vector<bool> key1, key4;
+  while (r.Before(w.world())) {
+    w.Frame();
+    key1.push_back(engine::Input::GetKeyDown(engine::Key::Alpha1));
+    key4.push_back(engine::Input::GetKeyDown(engine::Key::Alpha4));
+  }
+  EXPECT_EQ(key1, (std::vector<bool>{true, false, false, false, false}));
+  EXPECT_EQ(key4, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_FALSE(r.failed());
+}
+
+TEST(ScriptRun, StickHoldsThePointerInTheDirection) {
+  testing_support::TestWorld w(0.1f);
+  engine::Screen::SetSize(540, 960);
+  std::string err;
+  auto s = ParseScript("s.txt", "stick 1 0 0.2\n", err);
+  app::ScriptRunner r(*s, 0.1f);
+  ASSERT_TRUE(r.Before(w.world()));
+  w.Frame();
+  EXPECT_TRUE(engine::Input::GetPointerDown());
+  glm::vec2 p = engine::Input::pointerPosition();
+  EXPECT_FLOAT_EQ(p.x, (540 + 150) * 0.5f);
+  EXPECT_FLOAT_EQ(p.y, 480 * 0.5f);
+  ASSERT_TRUE(r.Before(w.world()));
+  w.Frame();
+  EXPECT_TRUE(engine::Input::GetPointer());
+  EXPECT_FALSE(r.Before(w.world()));
+  w.Frame();
+  EXPECT_TRUE(engine::Input::GetPointerUp());
+}
