@@ -57,7 +57,6 @@ void World::AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys) {
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
   auto* obj = new GameObject(*this, std::move(name));
-  ++objectCount_;
   if (parent) {
     obj->transform_.parent_ = parent;
     parent->children_.push_back(&obj->transform_);
@@ -67,6 +66,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
   } else {
     RegisterRoot(obj);
   }
+  if (!obj->isTemplate_) ++objectCount_;
   return obj;
 }
 
