@@ -5,9 +5,10 @@
 // objects with these names (each optional; the first match in tree order):
 //   "Head", "ArmL", "ArmR", "LegL", "LegR"
 // Each limb's pivot is its own origin (the shoulder or hip) and it hangs
-// along its local -y; the pose rotates it about its parent's x axis from the
-// local rotation it had when the Animator first found it. Anything that
-// should swing with an arm (the shovel) is a child of that arm.
+// along its local -y; the pose turns it about its own x axis (negative angles
+// swing it forward) from the local rotation it had when the Animator first
+// found it. Anything that should swing with an arm (the shovel) is a child of
+// that arm.
 //
 // States (layer 0 is the only layer):
 //   "Idle"      loops; slight breathing sway of the arms and head

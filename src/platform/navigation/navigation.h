@@ -88,6 +88,7 @@ class NavAgent : public Component {
   // Puts the object on the mesh point nearest `position`, without a path.
   bool Warp(glm::vec3 position);
 
+  // True while the agent has a path to walk; false once it has arrived.
   bool hasPath() const { return hasPath_; }
   // The end of the current path (the reachable point nearest the target).
   glm::vec3 destination() const { return destination_; }
@@ -108,6 +109,7 @@ class NavAgent : public Component {
   bool Replan(glm::vec3 from);
 
   std::vector<glm::vec3> corners_;
+  glm::vec3 target_{0.0f};  // as asked, possibly off the mesh
   glm::vec3 destination_{0.0f};
   glm::vec3 velocity_{0.0f};
   glm::vec3 lastWritten_{0.0f};

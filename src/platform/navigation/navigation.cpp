@@ -1,0 +1,570 @@
+#include "platform/navigation/navigation.h"
+
+#include <DetourCommon.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "platform/log/log.h"
+#include "platform/scene/scene.h"
+
+namespace engine {
+
+namespace {
+
+constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxPathPolys = 512;
+constexpr int kMaxCorners = 256;
+
+class BuildContext : public rcContext {
+ public:
+  BuildContext() : rcContext(true) {}
+
+ protected:
+  void doLog(const rcLogCategory category, const char* msg, const int len) override {
+    if (category == RC_LOG_ERROR) LogLine("navigation: " + std::string(msg, size_t(std::max(len, 0))));
+  }
+};
+
+struct HeightfieldDeleter {
+  void operator()(rcHeightfield* p) const { rcFreeHeightField(p); }
+};
+struct CompactDeleter {
+  void operator()(rcCompactHeightfield* p) const { rcFreeCompactHeightfield(p); }
+};
+struct ContourDeleter {
+  void operator()(rcContourSet* p) const { rcFreeContourSet(p); }
+};
+struct PolyMeshDeleter {
+  void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
+};
+struct DetailDeleter {
+  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
+};
+struct NavMeshDeleter {
+  void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct QueryDeleter {
+  void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+
+// The flat top of an upright surface box: the exact height there, which the
+// voxelised mesh only approximates to within a cell.
+struct FlatTop {
+  glm::vec2 corners[4];  // xz, in order around the face
+  float y = 0.0f;
+};
+
+bool InsideQuad(const FlatTop& top, glm::vec2 p) {
+  float sign = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    glm::vec2 a = top.corners[i], b = top.corners[(i + 1) % 4];
+    float c = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+    if (std::fabs(c) < 1e-6f) continue;
+    if (sign == 0.0f) sign = c;
+    if (c * sign < 0.0f) return false;
+  }
+  return true;
+}
+
+struct Mesh {
+  Handle<GameObject> root;
+  NavBakeSettings settings;
+  std::unique_ptr<dtNavMesh, NavMeshDeleter> nav;
+  std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
+  std::vector<FlatTop> tops;
+};
+
+struct Hit {
+  Mesh* mesh = nullptr;
+  dtPolyRef ref = 0;
+  glm::vec3 point{0.0f};
+};
+
+// Box geometry in world space: 8 corners and 6 faces (4 corner indices each,
+// wound outwards), with the outward world normal of each face.
+struct WorldBox {
+  glm::vec3 v[8];
+  glm::vec3 normal[6];
+  static constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                                       {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+  // Local outward normals in the order of kFaces: -x, +x, -y, +y, -z, +z.
+  static constexpr float kLocalNormal[6][3] = {{-1, 0, 0}, {1, 0, 0},  {0, -1, 0},
+                                               {0, 1, 0},  {0, 0, -1}, {0, 0, 1}};
+};
+
+WorldBox MakeBox(const Transform& t, glm::vec3 center, glm::vec3 size) {
+  WorldBox b;
+  const glm::mat4& m = t.localToWorldMatrix();
+  const glm::vec3 h = size * 0.5f;
+  for (int i = 0; i < 8; ++i) {
+    glm::vec3 local = center + glm::vec3((i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
+                                         (i & 1) ? h.z : -h.z);
+    b.v[i] = glm::vec3(m * glm::vec4(local, 1.0f));
+  }
+  const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+  for (int f = 0; f < 6; ++f) {
+    glm::vec3 n = nm * glm::vec3(WorldBox::kLocalNormal[f][0], WorldBox::kLocalNormal[f][1],
+                                 WorldBox::kLocalNormal[f][2]);
+    float len = glm::length(n);
+    b.normal[f] = len > 0.0f ? n / len : glm::vec3(0.0f);
+  }
+  return b;
+}
+
+struct Geometry {
+  std::vector<float> verts;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  std::vector<FlatTop> tops;
+
+  void AddBox(const WorldBox& b, bool surface, float walkableCos) {
+    const int base = int(verts.size() / 3);
+    for (const glm::vec3& p : b.v) verts.insert(verts.end(), {p.x, p.y, p.z});
+    for (int f = 0; f < 6; ++f) {
+      const int* q = WorldBox::kFaces[f];
+      const unsigned char area =
+          surface && b.normal[f].y >= walkableCos ? RC_WALKABLE_AREA : RC_NULL_AREA;
+      tris.insert(tris.end(), {base + q[0], base + q[1], base + q[2]});
+      tris.insert(tris.end(), {base + q[0], base + q[2], base + q[3]});
+      areas.push_back(area);
+      areas.push_back(area);
+      if (surface && b.normal[f].y > 0.9999f) {
+        FlatTop top;
+        for (int k = 0; k < 4; ++k) top.corners[k] = {b.v[q[k]].x, b.v[q[k]].z};
+        top.y = b.v[q[0]].y;
+        tops.push_back(top);
+      }
+    }
+  }
+};
+
+double g_lastBakeSeconds = 0.0;
+
+}  // namespace
+
+// Owns the baked meshes of the current world and moves its agents.
+class NavigationSystem : public FrameSystem {
+ public:
+  explicit NavigationSystem(World&) {}
+  int order() const override { return 0; }  // after tweens, before animation
+
+  bool Bake(GameObject& root, const NavBakeSettings& s);
+  void Clear(const GameObject& root) {
+    std::erase_if(meshes_, [&](const std::unique_ptr<Mesh>& m) { return m->root.id() == root.id(); });
+  }
+  bool HasMesh() const { return !meshes_.empty(); }
+
+  // The nearest mesh point to p within the box of half size `ext`.
+  bool Nearest(glm::vec3 p, glm::vec3 ext, Hit* out, Mesh* only = nullptr) {
+    dtQueryFilter filter;
+    float best = 1e30f;
+    bool found = false;
+    for (auto& m : meshes_) {
+      if (only && m.get() != only) continue;
+      dtPolyRef ref = 0;
+      float pt[3];
+      const float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z};
+      if (dtStatusFailed(m->query->findNearestPoly(c, e, &filter, &ref, pt)) || !ref) continue;
+      const glm::vec3 q(pt[0], pt[1], pt[2]);
+      const float d = glm::distance(p, q);
+      if (d < best) {
+        best = d;
+        *out = Hit{m.get(), ref, q};
+        found = true;
+      }
+    }
+    return found;
+  }
+
+  // The surface height at p (x, z), or `fallback` off every mesh.
+  float Height(glm::vec3 p, float fallback) {
+    Hit hit;
+    if (!Nearest(p, {0.5f, 3.0f, 0.5f}, &hit)) return fallback;
+    float y = hit.point.y;
+    const float pos[3] = {p.x, p.y, p.z};
+    float h = 0.0f;
+    if (dtStatusSucceed(hit.mesh->query->getPolyHeight(hit.ref, pos, &h))) y = h;
+    const float tolerance = 2.0f * hit.mesh->settings.cellHeight + 0.02f;
+    for (const FlatTop& top : hit.mesh->tops)
+      if (std::fabs(top.y - y) <= tolerance && InsideQuad(top, {p.x, p.z})) return top.y;
+    return y;
+  }
+
+  bool Plan(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) {
+    corners->clear();
+    Hit start;
+    if (!Nearest(from, {2.0f, 4.0f, 2.0f}, &start)) return false;
+    Hit end;
+    bool found = false;
+    for (float scale : {1.0f, 10.0f, 100.0f, 1000.0f}) {
+      if (Nearest(to, glm::vec3(2.0f, 4.0f, 2.0f) * scale, &end, start.mesh)) {
+        found = true;
+        break;
+      }
+    }
+    if (!found) return false;
+    dtNavMeshQuery& q = *start.mesh->query;
+    dtQueryFilter filter;
+    dtPolyRef path[kMaxPathPolys];
+    int n = 0;
+    const float sp[3] = {start.point.x, start.point.y, start.point.z};
+    float ep[3] = {end.point.x, end.point.y, end.point.z};
+    dtStatus st = q.findPath(start.ref, end.ref, sp, ep, &filter, path, &n, kMaxPathPolys);
+    if (dtStatusFailed(st) || n == 0) return false;
+    if (path[n - 1] != end.ref) {
+      // Out of reach: end at the point of the last reachable polygon nearest
+      // the target.
+      float c[3];
+      const float target[3] = {to.x, to.y, to.z};
+      if (dtStatusSucceed(q.closestPointOnPoly(path[n - 1], target, c, nullptr)))
+        dtVcopy(ep, c);
+    }
+    float straight[kMaxCorners * 3];
+    unsigned char flags[kMaxCorners];
+    dtPolyRef refs[kMaxCorners];
+    int count = 0;
+    st = q.findStraightPath(sp, ep, path, n, straight, flags, refs, &count, kMaxCorners);
+    if (dtStatusFailed(st) || count == 0) return false;
+    for (int i = 0; i < count; ++i) {
+      glm::vec3 c(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+      c.y = Height(c, c.y);
+      corners->push_back(c);
+    }
+    return true;
+  }
+
+  void Add(NavAgent* a) {
+    Handle<NavAgent> h(a);
+    if (std::find(agents_.begin(), agents_.end(), h) == agents_.end()) agents_.push_back(h);
+  }
+  void Remove(NavAgent* a) { std::erase(agents_, Handle<NavAgent>(a)); }
+
+  void OnAnimate(float dt) override {
+    const size_t n = agents_.size();
+    for (size_t i = 0; i < n && i < agents_.size(); ++i) {
+      NavAgent* a = agents_[i].get();
+      if (a && a->isActiveAndEnabled()) a->Advance(dt);
+    }
+    std::erase_if(agents_, [](const Handle<NavAgent>& h) { return !h; });
+  }
+
+  void OnEndFrame() override {
+    // A mesh goes with its root.
+    std::erase_if(meshes_, [](const std::unique_ptr<Mesh>& m) { return !m->root; });
+  }
+
+ private:
+  std::vector<std::unique_ptr<Mesh>> meshes_;
+  std::vector<Handle<NavAgent>> agents_;
+};
+
+bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
+  const auto t0 = std::chrono::steady_clock::now();
+  struct Timer {
+    std::chrono::steady_clock::time_point t0;
+    ~Timer() {
+      g_lastBakeSeconds =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+  } timer{t0};
+
+  Clear(root);
+  const float cs = std::max(s.cellSize, 0.01f);
+  const float ch = std::max(s.cellHeight, 0.01f);
+  const float walkableCos = std::cos(glm::radians(std::clamp(s.agentMaxSlope, 0.0f, 89.0f)));
+
+  Geometry geo;
+  for (NavSurface* surf : root.GetComponentsInChildren<NavSurface>())
+    if (surf->enabled()) geo.AddBox(MakeBox(surf->transform(), surf->center, surf->size), true, walkableCos);
+  const size_t surfaceTris = geo.tris.size();
+  for (NavObstacle* obs : root.GetComponentsInChildren<NavObstacle>())
+    if (obs->enabled()) geo.AddBox(MakeBox(obs->transform(), obs->center, obs->size), false, walkableCos);
+  if (surfaceTris == 0) return false;
+
+  rcConfig cfg{};
+  cfg.cs = cs;
+  cfg.ch = ch;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / ch)));
+  cfg.walkableClimb = std::max(0, int(std::floor(s.agentMaxClimb / ch)));
+  cfg.walkableRadius = std::max(0, int(std::ceil(s.agentRadius / cs)));
+  cfg.maxEdgeLen = int(12.0f / cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 16;
+  cfg.mergeRegionArea = 400;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.detailSampleDist = 6.0f * cs;
+  cfg.detailSampleMaxError = ch;
+  const int nverts = int(geo.verts.size() / 3);
+  const int ntris = int(geo.tris.size() / 3);
+  rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
+  // Room above the highest surface for the agent's height.
+  cfg.bmax[1] += s.agentHeight;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0 || int64_t(cfg.width) * cfg.height > 16'000'000) {
+    LogLine("navigation: bake area too large for its cell size");
+    return false;
+  }
+
+  BuildContext ctx;
+  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
+                                     cfg.cs, cfg.ch))
+    return false;
+  if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(),
+                            ntris, *solid, cfg.walkableClimb))
+    return false;
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+  if (!chf ||
+      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+    return false;
+  solid.reset();
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
+  if (!rcBuildDistanceField(&ctx, *chf)) return false;
+  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+
+  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return false;
+  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
+  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
+                                       cfg.detailSampleMaxError, *dmesh))
+    return false;
+  if (pmesh->npolys == 0) return false;
+  for (int i = 0; i < pmesh->npolys; ++i)
+    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh->verts;
+  params.vertCount = pmesh->nverts;
+  params.polys = pmesh->polys;
+  params.polyAreas = pmesh->areas;
+  params.polyFlags = pmesh->flags;
+  params.polyCount = pmesh->npolys;
+  params.nvp = pmesh->nvp;
+  params.detailMeshes = dmesh->meshes;
+  params.detailVerts = dmesh->verts;
+  params.detailVertsCount = dmesh->nverts;
+  params.detailTris = dmesh->tris;
+  params.detailTriCount = dmesh->ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  rcVcopy(params.bmin, pmesh->bmin);
+  rcVcopy(params.bmax, pmesh->bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+    LogLine("navigation: could not build the mesh data");
+    return false;
+  }
+  auto mesh = std::make_unique<Mesh>();
+  mesh->root = &root;
+  mesh->settings = s;
+  mesh->tops = std::move(geo.tops);
+  mesh->nav.reset(dtAllocNavMesh());
+  if (!mesh->nav || dtStatusFailed(mesh->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return false;
+  }
+  mesh->query.reset(dtAllocNavMeshQuery());
+  if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav.get(), 2048))) return false;
+  meshes_.push_back(std::move(mesh));
+  return true;
+}
+
+// --- NavSurface, NavObstacle ---
+
+void NavSurface::Reflect(TypeBuilder<NavSurface>& t) {
+  t.Field("center", &NavSurface::center).Field("size", &NavSurface::size);
+}
+
+void NavObstacle::Reflect(TypeBuilder<NavObstacle>& t) {
+  t.Field("center", &NavObstacle::center).Field("size", &NavObstacle::size);
+}
+
+// --- NavMesh ---
+
+namespace NavMesh {
+
+bool Bake(GameObject& root, const NavBakeSettings& settings) {
+  return root.world().System<NavigationSystem>().Bake(root, settings);
+}
+
+void Clear(GameObject& root) {
+  if (auto* sys = root.world().FindSystem<NavigationSystem>()) sys->Clear(root);
+}
+
+bool HasMesh() {
+  auto* sys = World::Current().FindSystem<NavigationSystem>();
+  return sys && sys->HasMesh();
+}
+
+bool SamplePosition(glm::vec3 p, float maxDistance, glm::vec3* out) {
+  auto* sys = World::Current().FindSystem<NavigationSystem>();
+  Hit hit;
+  const float d = std::max(maxDistance, 0.0f);
+  if (!sys || !sys->Nearest(p, glm::vec3(d), &hit)) return false;
+  if (glm::distance(hit.point, p) > d) return false;
+  if (out) *out = {hit.point.x, sys->Height(hit.point, hit.point.y), hit.point.z};
+  return true;
+}
+
+bool CalculatePath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) {
+  auto* sys = World::Current().FindSystem<NavigationSystem>();
+  std::vector<glm::vec3> tmp;
+  if (!sys || !sys->Plan(from, to, &tmp)) return false;
+  if (corners) *corners = std::move(tmp);
+  return true;
+}
+
+double lastBakeSeconds() { return g_lastBakeSeconds; }
+
+}  // namespace NavMesh
+
+// --- NavAgent ---
+
+void NavAgent::Reflect(TypeBuilder<NavAgent>& t) {
+  t.Field("speed", &NavAgent::speed)
+      .Field("angularSpeed", &NavAgent::angularSpeed)
+      .Field("stoppingDistance", &NavAgent::stoppingDistance)
+      .Field("baseOffset", &NavAgent::baseOffset)
+      .Field("updateRotation", &NavAgent::updateRotation)
+      .Field("isStopped", &NavAgent::isStopped);
+}
+
+void NavAgent::OnEnable() { gameObject().world().System<NavigationSystem>().Add(this); }
+
+void NavAgent::OnDisable() {
+  ResetPath();
+  if (auto* sys = gameObject().world().FindSystem<NavigationSystem>()) sys->Remove(this);
+}
+
+bool NavAgent::SetDestination(glm::vec3 target) {
+  target_ = target;
+  return Replan(transform().position() - glm::vec3(0, baseOffset, 0));
+}
+
+bool NavAgent::Replan(glm::vec3 from) {
+  std::vector<glm::vec3> corners;
+  auto* sys = gameObject().world().FindSystem<NavigationSystem>();
+  if (!sys || !sys->Plan(from, target_, &corners)) {
+    ResetPath();
+    return false;
+  }
+  destination_ = corners.back();
+  // The first corner is where the agent stands on the mesh.
+  corners_.assign(corners.begin() + 1, corners.end());
+  if (corners_.empty()) corners_.push_back(destination_);
+  hasPath_ = true;
+  wrote_ = false;
+  return true;
+}
+
+void NavAgent::ResetPath() {
+  corners_.clear();
+  hasPath_ = false;
+  wrote_ = false;
+  velocity_ = glm::vec3(0.0f);
+}
+
+bool NavAgent::Warp(glm::vec3 position) {
+  ResetPath();
+  auto* sys = gameObject().world().FindSystem<NavigationSystem>();
+  Hit hit;
+  if (!sys || !sys->Nearest(position, {2.0f, 4.0f, 2.0f}, &hit)) return false;
+  glm::vec3 p = hit.point;
+  p.y = sys->Height(p, p.y) + baseOffset;
+  transform().SetPosition(p);
+  return true;
+}
+
+float NavAgent::remainingDistance() const {
+  if (!hasPath_ || corners_.empty()) return 0.0f;
+  glm::vec3 p = transform().position() - glm::vec3(0, baseOffset, 0);
+  float d = glm::distance(p, corners_[0]);
+  for (size_t i = 1; i < corners_.size(); ++i) d += glm::distance(corners_[i - 1], corners_[i]);
+  return d;
+}
+
+void NavAgent::Advance(float dt) {
+  velocity_ = glm::vec3(0.0f);
+  if (!hasPath_ || isStopped || dt <= 0.0f) return;
+  auto* sys = gameObject().world().FindSystem<NavigationSystem>();
+  if (!sys) return;
+  Transform& t = transform();
+  const glm::vec3 start = t.position();
+  // Something else moved the object since the last step (a push, a
+  // teleport): plan again from where it is now. Height alone is ours to set.
+  if (wrote_ && glm::length(glm::vec2(start.x - lastWritten_.x, start.z - lastWritten_.z)) > 1e-3f) {
+    if (!Replan(start - glm::vec3(0, baseOffset, 0))) return;
+  }
+  glm::vec3 p = start - glm::vec3(0, baseOffset, 0);
+  float budget = std::min(speed * dt, std::max(0.0f, remainingDistance() - stoppingDistance));
+  glm::vec3 heading(0.0f);
+  while (budget > 0.0f && !corners_.empty()) {
+    const glm::vec3 c = corners_.front();
+    const glm::vec3 to = c - p;
+    const float d = glm::length(to);
+    if (d > 1e-6f) heading = to / d;
+    if (d <= budget) {
+      p = c;
+      budget -= d;
+      if (corners_.size() > 1) {
+        corners_.erase(corners_.begin());
+      } else {
+        break;
+      }
+    } else {
+      p += heading * budget;
+      budget = 0.0f;
+    }
+  }
+  p.y = sys->Height(p, p.y);
+  const glm::vec3 written = p + glm::vec3(0, baseOffset, 0);
+  t.SetPosition(written);
+  lastWritten_ = written;
+  wrote_ = true;
+  velocity_ = (written - start) / dt;
+
+  const glm::vec2 flat(heading.x, heading.z);
+  if (updateRotation && glm::length(flat) > 1e-4f) {
+    const float want = std::atan2(flat.x, flat.y);
+    const glm::vec3 fwd = t.forward();
+    const float have = std::atan2(fwd.x, fwd.z);
+    float diff = std::remainder(want - have, 6.28318530718f);
+    const float maxTurn = glm::radians(std::max(angularSpeed, 0.0f)) * dt;
+    diff = std::clamp(diff, -maxTurn, maxTurn);
+    t.SetRotation(glm::angleAxis(have + diff, glm::vec3(0, 1, 0)));
+    // Turning must not read as an outside move next step.
+    lastWritten_ = t.position();
+  }
+
+  if (remainingDistance() <= stoppingDistance + 1e-4f) {
+    corners_.clear();
+    hasPath_ = false;
+  }
+}
+
+}  // namespace engine
+
+QUARRY_COMPONENT_NAMED(engine::NavSurface, NavSurface);
+QUARRY_COMPONENT_NAMED(engine::NavObstacle, NavObstacle);
+QUARRY_COMPONENT_NAMED(engine::NavAgent, NavAgent);
