@@ -18,10 +18,24 @@ bool GetPointerDown();  // pressed this frame
 bool GetPointer();      // held
 bool GetPointerUp();    // released this frame
 glm::vec2 pointerPosition();
+// Where the current (or last) press began.
+glm::vec2 pointerPressPosition();
 // "Mouse X" / "Mouse Y": pointer movement this frame, in pixels x 0.1.
 float GetAxis(std::string_view name);
 bool GetKeyDown(Key key);  // went down this frame
 bool GetKey(Key key);      // held
+
+// --- The on-screen joystick as a finger ---
+// The screen point of a finger holding the joystick at `dir` (length up to 1;
+// longer is cut to 1): a fixed centre in the lower part of the screen, at
+// reference point (540, 480) of a 1080 x 1920 screen, plus up to 150 reference
+// units. Input scripts and the movement keys use the same finger.
+glm::vec2 StickPoint(glm::vec2 dir);
+// While an arrow key or WASD is held and no real pointer is, the pointer is a
+// finger pressed at StickPoint({0, 0}) and dragged toward the keys' direction;
+// it lifts when the keys are released or a real press comes. On by default.
+void SetKeysDriveStick(bool on);
+bool stickFromKeys();  // the pointer is currently the keys' finger
 
 // --- Feeding (between frames) ---
 void FeedPointerDown(glm::vec2 position);
