@@ -1,0 +1,158 @@
+#include "items/prop.h"
+
+#include "characters/player.h"
+#include "core/game_manager.h"
+#include "items/prop_stack.h"
+#include "items/ui_display.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/resources/resources.h"
+#include "platform/time/time.h"
+#include "platform/tween/tween.h"
+
+QUARRY_COMPONENT(Prop);
+
+void Prop::Reflect(engine::TypeBuilder<Prop>& t) {
+  t.Field("propType", &Prop::propType)
+      .Field("propState", &Prop::propState)
+      .Field("backpack", &Prop::backpack)
+      .Field("gainEffect", &Prop::gainEffect)
+      .Field("destoryTimer", &Prop::destoryTimer);
+}
+
+void Prop::StateSwitch(EPropState state) {
+  propState = state;
+  auto* body = GetComponent<engine::Rigidbody>();
+  auto* collider = GetComponent<engine::Collider>();
+  switch (state) {
+    case EPropState::InDirt:
+    case EPropState::InStack:
+      if (body) {
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetKinematic(true);
+      }
+      if (collider) collider->SetEnabled(false);
+      break;
+    case EPropState::InFreedom:
+      if (body) body->SetKinematic(false);
+      if (collider) collider->SetEnabled(true);
+      break;
+    default:
+      return;
+  }
+  if (auto* renderer = GetComponent<engine::MeshRenderer>())
+    if (auto material = engine::Resources::Load<engine::Material>(PropMaterialPath(propType, state)))
+      renderer->SetSharedMaterial(std::move(material));
+}
+
+void Prop::Fly(glm::vec3 position, float translateTime, float height,
+               std::function<void()> landed) {
+  engine::Transform& t = transform();
+  engine::Tween::MoveX(t, position.x, translateTime);
+  engine::Tween::MoveZ(t, position.z, translateTime);
+  const float half = 0.5f * translateTime;
+  const double start = gameObject().world().time().time;
+  engine::Handle<Prop> self(this);
+  engine::Tween::MoveY(t, position.y + height, half)
+      .OnComplete([self, position, start, translateTime, landed = std::move(landed)] {
+        if (!self) return;
+        engine::Tween::MoveY(self->transform(), position.y, RemainingTime(start, translateTime))
+            .OnComplete(landed);
+      });
+}
+
+void Prop::TranslateTo(glm::vec3 position, float translateTime, float height) {
+  engine::Handle<Prop> self(this);
+  Fly(position, translateTime, height, [self] {
+    if (!self) return;
+    self->transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    self->transform().SetLocalPosition(glm::vec3(0.0f));
+  });
+}
+
+void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPirce) {
+  if (engine::Transform* slot = transform().parent()) {
+    // Copy first: detaching edits the list being walked.
+    std::vector<engine::Transform*> children = slot->children();
+    for (engine::Transform* child : children) child->SetParent(nullptr, true);
+  }
+  // A pick-up flight still under way would otherwise keep steering the item and
+  // snap it to the world origin once it is no longer in a slot.
+  engine::Tween::Kill(transform());
+  engine::Handle<Prop> self(this);
+  Fly(position, translateTime, height, [self, sellPirce] {
+    if (!self) return;
+    self->PayOut(sellPirce);
+    engine::Destroy(&self->gameObject());
+  });
+}
+
+glm::vec3 Prop::GetLocalPositionToPlayer(int temId) {
+  return glm::vec3(static_cast<float>(temId % 3), static_cast<float>(temId / 3), -1.0f);
+}
+
+void Prop::PayOut(int money) {
+  UIDisplay* effect = gainEffect.get();
+  if (!effect) {
+    // Without the effect in the scene the money would be lost; pay it at once.
+    auto& gm = GameManager::Instance();
+    gm.money = SaturatingAdd(gm.money, money);
+    return;
+  }
+  glm::vec3 screen(0.0f);
+  if (engine::Camera* camera = engine::Camera::main())
+    screen = camera->WorldToScreenPoint(transform().position());
+  effect->IconInit(money, 1, screen, effect->CounterPosition() + glm::vec3(125, 0, 0), true, false);
+}
+
+void Prop::OnStart() {
+  if (engine::GameObject* display = engine::Find("UIDisplay"))
+    gainEffect = display->GetComponent<UIDisplay>();
+  destoryTimer = static_cast<float>(GameManager::Instance().itemDisappearTime);
+}
+
+void Prop::OnUpdate() {
+  if (propState == EPropState::InFreedom) destoryTimer -= engine::Time::deltaTime();
+  if (destoryTimer <= 0.0f) {
+    engine::Destroy(&gameObject());
+    return;
+  }
+  if (auto* body = GetComponent<engine::Rigidbody>()) {
+    if (!body->isKinematic) {
+      glm::vec3 v = body->velocity();
+      body->SetVelocity(glm::vec3(0.5f * v.x, v.y, 0.5f * v.z));
+    }
+  }
+}
+
+void Prop::OnContact(engine::Collider& other) {
+  engine::GameObject& body = other.gameObject();
+  if (!body.CompareTag("Player") && !body.CompareTag("Worker")) return;
+  if (propState != EPropState::InFreedom) return;
+  if (gameObject().destroyPending()) return;
+
+  if (propType == EPropType::Coin) {
+    PayOut(GameManager::Instance().coinValue);
+    engine::Destroy(&gameObject());
+    return;
+  }
+
+  Player* character = body.GetComponentInParent<Player>();
+  if (!character) return;
+  if (character->curLoadCapacity >= character->curAttribute.loadCapacity) return;
+  PropStack* stack = body.GetComponentInChildren<PropStack>();
+  engine::Transform* slot = stack ? stack->AvailableSlot() : nullptr;
+  // A character whose backpack has no slot yet cannot take the item; leaving it
+  // free keeps it collectable instead of stuck in mid-air.
+  if (!slot) return;
+
+  character->curLoadCapacity = SaturatingAdd(character->curLoadCapacity, 1);
+  StateSwitch(EPropState::InStack);
+  backpack = stack;
+  transform().SetParent(slot, true);
+  if (auto* container = slot->gameObject().GetComponent<PropContainer>())
+    container->isContaining = true;
+  TranslateTo(slot->position(), 0.2f, 2.0f);
+}
+
+void Prop::OnDestroy() { engine::Tween::Kill(transform()); }

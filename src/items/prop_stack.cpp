@@ -1,0 +1,129 @@
+#include "items/prop_stack.h"
+
+#include <algorithm>
+#include <string>
+
+#include "characters/player.h"
+#include "core/saturate.h"
+#include "economy/building.h"
+#include "items/prop.h"
+
+QUARRY_COMPONENT(PropStack);
+QUARRY_COMPONENT(PropContainer);
+
+void PropStack::Reflect(engine::TypeBuilder<PropStack>& t) {
+  t.Field("maxCapacity", &PropStack::maxCapacity)
+      .Field("stackGap", &PropStack::stackGap)
+      .Field("stackLength", &PropStack::stackLength)
+      .Field("stackWidth", &PropStack::stackWidth)
+      .Field("slots", &PropStack::slots)
+      .Field("initPosition", &PropStack::initPosition)
+      .Field("slotIndex", &PropStack::slotIndex);
+  t.Method("InitRoom", &PropStack::InitRoom).Method("AddRoom", &PropStack::AddRoom);
+}
+
+namespace {
+// A grid needs at least one row of one slot; the template promises it, this
+// keeps a bad template from dividing by zero.
+int AtLeastOne(int v) { return v < 1 ? 1 : v; }
+}  // namespace
+
+void PropStack::AddSlot() {
+  engine::GameObject* slot =
+      gameObject().world().CreateObject("slot" + std::to_string(slotIndex));
+  auto* container = slot->AddComponent<PropContainer>();
+  container->slotIndex = slotIndex;
+  slot->transform().SetParent(&transform(), true);
+  slot->transform().SetLocalPosition(initPosition);
+  slots.emplace_back(slot);
+  slotIndex = SaturatingAdd(slotIndex, 1);
+  initPosition.x += stackGap;
+}
+
+void PropStack::AddRow() {
+  for (int c = 0; c < AtLeastOne(stackWidth); ++c) AddSlot();
+  initPosition.x = 0;
+  initPosition.z += stackGap;
+}
+
+void PropStack::InitRoom() {
+  const int perLayer = AtLeastOne(stackWidth) * AtLeastOne(stackLength);
+  const int layers = maxCapacity < 1 ? 0 : (maxCapacity - 1) / perLayer + 1;
+  for (int n = 0; n < layers; ++n) {
+    for (int r = 0; r < AtLeastOne(stackLength); ++r) AddRow();
+    initPosition.x = 0;
+    initPosition.z = 0;
+    initPosition.y += stackGap;
+  }
+}
+
+void PropStack::AddRoom() {
+  for (int r = 0; r < AtLeastOne(stackLength); ++r) AddRow();
+}
+
+engine::Transform* PropStack::AvailableSlot() const {
+  for (const auto& h : slots) {
+    engine::GameObject* slot = h.get();
+    if (!slot) continue;
+    auto* c = slot->GetComponent<PropContainer>();
+    if (c && !c->isContaining) return &slot->transform();
+  }
+  return transform().GetChild(0);
+}
+
+engine::Transform* PropStack::TopProp() const {
+  for (auto it = slots.rbegin(); it != slots.rend(); ++it) {
+    engine::GameObject* slot = it->get();
+    if (!slot) continue;
+    auto* c = slot->GetComponent<PropContainer>();
+    if (c && c->isContaining) return slot->transform().GetChild(0);
+  }
+  return nullptr;
+}
+
+int PropStack::LoadedSlotNum() const {
+  int n = 0;
+  for (const auto& h : slots)
+    if (engine::GameObject* slot = h.get())
+      if (slot->GetComponentInChildren<Prop>()) ++n;
+  return n;
+}
+
+void PropStack::PropTranslateTo(Building& building) {
+  engine::Transform* top = TopProp();
+  if (!top) return;
+  if (auto* prop = top->gameObject().GetComponent<Prop>())
+    prop->TranslateTo(building.transform().position(), 0.5f, 3.0f);
+}
+
+bool PropStack::PropTranslateToCost(glm::vec3 position, int sellPrice) {
+  engine::Transform* top = TopProp();
+  if (!top) return false;
+  auto* prop = top->gameObject().GetComponent<Prop>();
+  if (!prop) return false;
+  prop->TranslateToCost(position, 0.5f, top->position().y + 2.0f, sellPrice);
+  return true;
+}
+
+bool PropStack::PropTranslateToCost(Building& building, int sellPrice) {
+  if (!PropTranslateToCost(building.transform().position(), sellPrice)) return false;
+  building.curLoadCapacity = SaturatingAdd(building.curLoadCapacity, 1);
+  return true;
+}
+
+void PropStack::OnStart() {
+  maxCapacity = 200;
+  InitRoom();
+}
+
+void PropStack::OnUpdate() {
+  if (auto* character = gameObject().GetComponentInParent<Player>())
+    character->curLoadCapacity = LoadedSlotNum();
+}
+
+bool PropContainer::HoldsProp() const { return gameObject().GetComponentInChildren<Prop>() != nullptr; }
+
+void PropContainer::OnUpdate() {
+  const bool holds = HoldsProp();
+  if (holds != isContaining) isContaining = holds;
+}

@@ -1,0 +1,115 @@
+#include "items/ui_display.h"
+
+#include <algorithm>
+
+#include "core/game_manager.h"
+#include "platform/debug/state_dump.h"
+#include "platform/random/random.h"
+#include "platform/resources/resources.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
+
+QUARRY_COMPONENT(UIDisplay);
+
+namespace {
+// Coin icons in flight, for the dump.
+const bool kDumpRegistered = [] {
+  engine::StateDump::Register(40, "coinIcons", [](engine::Json& out) {
+    out["coinIcons"] = engine::World::HasCurrent() ? UIDisplay::AllIconsInFlight() : 0;
+  });
+  return true;
+}();
+
+constexpr glm::vec2 kIconSize{96.0f, 96.0f};
+}  // namespace
+
+float RemainingTime(double start, float total) {
+  const double left = start + total - engine::CurrentWorld().time().time;
+  return left > 0.0 ? static_cast<float>(left) : 0.0f;
+}
+
+void UIDisplay::Reflect(engine::TypeBuilder<UIDisplay>& t) {
+  (void)kDumpRegistered;
+  t.Field("coinSprite", &UIDisplay::coinSprite).Field("icon", &UIDisplay::icon);
+}
+
+void UIDisplay::OnStart() { coinSprite = engine::Resources::Load<engine::Sprite>("Sprites/Coin"); }
+
+glm::vec3 UIDisplay::CounterPosition() const {
+  engine::Transform* counter = transform().GetChild(0);
+  return counter ? counter->position() : transform().position();
+}
+
+int UIDisplay::IconsInFlight() const {
+  int n = 0;
+  for (const auto& h : flying_)
+    if (engine::GameObject* o = h.get(); o && !o->destroyPending() && o->activeSelf()) ++n;
+  return n;
+}
+
+int UIDisplay::AllIconsInFlight() {
+  int n = 0;
+  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) n += d->IconsInFlight();
+  return n;
+}
+
+void UIDisplay::IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, glm::vec3 endPoint,
+                         bool startEnlarge, bool endShrink) {
+  if (spwanNum <= 0) return;
+  engine::World& world = gameObject().world();
+  std::erase_if(flying_, [](const auto& h) { return !h; });
+
+  engine::GameObject* prototype = world.CreateObject("icon");
+  auto* rect = prototype->AddComponent<engine::RectTransform>();
+  rect->SetSizeDelta(kIconSize);
+  auto* image = prototype->AddComponent<engine::Image>();
+  image->sprite = coinSprite;
+  image->raycastTarget = false;
+  prototype->transform().SetLocalScale(glm::vec3(1.0f));
+  icon = prototype;
+
+  const int share = getMoneyNum / spwanNum;
+  for (int i = 0; i < spwanNum; ++i) {
+    engine::GameObject* clone = world.Instantiate(prototype, &transform(), false);
+    clone->transform().SetPosition(spwanPoint);
+    flying_.emplace_back(clone);
+
+    const float r = engine::Random::Range(-0.25f, 0.25f);
+    const float iconMoveTime = 1.0f - r;
+    const glm::vec2 c = engine::Random::insideUnitCircle();
+    const float d = engine::Random::Range(75.0f, 150.0f);
+
+    engine::Transform& t = clone->transform();
+    if (startEnlarge) {
+      t.SetLocalScale(glm::vec3(0.0f));
+      engine::Tween::LocalScale(t, glm::vec3(1.0f), r + 0.5f);
+    }
+    if (getMoneyNum < 0) {
+      auto& gm = GameManager::Instance();
+      gm.money = SaturatingAdd(gm.money, share);
+    }
+    engine::Handle<engine::GameObject> h(clone);
+    const double start = world.time().time;
+    engine::Tween::LocalMove(t, glm::vec3(c.x * d, c.y * d, 0.0f), r + 0.5f)
+        .OnComplete([h, start, r, iconMoveTime, endPoint, endShrink, getMoneyNum, share] {
+          if (!h) return;
+          engine::Transform& it = h->transform();
+          // The scatter ends on a frame boundary; the flight takes what is
+          // left so the icon still arrives 1.5 s after the call.
+          const float flight = RemainingTime(start, r + 0.5f + iconMoveTime);
+          if (endShrink) engine::Tween::Scale(it, glm::vec3(0.0f), flight);
+          engine::Tween::Move(it, endPoint, flight).OnComplete([h, getMoneyNum, share] {
+            if (!h) return;
+            h->SetActive(false);
+            engine::Tween::Kill(h->transform());
+            if (getMoneyNum >= 0) {
+              auto& gm = GameManager::Instance();
+              gm.money = SaturatingAdd(gm.money, share);
+            }
+            engine::Destroy(h.get());
+          });
+        });
+  }
+  engine::Destroy(prototype);
+  icon.reset();
+}

@@ -1,0 +1,46 @@
+// The coin reward effect on the UI object named "UIDisplay", whose first child
+// is the money counter. Every money change that comes from the world runs
+// through IconInit: coin icons pop up at a screen point, scatter and fly to an
+// end point. A payment (negative amount) is taken from `money` when the icons
+// are created; a gain is credited share by share as each icon arrives, 1.5 s
+// after the call, and never if the icon is destroyed on the way.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+namespace engine {
+class Sprite;
+}
+
+// Seconds left of a span of `total` seconds of game time begun at `start`
+// (never negative). Chained flights use it so that rounding each leg up to
+// whole frames does not add up.
+float RemainingTime(double start, float total);
+
+class UIDisplay : public engine::Component {
+ public:
+  std::shared_ptr<engine::Sprite> coinSprite;
+  engine::Handle<engine::GameObject> icon;  // the prototype, only during IconInit
+
+  static void Reflect(engine::TypeBuilder<UIDisplay>& t);
+
+  // Points are in the UI's world space (screen pixels).
+  void IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, glm::vec3 endPoint,
+                bool startEnlarge, bool endShrink);
+
+  // The world position of the money counter (child 0), or this object's own.
+  glm::vec3 CounterPosition() const;
+  // Icons created by this effect that have not arrived yet.
+  int IconsInFlight() const;
+  // Over every UIDisplay of the current world.
+  static int AllIconsInFlight();
+
+  void OnStart() override;
+
+ private:
+  std::vector<engine::Handle<engine::GameObject>> flying_;
+};
