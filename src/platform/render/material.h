@@ -47,6 +47,9 @@ class Shader {
   bool buildFailed = false;
 
   Shader(std::string name, std::string vertex, std::string fragment);
+  ~Shader();
+  Shader(const Shader&) = delete;
+  Shader& operator=(const Shader&) = delete;
 
  private:
   std::string name_, vertex_, fragment_;
@@ -59,6 +62,9 @@ enum class TextureWrap { Repeat, Clamp };
 class Texture {
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
   // A w x h texture of one colour (channels 0..1).
   static std::shared_ptr<Texture> Solid(glm::vec4 color, int width = 1, int height = 1);
   // Decodes PNG (or any format stb_image reads) bytes; nullptr when broken.
@@ -75,6 +81,8 @@ class Texture {
 
   // Backend state (a GL texture id, 0 until uploaded; never headless).
   uint32_t handle = 0;
+  uint32_t uploadedVersion = 0;
+  uint32_t context = 0;  // which GL context `handle` belongs to
   // Raise after editing pixels so the backend re-uploads.
   uint32_t version = 1;
   std::vector<uint8_t>& mutablePixels() {

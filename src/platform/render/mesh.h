@@ -27,6 +27,10 @@ struct SubMesh {
 // plane, facing -z), "Plane" (10 x 10 in the xz plane, facing +y).
 class Mesh {
  public:
+  Mesh() = default;
+  ~Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
   std::string name;
   std::vector<glm::vec3> positions;
   std::vector<glm::vec3> normals;
@@ -40,6 +44,7 @@ class Mesh {
   uint32_t version = 1;
   // Backend state.
   uint32_t vao = 0, vbo = 0, ibo = 0, uploadedVersion = 0;
+  uint32_t context = 0;  // which GL context the names belong to
 
   int subMeshCount() const { return subMeshes.empty() ? 1 : static_cast<int>(subMeshes.size()); }
   SubMesh subMesh(int i) const;
@@ -81,8 +86,10 @@ class Renderer : public Component {
   void OnDisable() override;
 
  private:
+  friend class RenderSystem;
   // Which slots already hold this renderer's own instance.
-  std::vector<const Material*> owned_;
+  std::vector<std::weak_ptr<Material>> owned_;
+  int registryIndex_ = -1;
 };
 
 class MeshRenderer : public Renderer {

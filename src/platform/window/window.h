@@ -11,6 +11,8 @@ struct WindowOptions {
   int width = 540;
   int height = 960;
   std::string title = "quarry";
+  bool vsync = true;    // off for benchmarks
+  bool audio = true;    // open the audio device with the window
 };
 
 class Window {
@@ -22,6 +24,9 @@ class Window {
   virtual void Present() = 0;
   // Writes the last rendered frame as PNG.
   virtual bool SaveScreenshot(const std::string& path) = 0;
+  // The drawable size in pixels (also what engine::Screen reports).
+  virtual int drawableWidth() const { return 0; }
+  virtual int drawableHeight() const { return 0; }
 };
 
 // nullptr (with a logged reason) when no window can be opened.

@@ -1,0 +1,29 @@
+#version 300 es
+// Lit surfaces: one directional light, soft ambient, shadow map lookup.
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aTint;
+
+uniform mat4 uViewProj;
+uniform mat4 uShadowMatrix;
+uniform vec4 _MainTex_ST;
+
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vTint;
+out vec4 vShadowPos;
+
+void main() {
+  mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+  vec4 world = model * vec4(aPosition, 1.0);
+  vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+  vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
+  vTint = aTint;
+  vShadowPos = uShadowMatrix * world;
+  gl_Position = uViewProj * world;
+}

@@ -1,0 +1,21 @@
+#version 300 es
+precision mediump float;
+
+in vec2 vUV;
+in vec4 vColor;
+
+uniform sampler2D uAtlas;
+uniform vec4 uOutlineColor;
+
+out vec4 fragColor;
+
+void main() {
+  float d = texture(uAtlas, vUV).a;
+  float w = max(fwidth(d), 1e-4) * 0.7;
+  float fill = smoothstep(0.5 - w, 0.5 + w, d);
+  float edge = smoothstep(0.35 - w, 0.35 + w, d) * uOutlineColor.a;
+  vec4 c = mix(vec4(uOutlineColor.rgb, edge), vColor, fill);
+  c.a = max(fill * vColor.a, edge);
+  if (c.a < 0.01) discard;
+  fragColor = c;
+}

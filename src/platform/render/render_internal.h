@@ -1,0 +1,84 @@
+// Inside the renderer: the per-world registry of what is drawn, and the GL
+// backend that the window switches on. Not for game code.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/render/render.h"
+
+namespace engine {
+
+// Per world: every enabled camera, light, renderer, world text and screen
+// effect, kept by their enable and disable hooks so a frame never searches
+// the scene tree.
+class RenderSystem : public FrameSystem {
+ public:
+  explicit RenderSystem(World& world) : world_(world) {}
+  int order() const override { return 1000; }
+  void OnRender() override;
+
+  World& world() const { return world_; }
+  void Add(Renderer* r);
+  void Remove(Renderer* r);
+  std::vector<Renderer*> renderers;
+  std::vector<Camera*> cameras;  // in enable order
+  std::vector<Light*> lights;
+  std::vector<WorldText*> texts;
+  std::vector<ScreenEffect*> effects;
+
+ private:
+  World& world_;
+};
+
+namespace render_internal {
+
+void Register(Renderer* r);
+void Unregister(Renderer* r);
+RenderSystem* SystemOf(const Component& c);  // created on first use
+RenderSystem* CurrentSystem();               // of the current world, nullptr if none
+
+template <class T>
+void AddTo(std::vector<T*>& list, T* item) {
+  for (T* x : list)
+    if (x == item) return;
+  list.push_back(item);
+}
+template <class T>
+void RemoveFrom(std::vector<T*>& list, T* item) {
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i] == item) {
+      list.erase(list.begin() + long(i));
+      return;
+    }
+}
+
+glm::mat4 PartMatrix(const SkinnedMeshRenderer& r, const BodyPart& p);
+
+// --- GL backend (gl_backend.cpp); every call is a no-op while inactive ---
+bool BackendActive();
+// The window made a GL context current: build shared GL state.
+bool StartBackend();
+void StopBackend();
+// Draws one world's frame into the offscreen target (OnRender).
+void DrawWorld(RenderSystem& system);
+void BlitMaterial(const Material& material);
+// Draws the overlay and shows the offscreen target on the window's surface.
+void FinishFrame(int drawableWidth, int drawableHeight);
+// The last finished frame, RGBA rows top first.
+bool ReadFrame(int& width, int& height, std::vector<uint8_t>& rgba);
+bool ShaderUsable(const Shader& shader);
+// GL objects of freed resources, deleted on the next frame while a context lives.
+enum class GlKind { Texture, Buffer, VertexArray, Program };
+void ReleaseGl(GlKind kind, uint32_t id);
+
+// Text layout shared by world texts and the overlay: glyph quads in pixel
+// units of a 1 px font, laid out inside `run.rect` scaled by run.size.
+struct GlyphQuad {
+  glm::vec2 min, max;  // position
+  glm::vec4 uv;
+};
+void LayoutText(const TextRun& run, const Font& font, std::vector<GlyphQuad>& out);
+
+}  // namespace render_internal
+}  // namespace engine
