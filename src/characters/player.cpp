@@ -1,0 +1,439 @@
+#include "characters/player.h"
+
+#include <string>
+
+#include "characters/ui_joystick.h"
+#include "core/game_manager.h"
+#include "core/ui_manager.h"
+#include "economy/structure_group.h"
+#include "level/level1.h"
+#include "platform/animation/animation.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/random/random.h"
+#include "platform/render/render.h"
+#include "platform/resources/resources.h"
+#include "platform/time/time.h"
+#include "transport/elevator.h"
+#include "transport/ladders.h"
+
+namespace {
+
+constexpr const char* kWorkerBody = "Prefabs/Player/Body2";
+constexpr float kZeroTolerance = 1e-10f;
+// The walking press toward the ground, as a multiple of the step length.
+constexpr float kGroundPress = 20.0f;
+constexpr float kLadderTopOffset = 0.75f;
+constexpr float kClimbStartStick = 0.85f;
+constexpr float kSurfaceHeight = 0.875f;
+constexpr float kArriveDistance = 1.5f;
+constexpr float kFallDepth = 20.0f;
+constexpr float kRescueHeight = 1.5f;
+
+bool IsZero(glm::vec3 v) { return glm::dot(v, v) < kZeroTolerance; }
+bool IsZero(glm::vec2 v) { return glm::dot(v, v) < kZeroTolerance; }
+
+// The ladder column a touched volume belongs to.
+Ladders* ColumnOf(engine::Collider& other) {
+  return other.gameObject().GetComponentInParent<Ladders>();
+}
+
+// Whether the way between surface and pit is the ladder column (else the elevator).
+bool UsesLadder(const Level1& l) {
+  return l.curMineralLayerCount < GameManager::Instance().activeElevatorLayerIndex;
+}
+
+glm::vec3 PointOf(const engine::Handle<engine::GameObject>& h) {
+  const engine::GameObject* o = h.get();
+  return o ? o->transform().position() : glm::vec3(0.0f);
+}
+
+}  // namespace
+
+std::string_view EBehaviourStateName(EBehaviourState state) {
+  switch (state) {
+    case EBehaviourState::MoveToLadder: return "MoveToLadder";
+    case EBehaviourState::LadderUp: return "LadderUp";
+    case EBehaviourState::LadderDown: return "LadderDown";
+    case EBehaviourState::Mining: return "Mining";
+    case EBehaviourState::MoveToBuilding: return "MoveToBuilding";
+    case EBehaviourState::Building: return "Building";
+  }
+  return {};
+}
+
+void Player::Reflect(engine::TypeBuilder<Player>& t) {
+  t.Field("curState", &Player::curState)
+      .Field("isAI", &Player::isAI)
+      .Field("curLoadCapacity", &Player::curLoadCapacity)
+      .Field("playerColor", &Player::playerColor)
+      .Field("workerColor", &Player::workerColor)
+      .Field("shovel", &Player::shovel)
+      .Field("destinationPosition", &Player::destinationPosition);
+  t.Method("LoadCapacityTextUpdate", &Player::LoadCapacityTextUpdate);
+  t.Method("AIBehavior", &Player::AIBehavior);
+}
+
+void Player::InIt(int grade, Level1* curLevel) {
+  curAttribute = CurAttribute(grade);
+  level = curLevel;
+}
+
+Level1* Player::Level() const { return level.get(); }
+engine::SkinnedMeshRenderer* Player::Skin() const { return skin.get(); }
+
+engine::Transform* Player::Body() const { return transform().GetChild(0); }
+
+// ---------------------------------------------------------------- set-up --
+
+void Player::OnStart() {
+  engine::GameObject& self = gameObject();
+  skin = self.GetComponentInChildren<engine::SkinnedMeshRenderer>();
+  loadCapacityText = self.GetComponentInChildren<engine::WorldText>();
+  animator = self.GetComponentInChildren<engine::Animator>();
+  rb = self.GetComponent<engine::Rigidbody>();
+  agent = self.GetComponent<engine::NavAgent>();
+  if (engine::GameObject* root = UiManager::Instance().uisRoot.get())
+    joystick = root->GetComponentInChildren<UIJoystick>();
+  if (!isAI) {
+    const GameManager& gm = GameManager::Instance();
+    curAttribute.curMoveSpeed = gm.playerMovementSpeed;
+    curAttribute.loadCapacity = gm.playerLoadCapacity;
+  }
+}
+
+// ------------------------------------------------------------- the frame --
+
+void Player::OnUpdate() {
+  BodySwap();
+  ApplyColour();
+  if (isAI) AIBehavior();
+  if (isAI) FallRescue();
+  if (engine::GameObject* s = shovel.get()) {
+    engine::Animator* a = animator.get();
+    const bool digging = a && a->IsName("Dig");
+    if (s->activeSelf() != digging) s->SetActive(digging);
+  }
+  LoadCapacityTextUpdate();
+  if (isAI) {
+    Retarget();
+  } else {
+    JoystickStep();
+  }
+}
+
+void Player::BodySwap() {
+  if (isSwitched || !isAI) return;
+  isSwitched = true;
+  if (engine::Animator* a = animator.get()) engine::Destroy(&a->gameObject());
+  engine::GameObject* tmpl = engine::Resources::LoadTemplate(kWorkerBody);
+  engine::GameObject* body = engine::Instantiate(tmpl, &transform());
+  if (!body) return;
+  body->transform().SetAsFirstSibling();
+  skin = body->GetComponentInChildren<engine::SkinnedMeshRenderer>();
+  animator = body->GetComponent<engine::Animator>();
+}
+
+void Player::ApplyColour() {
+  engine::SkinnedMeshRenderer* s = skin.get();
+  if (!s) return;
+  const glm::vec4 want = isAI ? workerColor : playerColor;
+  auto mats = s->materials();
+  if (mats.empty() || !mats[0] || mats[0]->color() == want) return;
+  for (size_t i : {size_t(0), size_t(2), size_t(3)})
+    if (i < mats.size() && mats[i]) mats[i]->SetColor(want);
+}
+
+void Player::LoadCapacityTextUpdate() {
+  engine::WorldText* label = loadCapacityText.get();
+  if (!label) return;
+  label->SetText(std::to_string(curLoadCapacity) + " / " + std::to_string(curAttribute.loadCapacity));
+  if (const engine::Camera* cam = engine::Camera::main())
+    label->transform().SetRotation(cam->transform().rotation());
+}
+
+void Player::Ensure(const char* state) {
+  if (engine::Animator* a = animator.get(); a && !a->IsName(state)) a->Play(state);
+}
+
+// ----------------------------------------------------------- the player --
+
+void Player::JoystickStep() {
+  UIJoystick* stick = joystick.get();
+  if (!stick || !stick->gameObject().activeInHierarchy()) return;
+  const glm::vec2 d = stick->GetDir();
+  engine::Animator* a = animator.get();
+  if (IsZero(d)) {
+    if (a && !a->IsName("Idle")) {
+      if (IsClimbing(curState)) {
+        a->speed = 0.0f;
+      } else {
+        a->Play("Idle");
+      }
+    }
+    return;
+  }
+  if (a) a->speed = 1.0f;
+  PlayerMovement({d.x, d.y, 0.0f});
+}
+
+void Player::PlayerMovement(glm::vec3 direction) {
+  if (isAI) return;
+  engine::Rigidbody* body = rb.get();
+  engine::Animator* a = animator.get();
+  const float dt = engine::Time::deltaTime();
+  if (IsClimbing(curState)) {
+    if (body) body->SetKinematic(true);
+    if (a && !a->IsName("ClimbUp")) a->Play("ClimbUp");
+    transform().Translate({0.0f, dt * direction.y * curAttribute.curMoveSpeed, 0.0f});
+    if (engine::Transform* b = Body()) b->SetRotation(glm::quat(1, 0, 0, 0));
+    const UIJoystick* stick = joystick.get();
+    const float y = stick ? stick->GetDir().y : direction.y;
+    curState = y < 0.0f ? EBehaviourState::LadderDown : EBehaviourState::LadderUp;
+    return;
+  }
+  if (body) body->SetKinematic(false);
+  if (a && !a->IsName("Walk") && !a->IsName("Dig")) a->Play("Walk");
+  const float s = curAttribute.curMoveSpeed * dt;
+  if (auto* mover = GetComponent<engine::CharacterMover>())
+    mover->Move({direction.x * s, -kGroundPress * s, direction.y * s});
+  const glm::vec3 facing{direction.x, 0.0f, direction.y};
+  if (engine::Transform* b = Body(); b && !IsZero(facing))
+    b->SetRotation(engine::LookRotation(facing));
+}
+
+void Player::OnOverlapBegin(engine::Collider& other) {
+  if (!other.gameObject().CompareTag("ActiveMineral")) return;
+  if (engine::Animator* a = animator.get()) a->Play("Dig");
+}
+
+void Player::OnOverlapStay(engine::Collider& other) {
+  if (isAI) {
+    WorkerLadderOverlap(other);
+  } else {
+    PlayerLadderOverlap(other);
+  }
+}
+
+void Player::PlayerLadderOverlap(engine::Collider& other) {
+  const engine::GameObject& o = other.gameObject();
+  auto* mover = GetComponent<engine::CharacterMover>();
+  auto setMover = [mover](bool on) {
+    if (mover) mover->SetEnabled(on);
+  };
+  const UIJoystick* stick = joystick.get();
+  const float stickY = stick ? stick->GetDir().y : 0.0f;
+  if (o.CompareTag("EnterPointDown") && curState != EBehaviourState::LadderDown) {
+    Ladders* column = ColumnOf(other);
+    curState = EBehaviourState::LadderDown;
+    if (Ladder* top = column ? column->firstLadder.get() : nullptr)
+      transform().SetPosition(PointOf(top->movePoint) + glm::vec3(0.0f, kLadderTopOffset, 0.0f));
+    setMover(false);
+  }
+  if (o.CompareTag("EnterPointUp") && curState != EBehaviourState::LadderUp &&
+      stickY >= kClimbStartStick) {
+    Ladders* column = ColumnOf(other);
+    curState = EBehaviourState::LadderUp;
+    if (Ladder* bottom = column ? column->lastLadder.get() : nullptr)
+      transform().SetPosition(PointOf(bottom->movePoint));
+    setMover(false);
+  }
+  if (o.CompareTag("ExitPointUp") && curState == EBehaviourState::LadderUp) {
+    Ladders* column = ColumnOf(other);
+    curState = EBehaviourState::MoveToBuilding;
+    if (Ladder* top = column ? column->firstLadder.get() : nullptr)
+      transform().SetPosition(PointOf(top->upExitPoint));
+    setMover(true);
+  }
+  if (o.CompareTag("ExitPointDown") && curState == EBehaviourState::LadderDown) {
+    Ladders* column = ColumnOf(other);
+    curState = EBehaviourState::Mining;
+    if (Ladder* bottom = column ? column->lastLadder.get() : nullptr)
+      transform().SetPosition(PointOf(bottom->downExitPoint));
+    setMover(true);
+  }
+}
+
+// ------------------------------------------------------------ the worker --
+
+bool Player::DeliveryPoint(glm::vec3* out) const {
+  const Level1* l = level.get();
+  const StructureGroup* group = l ? l->structureGroup.get() : nullptr;
+  const Structure* current = group ? group->currentStructure.get() : nullptr;
+  engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
+  if (!area) return false;
+  *out = area->position();
+  return true;
+}
+
+glm::vec3 Player::WayDownPoint() const {
+  const Level1* l = level.get();
+  if (!l) return transform().position();
+  if (UsesLadder(*l)) {
+    const Ladders* column = l->ladder.get();
+    engine::Transform* first = column ? column->transform().GetChild(0) : nullptr;
+    return first ? first->position() : transform().position();
+  }
+  const Elevator* e = l->elevator.get();
+  return e && e->entrance ? PointOf(e->entrance) : transform().position();
+}
+
+glm::vec3 Player::WayUpPoint() const {
+  const Level1* l = level.get();
+  if (!l) return transform().position();
+  if (UsesLadder(*l)) {
+    const Ladders* column = l->ladder.get();
+    return column ? column->transform().position() : transform().position();
+  }
+  const Elevator* e = l->elevator.get();
+  return e && e->exit ? PointOf(e->exit) : transform().position();
+}
+
+void Player::HeadFor(glm::vec3 point) {
+  destinationPosition = point;
+  engine::NavAgent* a = agent.get();
+  if (!a) return;
+  a->SetEnabled(true);
+  a->SetDestination(point);
+  a->speed = curAttribute.curMoveSpeed;
+}
+
+void Player::AIBehavior() {
+  const float dt = engine::Time::deltaTime();
+  const float speed = curAttribute.curMoveSpeed;
+  switch (curState) {
+    case EBehaviourState::MoveToLadder: {
+      if (transform().position().y >= kSurfaceHeight) {
+        engine::NavAgent* a = agent.get();
+        if (a && !a->enabled()) HeadFor(WayDownPoint());
+      } else {
+        glm::vec3 step = destinationPosition * dt * speed;
+        if (engine::Rigidbody* body = rb.get()) {
+          body->MovePosition(transform().position() + step);
+        } else {
+          transform().Translate(step);
+        }
+        if (engine::Transform* b = Body(); b && !IsZero(destinationPosition))
+          b->SetRotation(engine::LookRotation(destinationPosition));
+      }
+      Ensure("Walk");
+      break;
+    }
+    case EBehaviourState::LadderUp:
+      transform().Translate({0.0f, dt * speed, 0.0f});
+      break;
+    case EBehaviourState::LadderDown:
+      transform().Translate({0.0f, -dt * speed, 0.0f});
+      break;
+    case EBehaviourState::Mining: {
+      engine::GameObject* target = destinationMineral.get();
+      if (!target) {
+        Level1* l = level.get();
+        engine::GameObject* layer = l ? l->curMineralLayer.get() : nullptr;
+        const int count = layer ? layer->transform().childCount() : 0;
+        // An emptied layer is replaced at the end of the frame: wait for it.
+        if (count > 0)
+          destinationMineral =
+              &layer->transform().GetChild(engine::Random::Range(0, count))->gameObject();
+      } else {
+        glm::vec3 to = target->transform().position() - transform().position();
+        const glm::vec3 d = IsZero(to) ? glm::vec3(0.0f) : glm::normalize(to);
+        if (auto* mover = GetComponent<engine::CharacterMover>()) mover->Move(d * speed * dt);
+        const glm::vec3 facing{d.x, 0.0f, d.z};
+        if (engine::Transform* b = Body(); b && !IsZero(facing))
+          b->SetRotation(engine::LookRotation(facing));
+        if (engine::Animator* a = animator.get(); a && !a->IsName("Walk") && !a->IsName("Dig"))
+          a->Play("Walk");
+      }
+      if (curLoadCapacity >= curAttribute.loadCapacity) {
+        curState = EBehaviourState::MoveToLadder;
+        glm::vec3 off = WayUpPoint() - transform().position();
+        off.y = 0.0f;
+        destinationPosition = off;
+      }
+      break;
+    }
+    case EBehaviourState::MoveToBuilding:
+      if (glm::distance(transform().position(), destinationPosition) <= kArriveDistance)
+        curState = EBehaviourState::Building;
+      Ensure("Walk");
+      break;
+    case EBehaviourState::Building:
+      if (curLoadCapacity == 0) {
+        curState = EBehaviourState::MoveToLadder;
+        HeadFor(WayDownPoint());
+      }
+      Ensure("Idle");
+      break;
+  }
+}
+
+void Player::FallRescue() {
+  const Level1* l = level.get();
+  if (!l) return;
+  const float floor = -(l->SoilThickness() * float(l->curMineralLayerCount)) - kFallDepth;
+  if (transform().position().y > floor) return;
+  const engine::GameObject* house = l->slaveHouse.get();
+  const glm::vec3 home = house ? house->transform().position() : glm::vec3(0.0f);
+  transform().SetPosition(home + glm::vec3(0.0f, kRescueHeight, 0.0f));
+  curState = EBehaviourState::MoveToLadder;
+  HeadFor(WayDownPoint());
+}
+
+void Player::Retarget() {
+  if (curState != EBehaviourState::Building || curLoadCapacity < 1) return;
+  glm::vec3 point;
+  if (!DeliveryPoint(&point) || IsZero(point - destinationPosition)) return;
+  curState = EBehaviourState::MoveToBuilding;
+  HeadFor(point);
+}
+
+void Player::WorkerLadderOverlap(engine::Collider& other) {
+  const engine::GameObject& o = other.gameObject();
+  engine::Rigidbody* body = rb.get();
+  auto kinematic = [body](bool on) {
+    if (body) body->SetKinematic(on);
+  };
+  auto straighten = [this] {
+    transform().SetLocalRotation(glm::quat(1, 0, 0, 0));
+    if (engine::Transform* b = Body()) b->SetLocalRotation(glm::quat(1, 0, 0, 0));
+  };
+  auto play = [this](const char* state) {
+    if (engine::Animator* a = animator.get()) a->Play(state);
+  };
+  if (o.CompareTag("Ladder") && curState == EBehaviourState::MoveToLadder) {
+    if (engine::NavAgent* a = agent.get()) a->SetEnabled(false);
+    curState = EBehaviourState::LadderDown;
+    kinematic(true);
+    Ladders* column = ColumnOf(other);
+    if (Ladder* top = column ? column->firstLadder.get() : nullptr)
+      transform().SetPosition(PointOf(top->movePoint) + glm::vec3(0.0f, kLadderTopOffset, 0.0f));
+    straighten();
+    play("ClimbDown");
+  }
+  if (o.CompareTag("ExitPointDown") && curState == EBehaviourState::LadderDown) {
+    curState = EBehaviourState::Mining;
+    kinematic(false);
+  }
+  const Level1* l = level.get();
+  if (o.CompareTag("ExitPointDown") && curState == EBehaviourState::MoveToLadder && l &&
+      UsesLadder(*l)) {
+    curState = EBehaviourState::LadderUp;
+    kinematic(true);
+    Ladders* column = ColumnOf(other);
+    if (Ladder* bottom = column ? column->lastLadder.get() : nullptr)
+      transform().SetPosition(PointOf(bottom->movePoint) + glm::vec3(0.0f, kLadderTopOffset, 0.0f));
+    straighten();
+    play("ClimbUp");
+  }
+  if (o.CompareTag("ExitPointUp") && curState == EBehaviourState::LadderUp) {
+    curState = EBehaviourState::MoveToBuilding;
+    kinematic(false);
+    if (engine::NavAgent* a = agent.get()) a->SetEnabled(true);
+    play("Walk");
+    glm::vec3 point;
+    if (DeliveryPoint(&point)) HeadFor(point);
+  }
+}
+
+QUARRY_COMPONENT(Player);

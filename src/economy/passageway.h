@@ -1,0 +1,66 @@
+// The paid way from one level to the next. Closed, it shows the price still to
+// pay on its sign; while the player stands in its trigger volume with the
+// joystick at rest, money flows into it in paced instalments. At price 0 it
+// opens for good: the next level's root is switched on and set up, and the
+// barrier, the sign and the solid collider go.
+//
+// Scene structure: child 0 is the barrier, child 1 the price sign with a world
+// text; the passageway carries a solid box collider and a trigger volume.
+#pragma once
+
+#include "platform/scene/scene.h"
+
+class UIDisplay;
+
+namespace engine {
+class Collider;
+}
+
+class Passageway : public engine::Component {
+ public:
+  int price = 0;
+  bool buyState = false;
+
+ private:
+  int buySpeed = 11;
+  engine::Handle<UIDisplay> gainEffect;
+
+ public:
+  float pauseTime = 0.05f;
+
+ private:
+  float timer = 0.0f;
+
+ public:
+  engine::Handle<engine::GameObject> nextLevel;
+
+  static void Reflect(engine::TypeBuilder<Passageway>& t);
+
+  // Stores the price still to pay, shows it and runs the opening check. A
+  // price above 0 on an open passageway (a level rebuilt from an older save)
+  // closes it again.
+  void InIt(int price);
+  // The opening check: at price 0 the passageway opens, once.
+  void DisappearEffect();
+  // Back to closed: barrier, sign and collider return and the next level is
+  // switched off again. Used when a level is rebuilt from a save.
+  void Close();
+
+  int BuySpeed() const { return buySpeed; }
+  float Timer() const { return timer; }
+
+  void OnStart() override;
+  void OnFixedUpdate() override;
+  void OnOverlapStay(engine::Collider& other) override;
+
+ private:
+  void ShowPrice();
+  void SetUpNextLevel();
+  engine::Collider* SolidCollider() const;
+
+  // A level opened before any save exists lays itself out on its own first
+  // frame; if a save lands in between, it would skip that, so the opening
+  // checks once the level has had its first frame.
+  engine::Handle<engine::GameObject> freshLevel_;
+  int64_t freshFrame_ = 0;
+};

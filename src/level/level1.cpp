@@ -1,0 +1,240 @@
+#include "level/level1.h"
+
+#include <cstdlib>
+
+#include "characters/player.h"
+#include "core/game_manager.h"
+#include "core/saturate.h"
+#include "core/ui_manager.h"
+#include "economy/passageway.h"
+#include "economy/slave_house.h"
+#include "economy/structure_group.h"
+#include "level/fracture.h"
+#include "level/mineral.h"
+#include "persistence/game_cfg_mgr.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/render.h"
+#include "platform/resources/resources.h"
+#include "platform/screen/screen.h"
+#include "platform/ui/ui.h"
+#include "transport/elevator.h"
+#include "transport/ladders.h"
+
+namespace {
+
+constexpr const char* kLayerTemplate = "Prefabs/MineralLayer";
+constexpr const char* kActiveMineralTag = "ActiveMineral";
+constexpr int kWorkerLayer = 6;
+constexpr float kWorkerLoadHeight = 2.0f;
+
+const GameCfg* FirstSavedGame() {
+  const auto& cfgs = GameCfgMgr::Instance().cfgs;
+  return cfgs.empty() ? nullptr : &cfgs.front();
+}
+
+}  // namespace
+
+engine::Handle<LevelManager> LevelManager::instance;
+
+void Level1::Reflect(engine::TypeBuilder<Level1>& t) {
+  t.Field("id", &Level1::id)
+      .Field("uiJoystick", &Level1::uiJoystick)
+      .Field("curPlayer", &Level1::curPlayer)
+      .Field("MineralLayer", &Level1::MineralLayer)
+      .Field("downMineralLayer", &Level1::downMineralLayer)
+      .Field("curMineralLayer", &Level1::curMineralLayer)
+      .Field("allSlave", &Level1::allSlave)
+      .Field("slaveHouse", &Level1::slaveHouse)
+      .Field("ladder", &Level1::ladder)
+      .Field("elevator", &Level1::elevator)
+      .Field("passageway", &Level1::passageway)
+      .Field("curMineralLayerCount", &Level1::curMineralLayerCount)
+      .Field("structureGroup", &Level1::structureGroup)
+      .Field("slaveHouseUnlockPrice", &Level1::slaveHouseUnlockPrice)
+      .Field("workerPrice", &Level1::workerPrice)
+      .Field("workerPriceRateIncreasement", &Level1::workerPriceRateIncreasement)
+      .Field("upgradePrice", &Level1::upgradePrice)
+      .Field("upgradePriceRateIncreasement", &Level1::upgradePriceRateIncreasement);
+  t.Method("LevelInIt", &Level1::LevelInIt);
+  t.Method("MakeMineralLayerEvent", &Level1::MakeMineralLayerEvent);
+}
+
+std::vector<engine::GameObject*> Level1::Workers() const {
+  std::vector<engine::GameObject*> out;
+  for (const auto& h : allSlave)
+    if (engine::GameObject* w = h.get()) out.push_back(w);
+  return out;
+}
+
+// ------------------------------------------------------------ creation --
+
+void Level1::OnCreate() {
+  soilThickness = GameManager::Instance().soilThickness;
+  CreateJoystick();
+}
+
+void Level1::CreateJoystick() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.uiJoystickSwitch) return;
+  engine::GameObject* clone = engine::Instantiate(gm.uiJoystick.get());
+  if (!clone) return;
+  uiJoystick = clone;
+  if (engine::GameObject* root = UiManager::Instance().uisRoot.get())
+    clone->transform().SetParent(&root->transform(), true);
+  if (auto* rect = clone->GetComponent<engine::RectTransform>()) rect->SetOffsetMax({0.0f, 0.0f});
+  clone->transform().SetLocalScale({1.0f, 1.0f, 1.0f});
+  clone->transform().SetPosition(
+      {float(engine::Screen::width() / 2), float(engine::Screen::height() / 2), 0.0f});
+  gm.uiJoystickSwitch = false;
+}
+
+// --------------------------------------------------------- first frame --
+
+void Level1::OnStart() {
+  if (Ladders* l = ladder.get()) l->gameObject().SetActive(false);
+  curPlayer = gameObject().world().FindWithTag("Player");
+  if (FirstSavedGame()) return;  // the load or the passageway builds this level
+  FreshLayout();
+}
+
+void Level1::FreshLayout() {
+  MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+  curMineralLayer = AddLayer(curMineralLayerCount);
+  TagBlocks(curMineralLayer.get());
+  downMineralLayer = AddLayer(SaturatingAdd(curMineralLayerCount, 1));
+  PriceSlaveHouse(slaveHouseUnlockPrice);
+}
+
+engine::GameObject* Level1::AddLayer(int depth) {
+  engine::GameObject* layer = engine::Instantiate(MineralLayer.get(), &transform());
+  if (layer) layer->transform().SetLocalPosition({0.0f, -float(depth) * soilThickness, 0.0f});
+  return layer;
+}
+
+void Level1::TagBlocks(engine::GameObject* layer) {
+  if (!layer) return;
+  for (engine::Transform* block : layer->transform().children())
+    block->gameObject().tag = kActiveMineralTag;
+}
+
+void Level1::PriceSlaveHouse(int price) {
+  engine::GameObject* house = slaveHouse.get();
+  if (!house) return;
+  if (auto* sh = house->GetComponent<SlaveHouse>()) sh->InIt(price, this);
+}
+
+// --------------------------------------------------------- end of frame --
+
+void Level1::OnLateUpdate() {
+  if (!GameManager::Instance().gameSwitch) return;
+  if (!curPlayer) {
+    curPlayer = gameObject().world().FindWithTag("Player");
+    return;
+  }
+  engine::GameObject* layer = curMineralLayer.get();
+  if (layer && layer->transform().childCount() == 0) MakeMineralLayerEvent();
+}
+
+void Level1::MakeMineralLayerEvent() {
+  GameManager& gm = GameManager::Instance();
+  curMineralLayerCount = SaturatingAdd(curMineralLayerCount, 1);
+  const int n = curMineralLayerCount;
+  engine::GameObject* fresh = engine::Instantiate(MineralLayer.get(), &transform());
+  if (fresh && gm.coinLayerCount > 0 && n % gm.coinLayerCount == 0) {
+    for (engine::Transform* block : fresh->transform().children())
+      if (auto* m = block->gameObject().GetComponent<Mineral>()) m->mineralType = EPropType::Coin;
+  }
+  TagBlocks(downMineralLayer.get());
+  curMineralLayer = downMineralLayer;
+  downMineralLayer = fresh;
+  if (fresh)
+    fresh->transform().SetLocalPosition({0.0f, -float(SaturatingAdd(n, 1)) * soilThickness, 0.0f});
+}
+
+// ----------------------------------------------------------- rebuilding --
+
+void Level1::LevelInIt() { LevelInItFrom(FirstSavedGame(), true); }
+
+void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
+  if (!date) {
+    // No saved game at all (a passageway paid before the first save): the
+    // level is new, so lay it out as one.
+    FreshLayout();
+    return;
+  }
+  if (!hasLevelTable) {
+    MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+    curMineralLayer = AddLayer(curMineralLayerCount);
+    if (engine::GameObject* layer = curMineralLayer.get()) {
+      for (engine::Transform* block : layer->transform().children()) {
+        if (auto* f = block->gameObject().GetComponent<Fracture>()) f->Initialize();
+        block->gameObject().tag = kActiveMineralTag;
+      }
+    }
+  } else {
+    const LevelSaveDate* saved = date->levelsDate.Find(id);
+    if (!saved) {
+      FreshLayout();
+      return;
+    }
+    const LevelSaveDate& s = *saved;
+    curMineralLayerCount = s.curMineralLayerCount;
+
+    allSlave.clear();
+    GameManager& gm = GameManager::Instance();
+    for (size_t j = 0; j < s.allSlaveDate.size(); ++j) {
+      engine::GameObject* worker = engine::Instantiate(gm.player.get());
+      if (!worker) continue;
+      worker->layer = kWorkerLayer;
+      worker->tag = "Worker";
+      worker->name = "Worker";
+      if (auto* p = worker->GetComponent<Player>()) {
+        p->InIt(s.allSlaveDate[j], this);
+        p->isAI = true;
+        p->curState = EBehaviourState::MoveToLadder;
+      }
+      // A save holds one position per worker; a shorter list (a hand-edited
+      // file) puts the rest where a save would: over the worker house.
+      glm::vec3 at = j < s.allSlavePosition.size() ? s.allSlavePosition[j]
+                     : slaveHouse ? slaveHouse->transform().position() + glm::vec3(0, 1.5f, 0)
+                                  : glm::vec3(0.0f);
+      worker->transform().SetPosition({at.x, kWorkerLoadHeight, at.z});
+      allSlave.emplace_back(worker);
+    }
+
+    if (StructureGroup* group = structureGroup.get())
+      group->Init(s.buildingDate.empty() ? 0 : s.buildingDate.front());
+    PriceSlaveHouse(s.slaveHouseDate);
+    if (engine::GameObject* pass = passageway.get())
+      if (auto* p = pass->GetComponent<Passageway>()) p->InIt(s.nextLevelMoney);
+
+    MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+    curMineralLayer = AddLayer(curMineralLayerCount);
+    TagBlocks(curMineralLayer.get());
+  }
+  downMineralLayer = AddLayer(SaturatingAdd(curMineralLayerCount, 1));
+}
+
+// ------------------------------------------------------------- queries --
+
+bool Level1::ThisRaycastHit(int Mask, engine::RaycastHit* hit) const {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam || Mask < 0 || Mask > 31) return false;
+  glm::vec2 p = engine::Input::pointerPosition();
+  glm::vec3 from = cam->ScreenToWorldPoint({p.x, p.y, 0.1f});
+  glm::vec3 to = cam->ScreenToWorldPoint({p.x, p.y, 20.0f});
+  glm::vec3 dir = to - from;
+  if (glm::dot(dir, dir) <= 0.0f) return false;
+  return engine::Physics::Raycast(from, glm::normalize(dir), 200.0f, 1u << Mask, hit);
+}
+
+// -------------------------------------------------------- level manager --
+
+void LevelManager::OnCreate() {
+  if (LevelManager* other = instance.get(); other && other != this) engine::Destroy(other);
+  instance = this;
+}
+
+QUARRY_COMPONENT(Level1);
+QUARRY_COMPONENT(LevelManager);

@@ -1,0 +1,94 @@
+// The controller at the root of one level: lays out the pit's mineral layers
+// (fresh, or rebuilt from the saved game), deepens the pit when the current
+// layer has been dug out, creates the on-screen joystick once per run, and
+// holds the level's prices and references.
+//
+// The pit: with t = soilThickness and n = curMineralLayerCount, the current
+// layer sits at local height -n*t and the one under it at -(n+1)*t. Blocks of
+// the current layer carry the tag "ActiveMineral".
+#pragma once
+
+#include <vector>
+
+#include "platform/scene/scene.h"
+
+class Elevator;
+class GameCfg;
+class Ladders;
+class StructureGroup;
+
+namespace engine {
+struct RaycastHit;
+}
+
+class Level1 : public engine::Component {
+ public:
+  static constexpr int kExecutionOrder = 0;
+
+  int id = 1;
+  engine::Handle<engine::GameObject> uiJoystick;
+  engine::Handle<engine::GameObject> curPlayer;
+  engine::Handle<engine::GameObject> MineralLayer;  // the layer template
+  engine::Handle<engine::GameObject> downMineralLayer;
+  engine::Handle<engine::GameObject> curMineralLayer;
+  std::vector<engine::Handle<engine::GameObject>> allSlave;
+  engine::Handle<engine::GameObject> slaveHouse;
+  engine::Handle<Ladders> ladder;
+  engine::Handle<Elevator> elevator;
+  engine::Handle<engine::GameObject> passageway;
+
+ private:
+  float soilThickness = 0.25f;
+
+ public:
+  int curMineralLayerCount = 0;
+  engine::Handle<StructureGroup> structureGroup;
+  int slaveHouseUnlockPrice = 0;
+  int workerPrice = 0;
+  float workerPriceRateIncreasement = 0.0f;
+  int upgradePrice = 0;
+  float upgradePriceRateIncreasement = 0.0f;
+
+  static void Reflect(engine::TypeBuilder<Level1>& t);
+
+  // Builds the level from the first saved game (or as a fresh level when
+  // there is none): workers, structures, worker house, passageway, layers.
+  void LevelInIt();
+  // The same from a given saved game (none: lay out as a fresh level).
+  // `hasLevelTable` is false for a save that carries no level table at all,
+  // which rebuilds only the current layer's blocks (initialising their
+  // fracture bodies) and the layer under it.
+  void LevelInItFrom(const GameCfg* date, bool hasLevelTable);
+  // Makes the pit one layer deeper.
+  void MakeMineralLayerEvent();
+  // The hit of a ray from the main camera through the pointer against layer
+  // `Mask` only; false (and `hit` untouched) when nothing is hit.
+  bool ThisRaycastHit(int Mask, engine::RaycastHit* hit) const;
+
+  float SoilThickness() const { return soilThickness; }
+  // The level's workers that still exist.
+  std::vector<engine::GameObject*> Workers() const;
+
+  void OnCreate() override;
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+ private:
+  void CreateJoystick();
+  // Steps 5 to 7 of a fresh level's first frame: two layers, the worker house priced.
+  void FreshLayout();
+  // A clone of the layer template under this level at local height -depth*t.
+  engine::GameObject* AddLayer(int depth);
+  static void TagBlocks(engine::GameObject* layer);
+  void PriceSlaveHouse(int price);
+};
+
+// The array of levels; one manager exists at a time.
+class LevelManager : public engine::Component {
+ public:
+  std::vector<engine::Handle<Level1>> levels;
+  static engine::Handle<LevelManager> instance;
+
+  static void Reflect(engine::TypeBuilder<LevelManager>& t) { t.Field("levels", &LevelManager::levels); }
+  void OnCreate() override;
+};

@@ -1,0 +1,45 @@
+// Mineral blocks and what happens when they are dug. A block buries 0 or more
+// items of its kind on its first frame, is dug the moment a character overlaps
+// its trigger volume (with a dirt burst) or one of its fragments (without),
+// destroys itself on its next frame and then releases its items upwards.
+//
+// A block's collider is solid while its layer lies under the current one (it
+// is the floor) and turns into a trigger once the block carries the tag
+// "ActiveMineral".
+#pragma once
+
+#include <vector>
+
+#include "items/prop_types.h"
+#include "platform/scene/scene.h"
+
+class Prop;
+
+class Mineral : public engine::Component {
+ public:
+  EPropType mineralType = EPropType::Soil;
+  std::vector<engine::Handle<Prop>> propinDirt;  // not owned; entries may be gone
+  engine::Handle<engine::GameObject> effect;     // the dirt burst template
+  bool isDigged = false;
+
+  static void Reflect(engine::TypeBuilder<Mineral>& t);
+
+  void OnEnable() override;
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnOverlapStay(engine::Collider& other) override;
+  void OnDestroy() override;
+
+ private:
+  void SpawnProps();
+};
+
+// A fragment of a mineral block: an overlap with a character digs the block
+// it belongs to, without a burst.
+class DirtFrags : public engine::Component {
+ public:
+  void OnOverlapStay(engine::Collider& other) override;
+};
+
+// True when the collider belongs to a character (player or worker).
+bool IsCharacterCollider(const engine::Collider& other);

@@ -1,0 +1,3 @@
+#include "transport/elevator.h"
+
+QUARRY_COMPONENT(Elevator);
