@@ -119,11 +119,50 @@ WorldBox MakeBox(const Transform& t, glm::vec3 center, glm::vec3 size) {
   return b;
 }
 
+// An obstacle's footprint: the convex hull of its corners seen from above,
+// with its height range. Marked unwalkable as a volume, because a box's
+// faces alone leave it hollow and a low floor inside it would look free.
+struct Footprint {
+  std::vector<float> verts;  // x, y, z triples, y unused
+  float minY = 0.0f, maxY = 0.0f;
+};
+
+Footprint MakeFootprint(const WorldBox& b) {
+  std::vector<glm::vec2> pts;
+  Footprint f;
+  f.minY = f.maxY = b.v[0].y;
+  for (const glm::vec3& v : b.v) {
+    pts.push_back({v.x, v.z});
+    f.minY = std::min(f.minY, v.y);
+    f.maxY = std::max(f.maxY, v.y);
+  }
+  // Monotone chain hull.
+  std::sort(pts.begin(), pts.end(),
+            [](glm::vec2 a, glm::vec2 c) { return a.x < c.x || (a.x == c.x && a.y < c.y); });
+  auto cross = [](glm::vec2 o, glm::vec2 a, glm::vec2 c) {
+    return (a.x - o.x) * (c.y - o.y) - (a.y - o.y) * (c.x - o.x);
+  };
+  std::vector<glm::vec2> hull(pts.size() * 2);
+  size_t k = 0;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && cross(hull[k - 2], hull[k - 1], pts[i]) <= 1e-9f) --k;
+    hull[k++] = pts[i];
+  }
+  for (size_t i = pts.size() - 1, t = k + 1; i > 0; --i) {
+    while (k >= t && cross(hull[k - 2], hull[k - 1], pts[i - 1]) <= 1e-9f) --k;
+    hull[k++] = pts[i - 1];
+  }
+  hull.resize(k > 1 ? k - 1 : k);
+  for (glm::vec2 h : hull) f.verts.insert(f.verts.end(), {h.x, 0.0f, h.y});
+  return f;
+}
+
 struct Geometry {
   std::vector<float> verts;
   std::vector<int> tris;
   std::vector<unsigned char> areas;
   std::vector<FlatTop> tops;
+  std::vector<Footprint> footprints;
 
   void AddBox(const WorldBox& b, bool surface, float walkableCos) {
     const int base = int(verts.size() / 3);
@@ -192,10 +231,20 @@ class NavigationSystem : public FrameSystem {
     const float pos[3] = {p.x, p.y, p.z};
     float h = 0.0f;
     if (dtStatusSucceed(hit.mesh->query->getPolyHeight(hit.ref, pos, &h))) y = h;
-    const float tolerance = 2.0f * hit.mesh->settings.cellHeight + 0.02f;
-    for (const FlatTop& top : hit.mesh->tops)
-      if (std::fabs(top.y - y) <= tolerance && InsideQuad(top, {p.x, p.z})) return top.y;
-    return y;
+    // The detail mesh blends heights across low steps; the flat top under the
+    // point nearest that height is the true one.
+    const NavBakeSettings& s = hit.mesh->settings;
+    const float tolerance = s.agentMaxClimb + 2.0f * s.cellHeight;
+    float best = tolerance;
+    float snapped = y;
+    for (const FlatTop& top : hit.mesh->tops) {
+      const float d = std::fabs(top.y - y);
+      if (d <= best && InsideQuad(top, {p.x, p.z})) {
+        best = d;
+        snapped = top.y;
+      }
+    }
+    return snapped;
   }
 
   bool Plan(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) {
@@ -285,8 +334,12 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
   for (NavSurface* surf : root.GetComponentsInChildren<NavSurface>())
     if (surf->enabled()) geo.AddBox(MakeBox(surf->transform(), surf->center, surf->size), true, walkableCos);
   const size_t surfaceTris = geo.tris.size();
-  for (NavObstacle* obs : root.GetComponentsInChildren<NavObstacle>())
-    if (obs->enabled()) geo.AddBox(MakeBox(obs->transform(), obs->center, obs->size), false, walkableCos);
+  for (NavObstacle* obs : root.GetComponentsInChildren<NavObstacle>()) {
+    if (!obs->enabled()) continue;
+    const WorldBox box = MakeBox(obs->transform(), obs->center, obs->size);
+    geo.AddBox(box, false, walkableCos);
+    geo.footprints.push_back(MakeFootprint(box));
+  }
   if (surfaceTris == 0) return false;
 
   rcConfig cfg{};
@@ -331,6 +384,12 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
       !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
     return false;
   solid.reset();
+  // Obstacles before erosion, so that agents keep their radius from them too.
+  for (const Footprint& f : geo.footprints) {
+    if (f.verts.size() < 9) continue;
+    rcMarkConvexPolyArea(&ctx, f.verts.data(), int(f.verts.size() / 3),
+                         f.minY - s.agentMaxClimb - ch, f.maxY, RC_NULL_AREA, *chf);
+  }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
   if (!rcBuildDistanceField(&ctx, *chf)) return false;
   if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
