@@ -1,0 +1,104 @@
+#include "economy/buy_prop_ui_ctr.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/event_manager.h"
+#include "core/game_manager.h"
+#include "core/saturate.h"
+#include "level/level1.h"
+#include "platform/ui/ui.h"
+
+QUARRY_COMPONENT(BuyPropUICtr);
+
+namespace {
+
+// (1 + rate * count) * base in single precision, truncated toward zero and
+// held inside the int range.
+int ScaledPrice(int base, float rate, int count) {
+  const float value = (1.0f + rate * static_cast<float>(count)) * static_cast<float>(base);
+  if (std::isnan(value)) return 0;
+  if (value >= 2147483647.0f) return INT32_MAX;
+  if (value <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int>(value);
+}
+
+void ShowObject(const engine::Handle<engine::Text>& text, bool on) {
+  if (engine::Text* t = text.get()) t->gameObject().SetActive(on);
+}
+
+void Write(const engine::Handle<engine::Text>& text, std::string value) {
+  if (engine::Text* t = text.get()) t->SetText(std::move(value));
+}
+
+}  // namespace
+
+void BuyPropUICtr::Reflect(engine::TypeBuilder<BuyPropUICtr>& t) {
+  t.Field("grade", &BuyPropUICtr::grade)
+      .Field("curGrade", &BuyPropUICtr::curGrade)
+      .Field("nextGrade", &BuyPropUICtr::nextGrade)
+      .Field("workerText", &BuyPropUICtr::workerText)
+      .Field("buttonText", &BuyPropUICtr::buttonText)
+      .Field("price", &BuyPropUICtr::price)
+      .Field("slaveId", &BuyPropUICtr::slaveId)
+      .Field("slaveGrade", &BuyPropUICtr::slaveGrade)
+      .Field("setPrice", &BuyPropUICtr::setPrice)
+      .Field("curLevel", &BuyPropUICtr::curLevel);
+  t.Method("Refresh", &BuyPropUICtr::Refresh);
+  t.Method("ButtonEvent", &BuyPropUICtr::ButtonEvent);
+}
+
+int BuyPropUICtr::HirePrice(const Level1& level, int workers) {
+  return ScaledPrice(level.workerPrice, level.workerPriceRateIncreasement, workers);
+}
+
+int BuyPropUICtr::UpgradePrice(const Level1& level, int grade) {
+  return ScaledPrice(level.upgradePrice, level.upgradePriceRateIncreasement, grade);
+}
+
+std::string BuyPropUICtr::GradeLines(int grade) {
+  const GameManager& gm = GameManager::Instance();
+  const int64_t load =
+      int64_t(gm.workerBasicLoadCapacity) + int64_t(grade) * gm.workerIncreaseLoadCapacity;
+  const int capacity = load > INT32_MAX ? INT32_MAX : load < INT32_MIN ? INT32_MIN : int(load);
+  const float speed = gm.workerBasicSpeed + gm.workerIncreaseSpeed * static_cast<float>(grade);
+  char speedText[32];
+  std::snprintf(speedText, sizeof speedText, "%.7g", static_cast<double>(speed));
+  return std::to_string(grade) + "\n" + std::to_string(capacity) + "\n" + speedText;
+}
+
+void BuyPropUICtr::SetData(int id, int workerGrade, Level1* level) {
+  slaveId = id;
+  slaveGrade = workerGrade;
+  curLevel = level;
+  Refresh();
+}
+
+void BuyPropUICtr::Refresh() {
+  const Level1* level = curLevel.get();
+  if (slaveGrade != 0) {
+    ShowObject(grade, true);
+    ShowObject(workerText, false);
+    Write(curGrade, GradeLines(slaveGrade));
+    Write(nextGrade, GradeLines(SaturatingAdd(slaveGrade, 1)));
+    setPrice = level ? UpgradePrice(*level, slaveGrade) : 0;
+    Write(buttonText, "UPGRADE");
+  } else {
+    ShowObject(grade, false);
+    ShowObject(workerText, true);
+    Write(workerText, "Worker " + std::to_string(slaveId));
+    setPrice = level ? HirePrice(*level, static_cast<int>(level->Workers().size())) : 0;
+    Write(buttonText, "HIRE");
+  }
+  Write(price, std::to_string(setPrice));
+}
+
+void BuyPropUICtr::ButtonEvent() {
+  int& money = GameManager::Instance().money;
+  if (money < setPrice) return;
+  EventManager::Instance().DispatchEvent(
+      EventDate::Event(EEventType::BuySlaveButtonEvent, slaveId));
+  money = SaturatingSub(money, setPrice);
+  slaveGrade = SaturatingAdd(slaveGrade, 1);
+}

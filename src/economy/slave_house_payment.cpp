@@ -1,0 +1,53 @@
+#include "economy/slave_house_payment.h"
+
+#include "characters/ui_joystick.h"
+#include "core/game_manager.h"
+#include "core/saturate.h"
+#include "core/ui_manager.h"
+#include "items/ui_display.h"
+#include "platform/render/render.h"
+
+namespace payment {
+
+int StepSize(int price, int money, int buySpeed) {
+  const int twice = SaturatingAdd(buySpeed, buySpeed);
+  return (price < twice || money < twice) ? 1 : buySpeed;
+}
+
+UIJoystick* FindJoystick() {
+  engine::GameObject* root = UiManager::Instance().uisRoot.get();
+  if (!root) return nullptr;
+  if (engine::Transform* first = root->transform().GetChild(0))
+    if (auto* j = first->gameObject().GetComponent<UIJoystick>()) return j;
+  // The level appends the joystick after the UI root's own children.
+  return root->GetComponentInChildren<UIJoystick>(true);
+}
+
+bool JoystickAtRest() {
+  UIJoystick* joystick = FindJoystick();
+  if (!joystick) return true;
+  const glm::vec2 dir = joystick->GetDir();
+  return glm::dot(dir, dir) < 1e-10f;
+}
+
+UIDisplay* FindCoinEffect() {
+  engine::GameObject* obj = engine::Find("UIDisplay");
+  return obj ? obj->GetComponent<UIDisplay>() : nullptr;
+}
+
+void Pay(UIDisplay* effect, int step, glm::vec3 target) {
+  if (!effect) {
+    int& money = GameManager::Instance().money;
+    money = SaturatingSub(money, step);
+    return;
+  }
+  const glm::vec3 from = effect->CounterPosition() + glm::vec3(125.0f, 0.0f, 0.0f);
+  glm::vec3 to{0.0f};
+  if (engine::Camera* cam = engine::Camera::main()) {
+    to = cam->WorldToScreenPoint(target);
+    to.z = 0.0f;  // the UI's world space is flat screen pixels
+  }
+  effect->IconInit(-step, 1, from, to, false, true);
+}
+
+}  // namespace payment
