@@ -1,0 +1,81 @@
+#include "core/sound_mgr.h"
+
+#include "core/ui_manager.h"
+#include "persistence/game_cfg_mgr.h"
+#include "platform/resources/resources.h"
+
+namespace {
+std::unique_ptr<SoundMgr>& Slot() {
+  static std::unique_ptr<SoundMgr> instance;
+  return instance;
+}
+}  // namespace
+
+SoundMgr& SoundMgr::Instance() {
+  auto& slot = Slot();
+  if (!slot) slot = std::make_unique<SoundMgr>();
+  return *slot;
+}
+
+void SoundMgr::ResetForTests() { Slot() = std::make_unique<SoundMgr>(); }
+
+void SoundMgr::Set(engine::GameObject* effObj) {
+  UiManager& ui = UiManager::Instance();
+  if (!bkg)
+    if (engine::GameObject* root = ui.uisRoot.get()) bkg = root->GetComponent<engine::AudioSource>();
+  if (!effObj) effObj = ui.levelsRoot.get();
+  effect = effObj ? effObj->AddComponent<engine::AudioSource>() : nullptr;
+  // The first read of the switches is what loads both save files.
+  GameCfgMgr& cfg = GameCfgMgr::Instance();
+  if (auto* b = bkg.get()) b->SetVolume(cfg.MusicOn() ? 0.5f : 0.0f);
+  if (auto* e = effect.get()) e->SetVolume(cfg.EffectOn() ? 0.3f : 0.0f);
+}
+
+bool SoundMgr::PlayMusic(const std::string& musPath) {
+  auto clip = engine::Resources::Load<engine::AudioClip>(musPath);
+  if (!clip) return false;
+  if (auto* b = bkg.get()) {
+    b->Stop();
+    b->clip = clip;
+    b->Play();
+  }
+  return true;
+}
+
+bool SoundMgr::PlayEffect(const std::string& musPath) {
+  auto clip = engine::Resources::Load<engine::AudioClip>(musPath);
+  if (!clip) return false;
+  if (auto* e = effect.get()) e->PlayOneShot(clip);
+  return true;
+}
+
+void SoundMgr::Pause() {
+  if (auto* b = bkg.get()) b->Pause();
+}
+
+void SoundMgr::Resume() {
+  if (auto* b = bkg.get()) b->UnPause();
+}
+
+bool SoundMgr::IsPlayMusic() const {
+  auto* b = bkg.get();
+  return b && b->isPlaying();
+}
+
+float SoundMgr::MusicVolume() const {
+  auto* b = bkg.get();
+  return b ? b->GetVolume() : 0.0f;
+}
+
+void SoundMgr::SetMusicVolume(float volume) {
+  if (auto* b = bkg.get()) b->SetVolume(volume);
+}
+
+float SoundMgr::EffectVolume() const {
+  auto* e = effect.get();
+  return e ? e->GetVolume() : 0.0f;
+}
+
+void SoundMgr::SetEffectVolume(float volume) {
+  if (auto* e = effect.get()) e->SetVolume(volume);
+}

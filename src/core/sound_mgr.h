@@ -1,0 +1,35 @@
+// Sound: one source for background music (the one the UI root carries) and
+// one for effects (added by Set). Volumes run from 0 to 1.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/scene/scene.h"
+
+class SoundMgr {
+ public:
+  static SoundMgr& Instance();
+  // A fresh service with no sources (tests).
+  static void ResetForTests();
+
+  // Binds the music source (once) and adds a new effect source to `effObj`,
+  // or to the level root when it is empty; volumes follow the saved switches.
+  void Set(engine::GameObject* effObj);
+  // False, and the music untouched, when there is no clip at `musPath`.
+  bool PlayMusic(const std::string& musPath);
+  // Plays the clip once over any effect still playing.
+  bool PlayEffect(const std::string& musPath);
+  void Pause();
+  void Resume();
+  bool IsPlayMusic() const;
+
+  float MusicVolume() const;
+  void SetMusicVolume(float volume);
+  float EffectVolume() const;
+  void SetEffectVolume(float volume);
+
+  engine::Handle<engine::AudioSource> bkg;
+  engine::Handle<engine::AudioSource> effect;
+};

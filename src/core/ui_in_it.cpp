@@ -1,0 +1,71 @@
+#include "core/ui_in_it.h"
+
+#include "core/event_manager.h"
+#include "core/game_manager.h"
+#include "core/sound_mgr.h"
+#include "core/timer_mgr.h"
+#include "core/ui_manager.h"
+#include "persistence/game_cfg_mgr.h"
+#include "platform/input/input.h"
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+
+QUARRY_COMPONENT(UiInIt);
+
+void UiInIt::Reflect(engine::TypeBuilder<UiInIt>& t) {
+  t.Method("ClearSave", &UiInIt::ClearSave)
+      .Method("Money", &UiInIt::Money)
+      .Method("SpeedUp", &UiInIt::SpeedUp)
+      .Method("SlowDown", &UiInIt::SlowDown);
+}
+
+void UiInIt::OnCreate() {
+  uIRoot = engine::Find("UICanvas");
+  levelRoot = engine::Find("Level");
+  UiManager::Instance().InIt(uIRoot.get(), levelRoot.get());
+  engine::World& world = gameObject().world();
+  world.DontDestroyOnLoad(uIRoot.get());
+  world.DontDestroyOnLoad(levelRoot.get());
+  SoundMgr& sound = SoundMgr::Instance();
+  sound.Set(uIRoot.get());
+  sound.SetMusicVolume(0.2f);
+  sound.SetEffectVolume(0.2f);
+  GameManager::Instance().InIt();
+  engine::Time::SetTargetFrameRate(60);
+}
+
+void UiInIt::OnStart() {
+  TimerMgr::Instance().Repeated("CycleSave", saveTimer, [] {
+    EventManager::Instance().DispatchEvent(EventDate::Event(EEventType::SaveEvent, {}));
+    engine::LogLine("Saved");
+  });
+}
+
+void UiInIt::OnUpdate() {
+  using engine::Input::GetKeyDown;
+  if (GetKeyDown(engine::Key::Alpha1)) ClearSave();
+  if (GetKeyDown(engine::Key::Alpha2)) Money();
+  if (GetKeyDown(engine::Key::Alpha3)) SpeedUp();
+  if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
+  EventManager::Instance().Update();
+  TimerMgr::Instance().Update();
+}
+
+void UiInIt::ClearSave() {
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  // With no saved game there is nothing to replace: the file is written with
+  // the empty list, so it holds no progress either way.
+  if (!mgr.cfgs.empty()) mgr.cfgs[0] = GameCfg();
+  mgr.GameSave();
+}
+
+void UiInIt::Money() {
+  GameManager& gm = GameManager::Instance();
+  gm.money = SaturatingAdd(gm.money, 9999);
+}
+
+void UiInIt::SpeedUp() { engine::Time::SetTimeScale(engine::Time::timeScale() == 1.0f ? 5.0f : 1.0f); }
+
+void UiInIt::SlowDown() {
+  engine::Time::SetTimeScale(engine::Time::timeScale() == 1.0f ? 0.1f : 1.0f);
+}
