@@ -1,0 +1,216 @@
+#include "persistence/ui_black.h"
+
+#include <cstdio>
+#include <string>
+#include <unordered_set>
+
+#include "characters/player.h"
+#include "core/game_manager.h"
+#include "core/timer_mgr.h"
+#include "economy/passageway.h"
+#include "items/prop.h"
+#include "level/level1.h"
+#include "persistence/game_cfg.h"
+#include "persistence/game_cfg_mgr.h"
+#include "platform/log/log.h"
+#include "platform/time/time.h"
+#include "platform/ui/ui.h"
+
+QUARRY_COMPONENT(UIBlack);
+
+namespace {
+
+constexpr const char* kSaveLabel = "qsav";
+constexpr float kSaveGap = 1.0f;
+constexpr float kFullRadius = 30.0f;
+const glm::vec3 kPlayerStart{0.0f, 3.0f, 4.0f};
+
+std::string GameTimeText() {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.4f", static_cast<double>(engine::Time::time()));
+  return buf;
+}
+
+Level1* NextLevelOf(const Level1& level, bool activeOnly) {
+  Passageway* pass = UIBlack::PassagewayOf(level);
+  engine::GameObject* next = pass ? pass->nextLevel.get() : nullptr;
+  if (!next || (activeOnly && !next->activeSelf())) return nullptr;
+  return next->GetComponent<Level1>();
+}
+
+void Vanish(engine::GameObject* obj) {
+  if (!obj) return;
+  obj->SetActive(false);
+  engine::Destroy(obj);
+}
+
+}  // namespace
+
+void UIBlack::Reflect(engine::TypeBuilder<UIBlack>& t) {
+  t.Field("radius", &UIBlack::radius).Field("level", &UIBlack::level).Field("player", &UIBlack::player);
+}
+
+Passageway* UIBlack::PassagewayOf(const Level1& l) {
+  engine::GameObject* obj = l.passageway.get();
+  return obj ? obj->GetComponent<Passageway>() : nullptr;
+}
+
+std::vector<Level1*> UIBlack::Chain() const {
+  std::vector<Level1*> out;
+  std::unordered_set<const Level1*> seen;
+  for (Level1* c = level.get(); c && seen.insert(c).second; c = NextLevelOf(*c, false))
+    out.push_back(c);
+  return out;
+}
+
+// ------------------------------------------------------------------ hooks --
+
+void UIBlack::OnCreate() {
+  EventManager& bus = EventManager::Instance();
+  bus.AddListener(EEventType::LoadEvent, EventListener(this, &UIBlack::LoadEvent));
+  bus.AddListener(EEventType::SaveEvent, EventListener(this, &UIBlack::SaveEvent));
+  LoadEvent(nullptr);
+}
+
+void UIBlack::OnStart() {
+  isInterlude = true;
+  interludeTime = -2.5f;
+}
+
+void UIBlack::OnDestroy() {
+  EventManager& bus = EventManager::Instance();
+  bus.DeleteListener(EEventType::LoadEvent, EventListener(this, &UIBlack::LoadEvent));
+  bus.DeleteListener(EEventType::SaveEvent, EventListener(this, &UIBlack::SaveEvent));
+}
+
+void UIBlack::OnAppPause(bool paused) {
+  if (!paused) return;
+  engine::LogLine("Saved");
+  SaveEvent(nullptr);
+}
+
+void UIBlack::OnUpdate() {
+  if (!isInterlude) return;
+  interludeTime -= engine::Time::deltaTime();
+  if (interludeTime < -2.5f) {
+    radius += (0.0f - radius) * 0.25f;
+    if (interludeTime < -3.0f) {
+      SetImageShown(false);
+      isInterlude = false;
+    }
+  } else {
+    radius += (kFullRadius - radius) * 0.2f;
+  }
+  transform().SetLocalScale(glm::vec3(radius));
+}
+
+void UIBlack::SetImageShown(bool on) {
+  if (auto* image = gameObject().GetComponent<engine::Image>()) image->SetEnabled(on);
+}
+
+// ------------------------------------------------------------------- save --
+
+void UIBlack::SaveEvent(const EventDate::Event* /*evt*/) {
+  if (!saveSwitch) return;
+  saveSwitch = false;
+  TimerMgr::Instance().OneShot("LoadGame" + GameTimeText(), kSaveGap,
+                               [self = engine::Handle<UIBlack>(this)] {
+                                 if (UIBlack* b = self.get()) b->saveSwitch = true;
+                               });
+
+  GameCfg g;
+  if (Level1* first = level.get()) {
+    g.levelsDate.Add(first->id, LevelSaveDate(*first));
+    // Reached levels only: the walk stops at the first closed passageway. A
+    // level id met twice (a chain that loops) ends it too.
+    for (Level1* c = NextLevelOf(*first, true); c; c = NextLevelOf(*c, true))
+      if (!g.levelsDate.Add(c->id, LevelSaveDate(*c))) break;
+  }
+  engine::GameObject* p = player.get();
+  if (p)
+    if (auto* character = p->GetComponent<Player>())
+      g.playerGrade = character->curAttribute.CurGrade();
+  if (p) g.playerPosition = p->transform().position();
+  g.money = GameManager::Instance().money;
+  g.name = kSaveLabel;
+  g.saveTime = engine::Time::LongTimeText();
+
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  if (mgr.cfgs.empty()) mgr.cfgs.emplace_back();
+  mgr.cfgs.front() = std::move(g);
+  mgr.GameSave();
+}
+
+// ------------------------------------------------------------------- load --
+
+void UIBlack::LoadEvent(const EventDate::Event* evt) {
+  isInterlude = true;
+  interludeTime = GameManager::Instance().interludeTime;
+  SetImageShown(true);
+  if (evt && evt->data.has_value()) return;
+  Restore();
+}
+
+void UIBlack::Restore() {
+  GameManager& gm = GameManager::Instance();
+  auto& cfgs = GameCfgMgr::Instance().cfgs;
+  engine::GameObject* p = player.get();
+  Player* character = p ? p->GetComponent<Player>() : nullptr;
+  if (cfgs.empty()) {
+    if (character) character->InIt(1, level.get());
+    return;
+  }
+  // A copy: rebuilding reads the save list, and nothing may change it under us.
+  const GameCfg g = cfgs.front();
+  Level1* first = level.get();
+  if (first) {
+    ClearLevels();
+    first->LevelInIt();
+    Level1* c = first;
+    for (size_t i = 1; c && i < g.levelsDate.size(); ++i) {
+      Passageway* pass = PassagewayOf(*c);
+      engine::GameObject* next = pass ? pass->nextLevel.get() : nullptr;
+      if (!next) break;
+      next->SetActive(true);
+      c = next->GetComponent<Level1>();
+    }
+  }
+  if (character) {
+    character->InIt(g.playerGrade, first);
+    // The player's own speed and capacity are set on its first frame only; a
+    // load later in the game must not leave it with a worker's values.
+    if (!character->isAI) {
+      character->curAttribute.curMoveSpeed = gm.playerMovementSpeed;
+      character->curAttribute.loadCapacity = gm.playerLoadCapacity;
+    }
+  }
+  if (p) p->transform().SetPosition(kPlayerStart);
+  gm.money = g.money;
+}
+
+void UIBlack::ClearLevels() {
+  const std::vector<Level1*> chain = Chain();
+  for (Level1* l : chain) {
+    for (auto& worker : l->allSlave) Vanish(worker.get());
+    l->allSlave.clear();
+
+    std::string layerName = "MineralLayer(Clone)";
+    if (engine::GameObject* tmpl = l->MineralLayer.get()) layerName = tmpl->name + "(Clone)";
+    const std::vector<engine::Transform*> children = l->transform().children();
+    for (engine::Transform* child : children) {
+      engine::GameObject& obj = child->gameObject();
+      const bool isLayer = obj.name == layerName || l->curMineralLayer == &obj ||
+                           l->downMineralLayer == &obj;
+      // Buried and loose items belong to the layers being replaced; items in
+      // a backpack or on their way to a delivery are not children of the level.
+      const Prop* item = obj.GetComponent<Prop>();
+      const bool isLooseItem = item && item->propState != EPropState::InStack;
+      if (isLayer || isLooseItem) Vanish(&obj);
+    }
+    l->curMineralLayer.reset();
+    l->downMineralLayer.reset();
+  }
+  // The save decides again which passageways stand open.
+  for (Level1* l : chain)
+    if (Passageway* pass = PassagewayOf(*l); pass && pass->buyState) pass->Close();
+}
