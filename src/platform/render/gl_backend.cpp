@@ -509,7 +509,8 @@ bool SameBatch(const DrawItem& a, const DrawItem& b) {
   return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh;
 }
 
-void DrawRange(const DrawItem& first, size_t start, size_t count, bool batched) {
+void DrawRange(const DrawItem& first, size_t start, size_t count, bool batched,
+               bool counted = true) {
   auto& b = B();
   auto& stats = Graphics::MutableStats();
   SubMesh sm = first.mesh->subMesh(first.subMesh);
@@ -527,7 +528,7 @@ void DrawRange(const DrawItem& first, size_t start, size_t count, bool batched) 
       ++stats.drawCalls;
     }
   }
-  stats.instances += int(count);
+  if (counted) stats.instances += int(count);
 }
 
 // Walks the sorted items in runs of one batch and calls `draw` per run.
@@ -549,6 +550,10 @@ void DrawShadowPass(const LightSetup& light, size_t opaqueEnd, bool batched) {
   if (!p) return;
   glBindFramebuffer(GL_FRAMEBUFFER, b.shadowFbo);
   glViewport(0, 0, kShadowSize, kShadowSize);
+  // Depth writes need the depth test on.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
   glClear(GL_DEPTH_BUFFER_BIT);
   glUseProgram(p->id);
   // Casters' light-space matrix; the receivers' one adds the 0..1 bias in the shader.
@@ -559,7 +564,7 @@ void DrawShadowPass(const LightSetup& light, size_t opaqueEnd, bool batched) {
   ForEachRun(0, opaqueEnd, [&](size_t start, size_t count) {
     const DrawItem& it = b.items[start];
     if (!it.shadow) return;
-    DrawRange(it, start, count, batched);
+    DrawRange(it, start, count, batched, false);
   });
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
@@ -696,6 +701,7 @@ void DrawCamera(RenderSystem& sys, Camera& cam, const LightSetup& baseLight) {
   if (shadows) {
     light.shadowMatrix = ShadowMatrixFor(cam, light);
     DrawShadowPass(light, opaqueEnd, batched);
+
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -748,7 +754,7 @@ void DrawCamera(RenderSystem& sys, Camera& cam, const LightSetup& baseLight) {
       glUniform3fv(op->Loc("uMeshCenter"), 1, glm::value_ptr(centre));
       glUniform1f(op->Loc("_OutlineWidth"), w);
       glUniform4fv(op->Loc("_OutlineColor"), 1, glm::value_ptr(c));
-      DrawRange(it, start, count, batched);
+      DrawRange(it, start, count, batched, false);
     });
     if (used) glCullFace(GL_BACK);
   }
@@ -899,9 +905,9 @@ void StopBackend() {
   if (!b.active) return;
   // The context goes away with the window: forget every GL name we handed out.
   DestroyTargets();
-  b.programs.clear();
-  b.releases.clear();
-  b.active = false;
+  uint32_t generation = b.generation;
+  b = Backend{};
+  b.generation = generation;
   Overlay::SetActive(false);
 }
 

@@ -82,9 +82,9 @@ class Camera : public Component {
 class Light : public Component {
  public:
   glm::vec4 color{1.0f, 0.97f, 0.9f, 1.0f};
-  float intensity = 1.0f;
+  float intensity = 0.85f;
   glm::vec4 ambientColor{0.55f, 0.6f, 0.7f, 1.0f};
-  float ambientIntensity = 0.6f;
+  float ambientIntensity = 0.5f;
   bool shadows = true;
   float shadowStrength = 0.45f;  // 0: no darkening, 1: black
   float shadowDistance = 40.0f;  // shadows are drawn this far around the camera's focus
