@@ -14,9 +14,6 @@
 namespace app {
 namespace {
 
-constexpr glm::vec2 kStickCentre{540.0f, 480.0f};  // reference units, lower screen
-constexpr float kStickReach = 150.0f;
-
 bool ParseFloat(const std::string& s, float& out) {
   const char* b = s.data();
   const char* e = b + s.size();
@@ -111,15 +108,13 @@ bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& msg) {
   return false;
 }
 
+// The same finger the movement keys use, so scripts and keyboards steer alike.
 void ScriptRunner::FeedStick(glm::vec2 dir) {
-  glm::vec2 centre = RefToScreen(kStickCentre);
   if (!stickHeld_) {
-    engine::Input::FeedPointerDown(centre);
+    engine::Input::FeedPointerDown(engine::Input::StickPoint({0, 0}));
     stickHeld_ = true;
   }
-  float len = glm::length(dir);
-  glm::vec2 d = len > 1.0f ? dir / len : dir;
-  engine::Input::FeedPointerMove(RefToScreen(kStickCentre + d * kStickReach));
+  engine::Input::FeedPointerMove(engine::Input::StickPoint(dir));
 }
 
 void ScriptRunner::ReleaseStick() {

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "platform/render/render.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -145,7 +146,7 @@ class RectTransform : public Component {
  public:
   glm::vec2 anchorMin{0.5f, 0.5f};  // fractions of the parent rectangle
   glm::vec2 anchorMax{0.5f, 0.5f};
-  glm::vec2 pivot{0.5f, 0.5f};      // fraction of this rectangle; the object's origin
+  glm::vec2 pivot{0.5f, 0.5f};          // fraction of this rectangle; the object's origin
   glm::vec2 sizeDelta{100.0f, 100.0f};  // size minus the anchors' span
 
   // Prefab data may also set "anchoredPosition", "offsetMin" and "offsetMax";
@@ -199,16 +200,17 @@ class RectTransform : public Component {
   mutable glm::vec2 anchoredPosition_{0.0f};
   mutable glm::vec2 lastReference_{0.0f};
   mutable glm::vec2 lastLocal_{0.0f};
+  mutable EntityId lastParent_;
   mutable bool synced_ = false;
 };
 
 // --- Pointer events ---
 
 struct PointerEventData {
-  glm::vec2 position{0.0f};       // screen pixels, origin at the bottom left
-  glm::vec2 delta{0.0f};          // movement since the previous event of this press
-  glm::vec2 pressPosition{0.0f};  // where the press began
-  Camera* pressCamera = nullptr;  // the pressed canvas's camera; nullptr for screen space
+  glm::vec2 position{0.0f};            // screen pixels, origin at the bottom left
+  glm::vec2 delta{0.0f};               // movement since the previous event of this press
+  glm::vec2 pressPosition{0.0f};       // where the press began
+  Camera* pressCamera = nullptr;       // the pressed canvas's camera; nullptr for screen space
   GameObject* pointerPress = nullptr;  // receiver of down/up (or click) for this press
   GameObject* pointerDrag = nullptr;   // receiver of the drag events for this press
   GameObject* hit = nullptr;           // the top-most hit graphic's object now
@@ -275,12 +277,13 @@ class Graphic : public Component {
   glm::vec4 color{1.0f};
   bool raycastTarget = true;
 
-  static void Reflect(TypeBuilder<Graphic>& t) {
+  // A template, so types derived from Graphic pull these fields in with Base<Graphic>().
+  template <class T>
+  static void Reflect(TypeBuilder<T>& t) {
     t.Field("color", &Graphic::color).Field("raycastTarget", &Graphic::raycastTarget);
   }
   RectTransform* rectTransform() const;
   void OnCreate() override;
-  void OnEnable() override;
 
   // Submits this graphic to the overlay. `tint` multiplies the colour.
   virtual void Draw(const std::array<glm::vec2, 4>& screenCorners, glm::vec4 tint) const = 0;
@@ -334,8 +337,8 @@ class Text : public Graphic {
   float fontSize = 36.0f;
   TextAlign alignment = TextAlign::Left;
   TextVerticalAlign verticalAlignment = TextVerticalAlign::Top;
-  bool wrap = true;  // break lines at word boundaries to fit the width
-  std::shared_ptr<Font> font;  // the default font when empty
+  bool wrap = true;              // break lines at word boundaries to fit the width
+  std::shared_ptr<Font> font;    // the default font when empty
   glm::vec4 outlineColor{0.0f};  // alpha 0: no outline
   float outlineWidth = 0.0f;     // UI units
 
@@ -401,7 +404,9 @@ struct FieldTraits<ClickEvent> {
 // without dragging something else). A press selects it when interactable.
 // targetGraphic (default: the Image on the same object) is tinted while
 // pressed and greyed while not interactable.
-class Button : public Component, public PointerDownHandler, public PointerUpHandler,
+class Button : public Component,
+               public PointerDownHandler,
+               public PointerUpHandler,
                public PointerClickHandler {
  public:
   bool interactable = true;
@@ -490,7 +495,8 @@ void SetSelected(GameObject* obj);
 bool IsPointerOverControl();
 // Graphics under a screen point, top-most first (raycast targets only).
 std::vector<Graphic*> RaycastAll(glm::vec2 screenPoint);
-// Movement in pixels before a press becomes a drag (default 10).
+// Movement in pixels before a press becomes a drag (default 10), for the
+// current world.
 void SetDragThreshold(float pixels);
 float dragThreshold();
 }  // namespace EventSystem
@@ -520,14 +526,22 @@ class UiSystem : public FrameSystem {
 
  private:
   struct Press;
+  struct Item;
   void ProcessPointer();
-  std::vector<Canvas*> SortedCanvases() const;
+  void Collect(GameObject& obj, Canvas& canvas, const Rect* clip);
+  std::vector<Graphic*> HitsAt(glm::vec2 screenPoint) const;
+  void BeginPress(glm::vec2 p);
+  void MovePress(glm::vec2 p);
+  void EndPress(glm::vec2 p);
+  std::vector<Canvas*> SortedCanvases();
 
   World& world_;
   std::vector<Handle<Canvas>> canvases_;
   Handle<GameObject> selected_;
   bool pointerOver_ = false;
   std::unique_ptr<Press> press_;
+  std::vector<Item> items_;  // the last layout, in draw order; valid within one phase
+  std::vector<std::pair<const Graphic*, glm::vec4>> pendingTints_;
 };
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/input/input.h"
+#include "platform/screen/screen.h"
 
 namespace I = engine::Input;
 
@@ -48,4 +49,55 @@ TEST(Input, KeyDownOnlyInTheFrameItWentDown) {
   I::FeedKeyUp(engine::Key::Alpha3);
   I::NewFrame();
   EXPECT_FALSE(I::GetKey(engine::Key::Alpha3));
+}
+
+TEST(Input, MovementKeysDriveAFingerOnTheJoystick) {
+  I::Reset();
+  engine::Screen::SetSize(540, 960);
+  const glm::vec2 centre = I::StickPoint({0, 0});
+  EXPECT_EQ(centre, glm::vec2(270, 240));
+  EXPECT_EQ(I::StickPoint({3, 0}), glm::vec2(270 + 75, 240)) << "cut to the reach";
+
+  I::FeedKeyDown(engine::Key::D);
+  I::NewFrame();
+  EXPECT_TRUE(I::GetPointerDown());
+  EXPECT_TRUE(I::stickFromKeys());
+  EXPECT_EQ(I::pointerPressPosition(), centre);
+  EXPECT_EQ(I::pointerPosition(), glm::vec2(345, 240));
+  I::FeedKeyDown(engine::Key::Up);  // diagonal, still one reach away
+  I::NewFrame();
+  EXPECT_FALSE(I::GetPointerDown());
+  EXPECT_NEAR(glm::length(I::pointerPosition() - centre), 75.0f, 1e-3);
+  EXPECT_GT(I::pointerPosition().y, 240);
+  I::FeedKeyUp(engine::Key::D);
+  I::FeedKeyUp(engine::Key::Up);
+  I::NewFrame();
+  EXPECT_TRUE(I::GetPointerUp());
+  EXPECT_FALSE(I::GetPointer());
+  EXPECT_FALSE(I::stickFromKeys());
+}
+
+TEST(Input, ARealPointerTakesOverFromTheKeys) {
+  I::Reset();
+  engine::Screen::SetSize(540, 960);
+  I::FeedKeyDown(engine::Key::A);
+  I::NewFrame();
+  ASSERT_TRUE(I::stickFromKeys());
+  I::FeedPointerDown({10, 900});
+  I::NewFrame();
+  EXPECT_TRUE(I::GetPointerUp()) << "the keys' finger lifts";
+  EXPECT_TRUE(I::GetPointerDown()) << "and the real press begins";
+  EXPECT_EQ(I::pointerPosition(), glm::vec2(10, 900));
+  EXPECT_FALSE(I::stickFromKeys());
+  I::NewFrame();
+  EXPECT_EQ(I::pointerPosition(), glm::vec2(10, 900)) << "held keys wait for the real pointer";
+  I::FeedPointerUp({10, 900});
+  I::NewFrame();
+  EXPECT_TRUE(I::GetPointerUp());
+  EXPECT_TRUE(I::GetPointerDown()) << "the keys press again once the pointer is free";
+  EXPECT_TRUE(I::stickFromKeys());
+  I::SetKeysDriveStick(false);
+  I::NewFrame();
+  EXPECT_FALSE(I::GetPointer());
+  I::Reset();
 }

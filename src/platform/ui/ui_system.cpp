@@ -1,0 +1,359 @@
+#include <algorithm>
+#include <unordered_map>
+
+#include "platform/input/input.h"
+#include "platform/ui/ui.h"
+
+namespace engine {
+
+namespace {
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  glm::vec2 lo = glm::max(a.min(), b.min()), hi = glm::min(a.max(), b.max());
+  return Rect{lo.x, lo.y, std::max(0.0f, hi.x - lo.x), std::max(0.0f, hi.y - lo.y)};
+}
+
+// The nearest object, from `from` up through its ancestors, with an active and
+// enabled component implementing H.
+template <class H>
+GameObject* FindHandler(GameObject* from) {
+  for (Transform* t = from ? &from->transform() : nullptr; t; t = t->parent())
+    for (auto& c : t->gameObject().components())
+      if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) return &t->gameObject();
+  return nullptr;
+}
+
+// Calls `fn` on every active and enabled H of `obj`.
+template <class H>
+void Send(GameObject* obj, void (H::*fn)(PointerEventData&), PointerEventData& e) {
+  if (!obj || !obj->activeInHierarchy()) return;
+  std::vector<Handle<Component>> targets;
+  for (auto& c : obj->components())
+    if (c->isActiveAndEnabled() && dynamic_cast<H*>(c.get())) targets.emplace_back(c.get());
+  for (auto& h : targets)
+    if (Component* c = h.get(); c && c->isActiveAndEnabled()) (dynamic_cast<H*>(c)->*fn)(e);
+}
+
+std::vector<int> TreeKey(const World& world, const GameObject& obj) {
+  std::vector<int> key;
+  const Transform* t = &obj.transform();
+  for (; t->parent(); t = t->parent()) key.push_back(t->GetSiblingIndex());
+  const auto& roots = world.roots();
+  key.push_back(int(std::find(roots.begin(), roots.end(), &t->gameObject()) - roots.begin()));
+  std::reverse(key.begin(), key.end());
+  return key;
+}
+
+}  // namespace
+
+struct UiSystem::Item {
+  Graphic* graphic;
+  Camera* camera;
+  std::array<glm::vec2, 4> corners;  // on the screen
+  Rect clip;
+  bool clipped;
+  glm::vec4 tint;
+};
+
+struct UiSystem::Press {
+  bool active = false;
+  Handle<GameObject> pressTarget, clickTarget, dragTarget;
+  Handle<Camera> camera;
+  glm::vec2 pressPosition{0.0f}, lastPosition{0.0f};
+  bool dragging = false;
+  bool eligibleForClick = false;
+  Handle<GameObject> hit;
+};
+
+UiSystem::UiSystem(World& world) : world_(world), press_(std::make_unique<Press>()) {}
+UiSystem::~UiSystem() = default;
+
+void UiSystem::AddCanvas(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), Handle<Canvas>(c)) == canvases_.end())
+    canvases_.emplace_back(c);
+}
+
+void UiSystem::RemoveCanvas(Canvas* c) {
+  std::erase(canvases_, Handle<Canvas>(c));
+}
+
+std::vector<Canvas*> UiSystem::SortedCanvases() {
+  std::erase_if(canvases_, [](const Handle<Canvas>& h) { return !h; });
+  std::vector<std::pair<Canvas*, std::vector<int>>> list;
+  for (auto& h : canvases_) {
+    Canvas* c = h.get();
+    if (!c->isActiveAndEnabled() || Canvas::RootOf(c->gameObject()) != c) continue;
+    list.emplace_back(c, TreeKey(world_, c->gameObject()));
+  }
+  std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+    if (a.first->sortingOrder != b.first->sortingOrder)
+      return a.first->sortingOrder < b.first->sortingOrder;
+    return a.second < b.second;
+  });
+  std::vector<Canvas*> out;
+  for (auto& [c, key] : list) out.push_back(c);
+  return out;
+}
+
+// ------------------------------------------------------------------ layout --
+
+void UiSystem::Layout() {
+  items_.clear();
+  for (Canvas* c : SortedCanvases()) Collect(c->gameObject(), *c, nullptr);
+}
+
+void UiSystem::Collect(GameObject& obj, Canvas& canvas, const Rect* clip) {
+  if (!obj.activeInHierarchy()) return;
+  RectTransform* rt = RectTransform::Ensure(obj);
+  if (auto* group = obj.GetComponent<LayoutGroup>(); group && group->enabled()) group->Arrange();
+
+  Rect ownClip;
+  const Rect* childClip = clip;
+  if (auto* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) {
+    ownClip = clip ? Intersect(*clip, rt->screenRect()) : rt->screenRect();
+    childClip = &ownClip;
+  }
+
+  Camera* cam = canvas.eventCamera();
+  bool visible = canvas.isScreenSpace() || cam;
+  std::array<glm::vec2, 4> corners{};
+  if (visible) {
+    auto world = rt->worldCorners();
+    for (int i = 0; i < 4; ++i) {
+      if (cam) {
+        glm::vec3 s = cam->WorldToScreenPoint(world[i]);
+        if (s.z <= 0) visible = false;  // behind the camera
+        corners[i] = glm::vec2(s);
+      } else {
+        corners[i] = glm::vec2(world[i]);
+      }
+    }
+  }
+  if (visible) {
+    for (auto& c : obj.components()) {
+      auto* g = dynamic_cast<Graphic*>(c.get());
+      if (!g || !g->enabled()) continue;
+      items_.push_back(Item{g, cam, corners, childClip ? *childClip : Rect{}, childClip != nullptr,
+                            glm::vec4(1.0f)});
+    }
+  }
+  // Buttons tint their target graphic, wherever it is drawn.
+  for (auto& c : obj.components()) {
+    auto* b = dynamic_cast<Button*>(c.get());
+    if (!b || !b->enabled()) continue;
+    Graphic* target = b->targetGraphic.get();
+    if (!target) target = obj.GetComponent<Image>();
+    if (target) pendingTints_.emplace_back(target, b->tint());
+  }
+  for (Transform* t : obj.transform().children()) Collect(t->gameObject(), canvas, childClip);
+}
+
+std::vector<Graphic*> UiSystem::HitsAt(glm::vec2 p) const {
+  std::vector<Graphic*> hits;
+  for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
+    Graphic* g = it->graphic;
+    if (!g->raycastTarget) continue;
+    if (it->clipped && !it->clip.Contains(p)) continue;
+    if (RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), p, it->camera))
+      hits.push_back(g);
+  }
+  return hits;
+}
+
+std::vector<Graphic*> UiSystem::RaycastAll(glm::vec2 screenPoint) {
+  Layout();
+  auto hits = HitsAt(screenPoint);
+  items_.clear();
+  pendingTints_.clear();
+  return hits;
+}
+
+// ------------------------------------------------------------------ events --
+
+void UiSystem::OnInput() {
+  bool down = Input::GetPointerDown(), held = Input::GetPointer(), up = Input::GetPointerUp();
+  if (!down && !held && !up && !press_->active) {
+    pointerOver_ = false;
+    return;
+  }
+  Layout();
+  ProcessPointer();
+  pointerOver_ = held && !HitsAt(Input::pointerPosition()).empty();
+  items_.clear();
+  pendingTints_.clear();
+}
+
+void UiSystem::ProcessPointer() {
+  bool down = Input::GetPointerDown(), held = Input::GetPointer();
+  glm::vec2 pos = Input::pointerPosition();
+  // A press that ended, perhaps with a new one begun in the same frame.
+  if (press_->active && (down || !held)) EndPress(down ? press_->lastPosition : pos);
+  if (down) BeginPress(Input::pointerPressPosition());
+  if (!press_->active) return;
+  if (held) {
+    MovePress(pos);
+  } else {
+    EndPress(pos);  // pressed and released within one frame
+  }
+}
+
+void UiSystem::BeginPress(glm::vec2 p) {
+  Press& s = *press_;
+  auto hits = HitsAt(p);
+  GameObject* hit = hits.empty() ? nullptr : &hits.front()->gameObject();
+  s = Press{};
+  s.active = true;
+  s.pressPosition = s.lastPosition = p;
+  s.eligibleForClick = true;
+  s.hit = hit;
+  if (hit)
+    if (Canvas* c = Canvas::RootOf(*hit)) s.camera = c->eventCamera();
+
+  // A press on anything but an interactable button clears the selection.
+  GameObject* selectable = FindHandler<Button>(hit);
+  Button* button = selectable ? selectable->GetComponent<Button>() : nullptr;
+  selected_ = button && button->IsInteractable() ? selectable : nullptr;
+
+  GameObject* downTarget = FindHandler<PointerDownHandler>(hit);
+  s.clickTarget = FindHandler<PointerClickHandler>(hit);
+  s.dragTarget = FindHandler<DragHandler>(hit);
+  s.pressTarget = downTarget ? downTarget : s.clickTarget.get();
+  PointerEventData e;
+  e.position = e.pressPosition = p;
+  e.pressCamera = s.camera.get();
+  e.pointerPress = s.pressTarget.get();
+  e.pointerDrag = s.dragTarget.get();
+  e.hit = hit;
+  e.eligibleForClick = true;
+  Send<PointerDownHandler>(downTarget, &PointerDownHandler::OnPointerDown, e);
+}
+
+void UiSystem::MovePress(glm::vec2 p) {
+  Press& s = *press_;
+  auto event = [&](glm::vec2 at, glm::vec2 delta) {
+    PointerEventData e;
+    e.position = at;
+    e.delta = delta;
+    e.pressPosition = s.pressPosition;
+    e.pressCamera = s.camera.get();
+    e.pointerPress = s.pressTarget.get();
+    e.pointerDrag = s.dragTarget.get();
+    e.hit = s.hit.get();
+    e.dragging = s.dragging;
+    e.eligibleForClick = s.eligibleForClick;
+    return e;
+  };
+  GameObject* drag = s.dragTarget.get();
+  if (drag && !s.dragging && glm::length(p - s.pressPosition) >= dragThreshold) {
+    s.dragging = true;
+    PointerEventData e = event(s.pressPosition, glm::vec2(0.0f));
+    Send<BeginDragHandler>(drag, &BeginDragHandler::OnBeginDrag, e);
+    // Dragging something else cancels the pressed control.
+    if (GameObject* pressed = s.pressTarget.get(); pressed != drag) {
+      s.eligibleForClick = false;
+      e.eligibleForClick = false;
+      Send<PointerUpHandler>(pressed, &PointerUpHandler::OnPointerUp, e);
+      s.pressTarget.reset();
+    }
+    s.lastPosition = s.pressPosition;
+  }
+  if (s.dragging && p != s.lastPosition) {
+    PointerEventData e = event(p, p - s.lastPosition);
+    Send<DragHandler>(s.dragTarget.get(), &DragHandler::OnDrag, e);
+  }
+  s.lastPosition = p;
+}
+
+void UiSystem::EndPress(glm::vec2 p) {
+  MovePress(p);
+  Press& s = *press_;
+  auto hits = HitsAt(p);
+  GameObject* hit = hits.empty() ? nullptr : &hits.front()->gameObject();
+  PointerEventData e;
+  e.position = p;
+  e.pressPosition = s.pressPosition;
+  e.pressCamera = s.camera.get();
+  e.pointerPress = s.pressTarget.get();
+  e.pointerDrag = s.dragTarget.get();
+  e.hit = hit;
+  e.dragging = s.dragging;
+  e.eligibleForClick = s.eligibleForClick;
+  Send<PointerUpHandler>(s.pressTarget.get(), &PointerUpHandler::OnPointerUp, e);
+  GameObject* click = s.clickTarget.get();
+  if (s.eligibleForClick && click && FindHandler<PointerClickHandler>(hit) == click)
+    Send<PointerClickHandler>(click, &PointerClickHandler::OnPointerClick, e);
+  if (s.dragging) Send<EndDragHandler>(s.dragTarget.get(), &EndDragHandler::OnEndDrag, e);
+  s = Press{};
+}
+
+// --------------------------------------------------------------- drawing --
+
+void UiSystem::OnRender() {
+  Layout();
+  if (Overlay::active()) {
+    std::unordered_map<const Graphic*, glm::vec4> tints;
+    for (auto& [g, t] : pendingTints_) tints[g] = t;
+    bool clipping = false;
+    Rect current;
+    for (const Item& it : items_) {
+      if (it.clipped && (it.clip.width <= 0 || it.clip.height <= 0)) continue;
+      if (clipping &&
+          (!it.clipped || it.clip.min() != current.min() || it.clip.size() != current.size())) {
+        Overlay::PopClip();
+        clipping = false;
+      }
+      if (it.clipped && !clipping) {
+        Overlay::PushClip({it.clip.x, it.clip.y, it.clip.width, it.clip.height});
+        current = it.clip;
+        clipping = true;
+      }
+      auto t = tints.find(it.graphic);
+      it.graphic->Draw(it.corners, t == tints.end() ? glm::vec4(1.0f) : t->second);
+    }
+    if (clipping) Overlay::PopClip();
+  }
+  items_.clear();
+  pendingTints_.clear();
+}
+
+// ------------------------------------------------------------ event system --
+
+namespace EventSystem {
+
+namespace {
+UiSystem* Current() {
+  return World::HasCurrent() ? &World::Current().System<UiSystem>() : nullptr;
+}
+}  // namespace
+
+GameObject* currentSelected() {
+  auto* s = World::HasCurrent() ? World::Current().FindSystem<UiSystem>() : nullptr;
+  return s ? s->selected() : nullptr;
+}
+
+void SetSelected(GameObject* obj) {
+  if (UiSystem* s = Current()) s->SetSelected(obj);
+}
+
+bool IsPointerOverControl() {
+  auto* s = World::HasCurrent() ? World::Current().FindSystem<UiSystem>() : nullptr;
+  return s && s->pointerOverControl();
+}
+
+std::vector<Graphic*> RaycastAll(glm::vec2 screenPoint) {
+  UiSystem* s = Current();
+  return s ? s->RaycastAll(screenPoint) : std::vector<Graphic*>{};
+}
+
+void SetDragThreshold(float pixels) {
+  if (UiSystem* s = Current()) s->dragThreshold = std::max(pixels, 0.0f);
+}
+
+float dragThreshold() {
+  UiSystem* s = Current();
+  return s ? s->dragThreshold : 10.0f;
+}
+
+}  // namespace EventSystem
+
+}  // namespace engine
