@@ -16,7 +16,9 @@ void engine::FieldTraits<JoystickType>::Read(JoystickType& f, const Json& j, Rea
 }
 
 void UIJoystick::Reflect(engine::TypeBuilder<UIJoystick>& t) {
-  t.Field("type", &UIJoystick::type)
+  // "type" names the component itself in prefab data, so the mode is read
+  // as "joystickType".
+  t.Field("joystickType", &UIJoystick::type)
       .Field("background", &UIJoystick::background)
       .Field("thumb", &UIJoystick::thumb);
   t.Method("SetZero", &UIJoystick::SetZero);
