@@ -127,8 +127,6 @@ class Collider : public Component {
 
  protected:
   Collider() = default;
-
- private:
   friend class PhysicsWorld;
   PhysicsColliderRecord* record_ = nullptr;
 };
@@ -188,6 +186,7 @@ class CharacterMover : public Collider {
   glm::vec3 velocity() const { return velocity_; }
 
  private:
+  friend class PhysicsWorld;
   uint32_t flags_ = kCollidedNone;
   glm::vec3 velocity_{0.0f};
 };
@@ -277,6 +276,7 @@ class PhysicsWorld : public FrameSystem {
   size_t overlapPairCount() const;  // overlaps and contacts in progress
 
   struct Impl;
+  Impl& impl() { return *impl_; }  // engine-internal
 
  private:
   friend class Rigidbody;

@@ -1,0 +1,6 @@
+// Bullet's headers, kept out of our warning settings.
+#pragma once
+#pragma GCC system_header
+
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>

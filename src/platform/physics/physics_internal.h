@@ -1,0 +1,210 @@
+// The simulation behind PhysicsWorld: the records that mirror components in
+// Bullet, and the bookkeeping of overlaps and contacts. Engine-internal.
+#pragma once
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/physics/bullet_includes.h"
+#include "platform/physics/physics.h"
+
+namespace engine {
+
+inline btVector3 ToBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
+inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion ToBt(glm::quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline bool SameVec(glm::vec3 a, glm::vec3 b) {
+  glm::vec3 d = glm::abs(a - b);
+  return d.x < 1e-5f && d.y < 1e-5f && d.z < 1e-5f;
+}
+
+// What the broadphase filter and the queries know of a Bullet object; every
+// object's user pointer leads here.
+struct PhysicsObjectInfo {
+  enum Kind : uint8_t { kColliderObject, kBodyObject };
+  Kind kind = kColliderObject;
+  int layer = 0;
+  bool hasBody = false;   // a Rigidbody or a character: its pairs produce callbacks
+  bool collides = true;   // false for a body without shapes
+  const void* group = nullptr;  // pairs inside one group (one body) are never made
+};
+
+struct PhysicsColliderRecord : PhysicsObjectInfo {
+  PhysicsWorld::Impl* impl = nullptr;
+  Collider* collider = nullptr;
+  Handle<Collider> handle;
+  uint64_t serial = 0;  // orders pairs and callbacks deterministically
+  size_t index = 0;     // in Impl::colliders
+  bool isMover = false;
+
+  PhysicsBodyRecord* body = nullptr;  // the Rigidbody it belongs to, if any
+  bool inCompound = false;            // a child shape of body's compound
+  btTransform localPose;              // in the body's frame, when inCompound
+
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionObject> object;  // when standalone
+  bool objectIsRigid = false;                 // object is a kinematic btRigidBody
+
+  enum ShapeKind : uint8_t { kNoShape, kBox, kSphere, kCapsule, kMover };
+  ShapeKind shapeKind = kNoShape;
+  std::array<float, 7> shapeParams{};  // the fields the shape was built from
+
+  bool trigger = false;  // the trigger state applied to Bullet
+  uint32_t appliedVersion = 0;
+  glm::vec3 appliedScale{1.0f};
+  glm::vec3 centerOffset{0.0f};  // shape centre minus object origin, world axes
+};
+
+struct PhysicsBodyRecord : PhysicsObjectInfo {
+  PhysicsWorld::Impl* impl = nullptr;
+  Rigidbody* rb = nullptr;
+  Handle<Rigidbody> handle;
+  size_t index = 0;  // in Impl::bodies
+
+  // A body on an object with a CharacterMover has no simulation of its own:
+  // the character carries it.
+  bool proxy = false;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  btEmptyShape empty;
+  std::vector<PhysicsColliderRecord*> parts;  // compound child i is parts[i]
+  bool inWorld = false;
+
+  bool kinematic = false;
+  bool useGravity = true;
+  float mass = 1.0f, drag = 0.0f, angularDrag = 0.05f;
+  bool freezeRotation = false;
+  uint32_t appliedVersion = 0;
+
+  bool hasMovePosition = false, hasMoveRotation = false;
+  glm::vec3 movePosition{0.0f};
+  glm::quat moveRotation{1, 0, 0, 0};
+};
+
+// One overlap or contact in progress between two colliders.
+struct PairKey {
+  uint64_t a = 0, b = 0;  // collider serials, a < b
+  bool overlap = false;   // else a contact
+  auto operator<=>(const PairKey&) const = default;
+};
+
+struct PairState {
+  PhysicsColliderRecord* ra = nullptr;
+  PhysicsColliderRecord* rb = nullptr;
+  Handle<Collider> a, b;
+  bool announced = false;  // its begin (or contact) callback is under way
+  bool sentA = false, sentB = false;  // which sides heard the begin
+  bool seen = false;                  // found in this step
+};
+
+class PhysicsOverlapFilter : public btOverlapFilterCallback {
+ public:
+  explicit PhysicsOverlapFilter(const uint32_t* ignoreMatrix) : ignore_(ignoreMatrix) {}
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+
+ private:
+  const uint32_t* ignore_;
+};
+
+struct PhysicsWorld::Impl {
+  explicit Impl(World& w);
+  ~Impl();
+
+  // Registration (component enable and disable).
+  void RegisterBody(Rigidbody* rb);
+  void UnregisterBody(Rigidbody* rb);
+  void RegisterCollider(Collider* c);
+  void UnregisterCollider(Collider* c);
+
+  // Applies field changes of one component at once.
+  void RefreshBody(PhysicsBodyRecord* b);
+  void RefreshCollider(PhysicsColliderRecord* r);
+
+  void Sync();
+  void SyncForQuery();
+  void Step(float dt);
+
+  bool Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask,
+               RaycastHit* hit, TriggerQuery triggers);
+  std::vector<RaycastHit> RaycastAll(glm::vec3 origin, glm::vec3 direction, float maxDistance,
+                                     uint32_t layerMask, TriggerQuery triggers);
+  std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, uint32_t layerMask,
+                                       TriggerQuery triggers);
+  void SetIgnore(int a, int b, bool ignore);
+  bool Ignored(int a, int b) const { return (ignore[a] >> b) & 1u; }
+  void SetGravity(glm::vec3 g);
+
+  // Character mover (character_mover.cpp).
+  uint32_t MoveCharacter(PhysicsColliderRecord* r, glm::vec3 displacement);
+  struct SweepHit {
+    bool hit = false;
+    float fraction = 1.0f;
+    btVector3 normal{0, 0, 0};
+  };
+  bool SweepCharacter(PhysicsColliderRecord* r, const btVector3& from, const btVector3& motion,
+                      SweepHit* hit);
+  void Depenetrate(PhysicsColliderRecord* r, btVector3& pos);
+  void PlaceCharacterObject(PhysicsColliderRecord* r, const btVector3& pos, bool teleport);
+
+  // Lookups.
+  static PhysicsObjectInfo* Info(const btCollisionObject* o) {
+    return static_cast<PhysicsObjectInfo*>(o->getUserPointer());
+  }
+  static PhysicsColliderRecord* Resolve(const btCollisionObject* o, int childIndex);
+  PhysicsBodyRecord* FindBody(Collider* c) const;
+
+  // Placement of colliders in Bullet.
+  void Place(PhysicsColliderRecord* r, bool rebuildBody = true);
+  void Unplace(PhysicsColliderRecord* r, bool rebuildBody = true);
+  void RebuildBody(PhysicsBodyRecord* b);
+  void MakeProxy(PhysicsBodyRecord* b);
+  void ApplyBodySettings(PhysicsBodyRecord* b);
+  static std::unique_ptr<btCollisionShape> BuildShape(PhysicsColliderRecord* r);
+  static std::array<float, 7> ShapeParams(const PhysicsColliderRecord* r);
+  btTransform ColliderWorldPose(PhysicsColliderRecord* r) const;
+  static btTransform BodyWorldPose(const PhysicsBodyRecord* b);
+  void SetStandalonePose(PhysicsColliderRecord* r, bool teleport);
+  void SetTriggerFlag(PhysicsColliderRecord* r, bool trigger);
+  void WakeTouching(const btCollisionObject* o);
+  void AddObject(PhysicsColliderRecord* r);
+  void RemoveObject(PhysicsColliderRecord* r);
+
+  // Callbacks.
+  enum class Event { kOverlapBegin, kOverlapStay, kOverlapEnd, kContact };
+  void CollectAndDeliver();
+  struct EndNotice {
+    Handle<Collider> a, b;
+    bool toA, toB;
+  };
+  void Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b, const PairKey* key);
+  void DeliverEnd(const EndNotice& n);
+  void SendTo(Collider* self, const Handle<Collider>& other, Event e);
+
+  World& world;
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics;
+  uint32_t ignore[32] = {};
+  PhysicsOverlapFilter filter;
+  glm::vec3 gravity{0.0f, -9.81f, 0.0f};
+
+  std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
+  std::vector<std::unique_ptr<PhysicsBodyRecord>> bodies;
+  std::map<PairKey, PairState> pairs;
+  // Shapes replaced during one operation, freed once no compound holds them.
+  std::vector<std::unique_ptr<btCollisionShape>> retired;
+  // Ends of overlaps cut short while callbacks run wait until the callback
+  // in progress has reached every component.
+  int delivering = 0;
+  std::vector<EndNotice> deferredEnds;
+  uint64_t nextSerial = 1;
+  int64_t lastQuerySyncFrame = -1;
+  bool refilterAll = false;
+};
+
+}  // namespace engine
