@@ -274,11 +274,17 @@ void AudioSource::UnPause() {
     if (v.channel >= 0) Mix_Resume(v.channel);
 }
 
-bool AudioSource::isPlaying() const { return !paused_ && (mainActive_ || !oneShots_.empty()); }
+bool AudioSource::isPlaying() const {
+  return !paused_ && (mainActive_ || !oneShots_.empty());
+}
 
-float AudioSource::time() const { return mainActive_ ? main_.position : 0.0f; }
+float AudioSource::time() const {
+  return mainActive_ ? main_.position : 0.0f;
+}
 
-void AudioSource::SetVolume(float v) { volume = std::clamp(v, 0.0f, 1.0f); }
+void AudioSource::SetVolume(float v) {
+  volume = std::clamp(v, 0.0f, 1.0f);
+}
 
 void AudioSource::OnEnable() {
   if (playOnAwake && clip) Play();
@@ -289,20 +295,23 @@ void AudioSource::OnDisable() {
   if (auto* sys = gameObject().world().FindSystem<AudioSystem>()) sys->Remove(this);
 }
 
-void AudioSource::OnDestroy() { Stop(); }
+void AudioSource::OnDestroy() {
+  Stop();
+}
 
 // ---------------------------------------------------------------- device
 
 namespace Audio {
 
-bool deviceOpen() { return Dev().open; }
+bool deviceOpen() {
+  return Dev().open;
+}
 
 bool OpenDevice() {
   auto& d = Dev();
   if (d.open) return true;
   if (d.triedAndFailed) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 ||
-      Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
     LogLine(std::string("no audio device; sound is off (") + SDL_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     d.triedAndFailed = true;
@@ -340,19 +349,22 @@ void SetApplicationPaused(bool paused) {
 
 namespace {
 const bool kClipLoader = [] {
-  Resources::RegisterLoader(typeid(AudioClip), [](const std::string& path) -> std::shared_ptr<void> {
-    for (const char* ext : {".wav", ".ogg"}) {
-      std::string file = path + ext;
-      if (!Resources::Exists(file)) continue;
-      std::ifstream in(Resources::FullPath(file), std::ios::binary);
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      auto slash = path.find_last_of('/');
-      auto clip = AudioClip::Decode(bytes, slash == std::string::npos ? path : path.substr(slash + 1));
-      if (!clip) LogLine("cannot decode sound " + file);
-      return clip;
-    }
-    return nullptr;
-  });
+  Resources::RegisterLoader(
+      typeid(AudioClip), [](const std::string& path) -> std::shared_ptr<void> {
+        for (const char* ext : {".wav", ".ogg"}) {
+          std::string file = path + ext;
+          if (!Resources::Exists(file)) continue;
+          std::ifstream in(Resources::FullPath(file), std::ios::binary);
+          std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
+          auto slash = path.find_last_of('/');
+          auto clip =
+              AudioClip::Decode(bytes, slash == std::string::npos ? path : path.substr(slash + 1));
+          if (!clip) LogLine("cannot decode sound " + file);
+          return clip;
+        }
+        return nullptr;
+      });
   return true;
 }();
 }  // namespace

@@ -23,7 +23,8 @@ class AudioClip {
   int channels() const { return channels_; }
 
   // Decodes WAV or Ogg Vorbis bytes; nullptr when they are neither.
-  static std::shared_ptr<AudioClip> Decode(const std::vector<uint8_t>& bytes, std::string name = {});
+  static std::shared_ptr<AudioClip> Decode(const std::vector<uint8_t>& bytes,
+                                           std::string name = {});
   // A clip of `seconds` of silence (tests, placeholders).
   static std::shared_ptr<AudioClip> Silence(float seconds, int frequency = 22050);
 

@@ -11,15 +11,21 @@ namespace engine {
 
 namespace render_internal {
 
-RenderSystem* SystemOf(const Component& c) { return &c.gameObject().world().System<RenderSystem>(); }
+RenderSystem* SystemOf(const Component& c) {
+  return &c.gameObject().world().System<RenderSystem>();
+}
 
 RenderSystem* CurrentSystem() {
   if (!World::HasCurrent()) return nullptr;
   return World::Current().FindSystem<RenderSystem>();
 }
 
-void Register(Renderer* r) { SystemOf(*r)->Add(r); }
-void Unregister(Renderer* r) { SystemOf(*r)->Remove(r); }
+void Register(Renderer* r) {
+  SystemOf(*r)->Add(r);
+}
+void Unregister(Renderer* r) {
+  SystemOf(*r)->Remove(r);
+}
 
 }  // namespace render_internal
 
@@ -46,8 +52,12 @@ using render_internal::AddTo;
 using render_internal::RemoveFrom;
 using render_internal::SystemOf;
 
-void Camera::OnEnable() { AddTo(SystemOf(*this)->cameras, this); }
-void Camera::OnDisable() { RemoveFrom(SystemOf(*this)->cameras, this); }
+void Camera::OnEnable() {
+  AddTo(SystemOf(*this)->cameras, this);
+}
+void Camera::OnDisable() {
+  RemoveFrom(SystemOf(*this)->cameras, this);
+}
 
 Camera* Camera::main() {
   RenderSystem* s = render_internal::CurrentSystem();
@@ -61,7 +71,8 @@ std::vector<Camera*> Camera::allCameras() {
   RenderSystem* s = render_internal::CurrentSystem();
   if (!s) return {};
   std::vector<Camera*> out = s->cameras;
-  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return out;
 }
 
@@ -126,10 +137,16 @@ Ray Camera::ScreenPointToRay(glm::vec3 s) const {
 
 // ---------------------------------------------------------------- Light
 
-void Light::OnEnable() { AddTo(SystemOf(*this)->lights, this); }
-void Light::OnDisable() { RemoveFrom(SystemOf(*this)->lights, this); }
+void Light::OnEnable() {
+  AddTo(SystemOf(*this)->lights, this);
+}
+void Light::OnDisable() {
+  RemoveFrom(SystemOf(*this)->lights, this);
+}
 
-glm::vec3 Light::direction() const { return glm::normalize(gameObject().transform().forward()); }
+glm::vec3 Light::direction() const {
+  return glm::normalize(gameObject().transform().forward());
+}
 
 Light* Light::main() {
   RenderSystem* s = render_internal::CurrentSystem();
@@ -138,8 +155,12 @@ Light* Light::main() {
 
 // ---------------------------------------------------------------- texts, effects
 
-void WorldText::OnEnable() { AddTo(SystemOf(*this)->texts, this); }
-void WorldText::OnDisable() { RemoveFrom(SystemOf(*this)->texts, this); }
+void WorldText::OnEnable() {
+  AddTo(SystemOf(*this)->texts, this);
+}
+void WorldText::OnDisable() {
+  RemoveFrom(SystemOf(*this)->texts, this);
+}
 
 glm::vec2 WorldText::extent() const {
   auto f = font ? font : Font::Default();
@@ -148,8 +169,12 @@ glm::vec2 WorldText::extent() const {
   return f->Measure(text, 1.0f / f->lineHeight()) * size;
 }
 
-void ScreenEffect::OnEnable() { AddTo(SystemOf(*this)->effects, this); }
-void ScreenEffect::OnDisable() { RemoveFrom(SystemOf(*this)->effects, this); }
+void ScreenEffect::OnEnable() {
+  AddTo(SystemOf(*this)->effects, this);
+}
+void ScreenEffect::OnDisable() {
+  RemoveFrom(SystemOf(*this)->effects, this);
+}
 
 // ---------------------------------------------------------------- the frame
 
@@ -165,7 +190,9 @@ FrameStats g_stats;
 bool g_batching = true;
 }  // namespace
 
-bool active() { return render_internal::BackendActive(); }
+bool active() {
+  return render_internal::BackendActive();
+}
 
 void Blit(const std::shared_ptr<Material>& material) {
   if (!material || !material->shader || !active()) return;
@@ -173,12 +200,22 @@ void Blit(const std::shared_ptr<Material>& material) {
   render_internal::BlitMaterial(*material);
 }
 
-bool SupportsShader(const Shader* shader) { return shader && shader->isSupported(); }
+bool SupportsShader(const Shader* shader) {
+  return shader && shader->isSupported();
+}
 
-const FrameStats& lastFrameStats() { return g_stats; }
-FrameStats& MutableStats() { return g_stats; }
-void SetBatching(bool on) { g_batching = on; }
-bool batching() { return g_batching; }
+const FrameStats& lastFrameStats() {
+  return g_stats;
+}
+FrameStats& MutableStats() {
+  return g_stats;
+}
+void SetBatching(bool on) {
+  g_batching = on;
+}
+bool batching() {
+  return g_batching;
+}
 
 }  // namespace Graphics
 

@@ -290,9 +290,15 @@ void LayoutText(const TextRun& run, const Font& font, std::vector<GlyphQuad>& ou
   float blockH = lineH * float(lines.size());
   float top;
   switch (run.verticalAlign) {
-    case TextVerticalAlign::Top: top = run.rect.y + run.rect.w; break;
-    case TextVerticalAlign::Bottom: top = run.rect.y + blockH; break;
-    default: top = run.rect.y + run.rect.w * 0.5f + blockH * 0.5f; break;
+    case TextVerticalAlign::Top:
+      top = run.rect.y + run.rect.w;
+      break;
+    case TextVerticalAlign::Bottom:
+      top = run.rect.y + blockH;
+      break;
+    default:
+      top = run.rect.y + run.rect.w * 0.5f + blockH * 0.5f;
+      break;
   }
   // Centre the ascent-descent box of each line within its line height.
   float pad = (font.lineHeight() - font.ascent() - font.descent()) * 0.5f * size;
@@ -324,9 +330,11 @@ const bool kFontLoader = [] {
     std::string file = path + ".ttf";
     if (!Resources::Exists(file)) return nullptr;
     std::ifstream in(Resources::FullPath(file), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     auto slash = path.find_last_of('/');
-    auto f = Font::FromTtf(std::move(bytes), slash == std::string::npos ? path : path.substr(slash + 1));
+    auto f =
+        Font::FromTtf(std::move(bytes), slash == std::string::npos ? path : path.substr(slash + 1));
     if (!f) LogLine("cannot read font " + file);
     return f;
   });

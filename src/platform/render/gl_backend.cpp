@@ -24,7 +24,9 @@ namespace render_internal {
 uint32_t CurrentGeneration();
 void ForgetShader(const Shader* s);
 }  // namespace render_internal
-Shader::~Shader() { render_internal::ForgetShader(this); }
+Shader::~Shader() {
+  render_internal::ForgetShader(this);
+}
 Texture::~Texture() {
   if (handle && context == render_internal::CurrentGeneration())
     render_internal::ReleaseGl(render_internal::GlKind::Texture, handle);
@@ -125,7 +127,8 @@ Program* ProgramOf(const Shader* shader) {
   if (!shader || shader->buildFailed) return nullptr;
   auto& b = B();
   auto it = b.programs.find(shader);
-  if (it != b.programs.end() && it->second.id == shader->program && shader->program) return &it->second;
+  if (it != b.programs.end() && it->second.id == shader->program && shader->program)
+    return &it->second;
   Shader* s = const_cast<Shader*>(shader);
   GLuint vs = Compile(GL_VERTEX_SHADER, s->vertexSource(), s->name());
   GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s->fragmentSource(), s->name()) : 0;
@@ -175,7 +178,8 @@ void UploadTexture(Texture& t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                flipped.data());
   bool linear = t.filter == TextureFilter::Linear;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   GLint wrap = t.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
@@ -211,7 +215,8 @@ void UploadMesh(Mesh& m) {
   for (size_t i = 0; i < n; ++i) {
     glm::vec3 nr = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
     glm::vec2 uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
-    v.insert(v.end(), {m.positions[i].x, m.positions[i].y, m.positions[i].z, nr.x, nr.y, nr.z, uv.x, uv.y});
+    v.insert(v.end(),
+             {m.positions[i].x, m.positions[i].y, m.positions[i].z, nr.x, nr.y, nr.z, uv.x, uv.y});
   }
   glBindVertexArray(m.vao);
   glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
@@ -223,9 +228,11 @@ void UploadMesh(Mesh& m) {
   glEnableVertexAttribArray(0);
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
   glEnableVertexAttribArray(1);
-  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
   glEnableVertexAttribArray(2);
-  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(6 * sizeof(float)));
   for (GLuint i = 0; i < 5; ++i) glVertexAttribDivisor(kInstanceLocation + i, 1);
   glBindVertexArray(0);
   m.uploadedVersion = m.version;
@@ -237,8 +244,9 @@ void PointInstances(size_t first) {
   const GLsizei stride = sizeof(Instance);
   for (GLuint i = 0; i < 5; ++i) {
     glEnableVertexAttribArray(kInstanceLocation + i);
-    glVertexAttribPointer(kInstanceLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(first * sizeof(Instance) + i * sizeof(glm::vec4)));
+    glVertexAttribPointer(
+        kInstanceLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<void*>(first * sizeof(Instance) + i * sizeof(glm::vec4)));
   }
 }
 
@@ -312,10 +320,18 @@ void ProcessReleases() {
   for (auto [kind, id] : b.releases) {
     GLuint n = id;
     switch (kind) {
-      case GlKind::Texture: glDeleteTextures(1, &n); break;
-      case GlKind::Buffer: glDeleteBuffers(1, &n); break;
-      case GlKind::VertexArray: glDeleteVertexArrays(1, &n); break;
-      case GlKind::Program: glDeleteProgram(n); break;
+      case GlKind::Texture:
+        glDeleteTextures(1, &n);
+        break;
+      case GlKind::Buffer:
+        glDeleteBuffers(1, &n);
+        break;
+      case GlKind::VertexArray:
+        glDeleteVertexArrays(1, &n);
+        break;
+      case GlKind::Program:
+        glDeleteProgram(n);
+        break;
     }
   }
   b.releases.clear();
@@ -451,8 +467,12 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye) {
       for (size_t i = 0; i < mr->sharedMaterials.size(); ++i) {
         const Material* m = mr->sharedMaterials[i].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{mesh.get(), std::min(int(i), subs - 1), m, {w, glm::vec4(1.0f)},
-                                   dist, mr->castShadows});
+        b.items.push_back(DrawItem{mesh.get(),
+                                   std::min(int(i), subs - 1),
+                                   m,
+                                   {w, glm::vec4(1.0f)},
+                                   dist,
+                                   mr->castShadows});
       }
     } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
       if (sr->sharedMaterials.empty()) continue;
@@ -462,8 +482,8 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye) {
         size_t mi = std::min(size_t(part.material), sr->sharedMaterials.size() - 1);
         const Material* m = sr->sharedMaterials[mi].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{mesh.get(), 0, m, {PartMatrix(*sr, part), glm::vec4(1.0f)}, dist,
-                                   sr->castShadows});
+        b.items.push_back(DrawItem{
+            mesh.get(), 0, m, {PartMatrix(*sr, part), glm::vec4(1.0f)}, dist, sr->castShadows});
       }
     }
   }
@@ -488,8 +508,12 @@ void CollectParticles(RenderSystem& sys, const Camera& cam) {
       glm::mat4 m = glm::translate(glm::mat4(1.0f), p.position) *
                     glm::mat4_cast(isCube ? p.rotation : facing) *
                     glm::scale(glm::mat4(1.0f), glm::vec3(p.size));
-      b.items.push_back(DrawItem{isCube ? cube.get() : quad.get(), 0, mat.get(), {m, p.color},
-                                 glm::length(p.position - eye), false});
+      b.items.push_back(DrawItem{isCube ? cube.get() : quad.get(),
+                                 0,
+                                 mat.get(),
+                                 {m, p.color},
+                                 glm::length(p.position - eye),
+                                 false});
     }
   }
 }
@@ -632,7 +656,8 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
     b.textVerts.clear();
     for (const auto& g : b.glyphs) {
       const glm::vec2 c[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
-      const glm::vec2 uv[4] = {{g.uv.x, g.uv.y}, {g.uv.z, g.uv.y}, {g.uv.z, g.uv.w}, {g.uv.x, g.uv.w}};
+      const glm::vec2 uv[4] = {
+          {g.uv.x, g.uv.y}, {g.uv.z, g.uv.y}, {g.uv.z, g.uv.w}, {g.uv.x, g.uv.w}};
       for (int k : {0, 1, 2, 0, 2, 3}) {
         glm::vec3 w = glm::vec3(m * glm::vec4(c[k], 0.0f, 1.0f));
         lo = glm::min(lo, w);
@@ -652,8 +677,10 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
     glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), b.textVerts.data());
     const GLsizei stride = 9 * sizeof(float);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(5 * sizeof(float)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(5 * sizeof(float)));
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.textVerts.size() / 9));
     ++Graphics::MutableStats().drawCalls;
   }
@@ -701,7 +728,6 @@ void DrawCamera(RenderSystem& sys, Camera& cam, const LightSetup& baseLight) {
   if (shadows) {
     light.shadowMatrix = ShadowMatrixFor(cam, light);
     DrawShadowPass(light, opaqueEnd, batched);
-
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -817,8 +843,10 @@ void DrawOverlay() {
   glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), verts.data());
   const GLsizei stride = sizeof(Overlay::Vertex);
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
-  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
-  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(2 * sizeof(float)));
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(4 * sizeof(float)));
   for (const auto& batch : batches) {
     if (batch.clip.z > 0 && batch.clip.w > 0) {
       glEnable(GL_SCISSOR_TEST);
@@ -841,8 +869,12 @@ void DrawOverlay() {
 
 }  // namespace
 
-bool BackendActive() { return B().active; }
-uint32_t CurrentGeneration() { return B().generation; }
+bool BackendActive() {
+  return B().active;
+}
+uint32_t CurrentGeneration() {
+  return B().generation;
+}
 
 bool StartBackend() {
   auto& b = B();
@@ -938,7 +970,8 @@ void DrawWorld(RenderSystem& sys) {
   b.current = 0;
   BindCurrentTarget();
   std::vector<Camera*> cams = sys.cameras;
-  std::stable_sort(cams.begin(), cams.end(), [](Camera* x, Camera* y) { return x->depth < y->depth; });
+  std::stable_sort(cams.begin(), cams.end(),
+                   [](Camera* x, Camera* y) { return x->depth < y->depth; });
   LightSetup light = LightOf(sys);
   if (!b.shadowFbo) light.shadows = false;
   if (cams.empty()) {

@@ -115,13 +115,17 @@ float Material::GetFloat(const std::string& n) const {
   auto it = floats_.find(n);
   return it == floats_.end() ? 0.0f : it->second;
 }
-void Material::SetFloat(const std::string& n, float v) { floats_[n] = v; }
+void Material::SetFloat(const std::string& n, float v) {
+  floats_[n] = v;
+}
 
 glm::vec4 Material::GetColor(const std::string& n) const {
   auto it = colors_.find(n);
   return it == colors_.end() ? glm::vec4(0, 0, 0, 0) : it->second;
 }
-void Material::SetColor(const std::string& n, glm::vec4 v) { colors_[n] = v; }
+void Material::SetColor(const std::string& n, glm::vec4 v) {
+  colors_[n] = v;
+}
 
 std::shared_ptr<Texture> Material::GetTexture(const std::string& n) const {
   auto it = textures_.find(n);

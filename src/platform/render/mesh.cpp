@@ -63,7 +63,8 @@ struct MeshBuilder {
 
 std::shared_ptr<Mesh> BuildBox(glm::vec3 lo, glm::vec3 hi, const char* name) {
   MeshBuilder b;
-  const glm::vec3 normals[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const glm::vec3 normals[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
+                                {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
   glm::vec3 c = (lo + hi) * 0.5f, h = (hi - lo) * 0.5f;
   for (const glm::vec3& n : normals) {
     // Two axes spanning the face.
@@ -146,7 +147,8 @@ std::shared_ptr<Mesh> BuildCapsule() {
       float phi = float(r) / rings * glm::half_pi<float>();  // 0 at the equator
       for (int s = 0; s <= segs; ++s) {
         float th = float(s) / segs * glm::two_pi<float>();
-        glm::vec3 n(std::cos(phi) * std::cos(th), sign * std::sin(phi), std::cos(phi) * std::sin(th));
+        glm::vec3 n(std::cos(phi) * std::cos(th), sign * std::sin(phi),
+                    std::cos(phi) * std::sin(th));
         b.Vertex(n * 0.5f + glm::vec3(0, sign * 0.5f, 0), n, {float(s) / segs, 0.5f + sign * 0.5f});
       }
     }
@@ -237,7 +239,9 @@ std::shared_ptr<Material> Renderer::sharedMaterial() const {
   return sharedMaterials.empty() ? nullptr : sharedMaterials[0];
 }
 
-void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) { SetMaterial(std::move(m)); }
+void Renderer::SetSharedMaterial(std::shared_ptr<Material> m) {
+  SetMaterial(std::move(m));
+}
 
 std::shared_ptr<Material> Renderer::material() {
   if (sharedMaterials.empty() || !sharedMaterials[0]) return nullptr;
@@ -270,8 +274,12 @@ void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> list) {
   owned_.assign(sharedMaterials.size(), std::weak_ptr<Material>());
 }
 
-void Renderer::OnEnable() { render_internal::Register(this); }
-void Renderer::OnDisable() { render_internal::Unregister(this); }
+void Renderer::OnEnable() {
+  render_internal::Register(this);
+}
+void Renderer::OnDisable() {
+  render_internal::Unregister(this);
+}
 
 // ---------------------------------------------------------------- MeshRenderer
 
@@ -318,7 +326,8 @@ glm::mat4 render_internal::PartMatrix(const SkinnedMeshRenderer& r, const BodyPa
   GameObject* bone = p.bone.get();
   const Transform& t = bone ? bone->transform() : r.gameObject().transform();
   glm::mat4 local = glm::translate(glm::mat4(1.0f), p.position) *
-                    glm::mat4_cast(QuatFromEuler(p.rotation)) * glm::scale(glm::mat4(1.0f), p.scale);
+                    glm::mat4_cast(QuatFromEuler(p.rotation)) *
+                    glm::scale(glm::mat4(1.0f), p.scale);
   return t.localToWorldMatrix() * local;
 }
 
@@ -338,7 +347,8 @@ void SkinnedMeshRenderer::GetWorldBounds(glm::vec3& min, glm::vec3& max) const {
 
 void FieldTraits<BodyPart>::Read(BodyPart& f, const Json& j, ReadContext& ctx) {
   if (!j.is_object()) return;
-  if (auto it = j.find("bone"); it != j.end()) FieldTraits<Handle<GameObject>>::Read(f.bone, *it, ctx);
+  if (auto it = j.find("bone"); it != j.end())
+    FieldTraits<Handle<GameObject>>::Read(f.bone, *it, ctx);
   if (auto it = j.find("mesh"); it != j.end() && it->is_string()) f.mesh = it->get<std::string>();
   if (auto it = j.find("material"); it != j.end() && it->is_number_integer())
     f.material = std::max(0, it->get<int>());

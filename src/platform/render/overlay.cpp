@@ -60,7 +60,9 @@ void PushQuad(Batch& b, const glm::vec2 (&c)[4], glm::vec4 uv, glm::vec4 color) 
 
 }  // namespace
 
-bool active() { return S().active; }
+bool active() {
+  return S().active;
+}
 void SetActive(bool on) {
   S().active = on;
   if (!on) Clear();
@@ -93,8 +95,8 @@ void Text(const TextRun& run) {
   glm::vec4 oc = run.outlineWidth > 0 ? run.outlineColor : glm::vec4(0.0f);
   Batch& b = BatchFor(font->atlas(), true, oc, oc.a > 0 ? w : 0.0f);
   for (const auto& g : s.glyphs) {
-    const glm::vec2 c[4] = {{g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x, g.max.y},
-                            {g.min.x, g.max.y}};
+    const glm::vec2 c[4] = {
+        {g.min.x, g.min.y}, {g.max.x, g.min.y}, {g.max.x, g.max.y}, {g.min.x, g.max.y}};
     PushQuad(b, c, g.uv, run.color);
   }
 }
@@ -129,8 +131,12 @@ void PopClip() {
   if (!s.clips.empty()) s.clips.pop_back();
 }
 
-const std::vector<Vertex>& vertices() { return S().vertices; }
-const std::vector<Batch>& batches() { return S().batches; }
+const std::vector<Vertex>& vertices() {
+  return S().vertices;
+}
+const std::vector<Batch>& batches() {
+  return S().batches;
+}
 void Clear() {
   auto& s = S();
   s.vertices.clear();

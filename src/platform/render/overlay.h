@@ -23,10 +23,10 @@ namespace engine {
 class Font {
  public:
   struct Glyph {
-    glm::vec2 size{0.0f};     // quad size at 1 px font size
-    glm::vec2 offset{0.0f};   // from the pen to the quad's bottom left, at 1 px
-    float advance = 0.0f;     // at 1 px
-    glm::vec4 uv{0.0f};       // u0, v0, u1, v1 (v = 0 at the atlas bottom)
+    glm::vec2 size{0.0f};    // quad size at 1 px font size
+    glm::vec2 offset{0.0f};  // from the pen to the quad's bottom left, at 1 px
+    float advance = 0.0f;    // at 1 px
+    glm::vec4 uv{0.0f};      // u0, v0, u1, v1 (v = 0 at the atlas bottom)
   };
   // nullptr when the bytes are not a font.
   static std::shared_ptr<Font> FromTtf(std::vector<uint8_t> ttf, std::string name = {});
@@ -47,11 +47,11 @@ class Font {
  private:
   friend struct FontBaker;
   std::vector<uint8_t> ttf_;
-  std::vector<Glyph> glyphs_;     // by index from Find's table
-  std::vector<char32_t> codes_;   // sorted, parallel to glyphs_
+  std::vector<Glyph> glyphs_;    // by index from Find's table
+  std::vector<char32_t> codes_;  // sorted, parallel to glyphs_
   std::shared_ptr<Texture> atlas_;
   float ascent_ = 0.8f, descent_ = 0.2f, lineHeight_ = 1.2f;
-  float scaleAt1Px_ = 0.0f;       // stb_truetype scale for a 1 px font
+  float scaleAt1Px_ = 0.0f;  // stb_truetype scale for a 1 px font
   struct Info;
   std::shared_ptr<Info> info_;
 };
@@ -72,16 +72,16 @@ struct FieldTraits<TextVerticalAlign> {
 
 // One block of text laid out inside a rectangle.
 struct TextRun {
-  std::string text;                 // UTF-8; '\n' breaks lines
-  glm::vec4 rect{0.0f};             // x, y, width, height in pixels
-  float size = 32.0f;               // font size in pixels (line height is about 1.2x)
+  std::string text;      // UTF-8; '\n' breaks lines
+  glm::vec4 rect{0.0f};  // x, y, width, height in pixels
+  float size = 32.0f;    // font size in pixels (line height is about 1.2x)
   glm::vec4 color{1.0f};
   TextAlign align = TextAlign::Left;
   TextVerticalAlign verticalAlign = TextVerticalAlign::Middle;
-  bool wrap = false;                // break lines at word boundaries to fit the width
-  std::shared_ptr<Font> font;       // default font when empty
-  glm::vec4 outlineColor{0.0f};     // alpha 0: no outline
-  float outlineWidth = 0.0f;        // pixels
+  bool wrap = false;             // break lines at word boundaries to fit the width
+  std::shared_ptr<Font> font;    // default font when empty
+  glm::vec4 outlineColor{0.0f};  // alpha 0: no outline
+  float outlineWidth = 0.0f;     // pixels
 };
 
 namespace Overlay {
@@ -95,8 +95,8 @@ void Quad(glm::vec4 rect, glm::vec4 color, std::shared_ptr<Texture> texture = nu
           glm::vec4 uv = {0, 0, 1, 1});
 // Any four corners (bottom left, bottom right, top right, top left), for
 // rotated or skewed controls.
-void Quad(const glm::vec2 (&corners)[4], glm::vec4 color, std::shared_ptr<Texture> texture = nullptr,
-          glm::vec4 uv = {0, 0, 1, 1});
+void Quad(const glm::vec2 (&corners)[4], glm::vec4 color,
+          std::shared_ptr<Texture> texture = nullptr, glm::vec4 uv = {0, 0, 1, 1});
 void Text(const TextRun& run);
 // Size in pixels that `text` takes at `size` (no wrapping).
 glm::vec2 MeasureText(std::string_view text, float size, const Font* font = nullptr);
@@ -119,7 +119,7 @@ struct Batch {
   glm::vec4 clip{0.0f};              // zero size: no clip
   uint32_t firstVertex = 0, vertexCount = 0;
   glm::vec4 outlineColor{0.0f};
-  float outlineWidth = 0.0f;        // in atlas distance units
+  float outlineWidth = 0.0f;  // in atlas distance units
 };
 void SetActive(bool on);
 const std::vector<Vertex>& vertices();

@@ -165,9 +165,9 @@ void Blit(const std::shared_ptr<Material>& material);
 bool SupportsShader(const Shader* shader);
 
 struct FrameStats {
-  int drawCalls = 0;       // instanced draws issued
-  int instances = 0;       // objects drawn
-  int culled = 0;          // renderers skipped outside the view
+  int drawCalls = 0;  // instanced draws issued
+  int instances = 0;  // objects drawn
+  int culled = 0;     // renderers skipped outside the view
   int cameras = 0;
   int blits = 0;
 };

@@ -19,20 +19,51 @@ namespace {
 
 bool KeyOf(SDL_Scancode sc, Key& out) {
   switch (sc) {
-    case SDL_SCANCODE_1: case SDL_SCANCODE_KP_1: out = Key::Alpha1; return true;
-    case SDL_SCANCODE_2: case SDL_SCANCODE_KP_2: out = Key::Alpha2; return true;
-    case SDL_SCANCODE_3: case SDL_SCANCODE_KP_3: out = Key::Alpha3; return true;
-    case SDL_SCANCODE_4: case SDL_SCANCODE_KP_4: out = Key::Alpha4; return true;
-    case SDL_SCANCODE_UP: out = Key::Up; return true;
-    case SDL_SCANCODE_DOWN: out = Key::Down; return true;
-    case SDL_SCANCODE_LEFT: out = Key::Left; return true;
-    case SDL_SCANCODE_RIGHT: out = Key::Right; return true;
-    case SDL_SCANCODE_W: out = Key::W; return true;
-    case SDL_SCANCODE_A: out = Key::A; return true;
-    case SDL_SCANCODE_S: out = Key::S; return true;
-    case SDL_SCANCODE_D: out = Key::D; return true;
-    case SDL_SCANCODE_ESCAPE: out = Key::Escape; return true;
-    default: return false;
+    case SDL_SCANCODE_1:
+    case SDL_SCANCODE_KP_1:
+      out = Key::Alpha1;
+      return true;
+    case SDL_SCANCODE_2:
+    case SDL_SCANCODE_KP_2:
+      out = Key::Alpha2;
+      return true;
+    case SDL_SCANCODE_3:
+    case SDL_SCANCODE_KP_3:
+      out = Key::Alpha3;
+      return true;
+    case SDL_SCANCODE_4:
+    case SDL_SCANCODE_KP_4:
+      out = Key::Alpha4;
+      return true;
+    case SDL_SCANCODE_UP:
+      out = Key::Up;
+      return true;
+    case SDL_SCANCODE_DOWN:
+      out = Key::Down;
+      return true;
+    case SDL_SCANCODE_LEFT:
+      out = Key::Left;
+      return true;
+    case SDL_SCANCODE_RIGHT:
+      out = Key::Right;
+      return true;
+    case SDL_SCANCODE_W:
+      out = Key::W;
+      return true;
+    case SDL_SCANCODE_A:
+      out = Key::A;
+      return true;
+    case SDL_SCANCODE_S:
+      out = Key::S;
+      return true;
+    case SDL_SCANCODE_D:
+      out = Key::D;
+      return true;
+    case SDL_SCANCODE_ESCAPE:
+      out = Key::Escape;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -53,10 +84,15 @@ class SdlWindow final : public Window {
     bool keepRunning = true;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
-        case SDL_QUIT: keepRunning = false; break;
-        case SDL_WINDOWEVENT: OnWindowEvent(e.window); break;
+        case SDL_QUIT:
+          keepRunning = false;
+          break;
+        case SDL_WINDOWEVENT:
+          OnWindowEvent(e.window);
+          break;
         case SDL_MOUSEBUTTONDOWN:
-          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !touch_) {
+          if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+              !touch_) {
             mouseDown_ = true;
             Input::FeedPointerDown(FromWindow(float(e.button.x), float(e.button.y)));
           }
@@ -99,7 +135,8 @@ class SdlWindow final : public Window {
           if (KeyOf(e.key.keysym.scancode, k)) Input::FeedKeyUp(k);
           break;
         }
-        default: break;
+        default:
+          break;
       }
     }
     return keepRunning;
@@ -152,10 +189,14 @@ class SdlWindow final : public Window {
   void OnWindowEvent(const SDL_WindowEvent& w) {
     switch (w.event) {
       case SDL_WINDOWEVENT_SIZE_CHANGED:
-      case SDL_WINDOWEVENT_RESIZED: UpdateSize(); break;
+      case SDL_WINDOWEVENT_RESIZED:
+        UpdateSize();
+        break;
       case SDL_WINDOWEVENT_MINIMIZED:
       case SDL_WINDOWEVENT_HIDDEN:
-      case SDL_WINDOWEVENT_FOCUS_LOST: SetPaused(true); break;
+      case SDL_WINDOWEVENT_FOCUS_LOST:
+        SetPaused(true);
+        break;
       case SDL_WINDOWEVENT_RESTORED:
       case SDL_WINDOWEVENT_SHOWN:
       case SDL_WINDOWEVENT_FOCUS_GAINED:
@@ -164,7 +205,8 @@ class SdlWindow final : public Window {
             (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS))
           SetPaused(false);
         break;
-      default: break;
+      default:
+        break;
     }
   }
 

@@ -11,8 +11,8 @@ struct WindowOptions {
   int width = 540;
   int height = 960;
   std::string title = "quarry";
-  bool vsync = true;    // off for benchmarks
-  bool audio = true;    // open the audio device with the window
+  bool vsync = true;  // off for benchmarks
+  bool audio = true;  // open the audio device with the window
 };
 
 class Window {

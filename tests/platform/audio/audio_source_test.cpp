@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/audio/audio.h"
+#include "support/test_world.h"
+
+namespace {
+
+using namespace engine;
+
+// A mono 16-bit WAV of `seconds` at `rate`.
+std::vector<uint8_t> Wav(float seconds, int rate = 8000, int channels = 1) {
+  uint32_t frames = uint32_t(seconds * float(rate));
+  uint32_t data = frames * uint32_t(channels) * 2;
+  std::vector<uint8_t> out(44 + data, 0);
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&out[at], &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(&out[at], &v, 2); };
+  std::memcpy(&out[0], "RIFF", 4);
+  put32(4, 36 + data);
+  std::memcpy(&out[8], "WAVEfmt ", 8);
+  put32(16, 16);
+  put16(20, 1);
+  put16(22, uint16_t(channels));
+  put32(24, uint32_t(rate));
+  put32(28, uint32_t(rate * channels * 2));
+  put16(32, uint16_t(channels * 2));
+  put16(34, 16);
+  std::memcpy(&out[36], "data", 4);
+  put32(40, data);
+  return out;
+}
+
+TEST(AudioClipTest, DecodesWavAndRefusesOtherBytes) {
+  auto clip = AudioClip::Decode(Wav(0.5f, 8000, 2), "Dig");
+  ASSERT_NE(clip, nullptr);
+  EXPECT_EQ(clip->name, "Dig");
+  EXPECT_NEAR(clip->length(), 0.5f, 1e-3);
+  EXPECT_EQ(clip->channels(), 2);
+  EXPECT_EQ(clip->frequency(), 8000);
+  EXPECT_EQ(AudioClip::Decode({'n', 'o', 't', ' ', 'a', 'u', 'd', 'i', 'o', '!', '!', '!'}),
+            nullptr);
+  EXPECT_EQ(AudioClip::Decode({}), nullptr);
+  auto bad = Wav(0.5f);
+  bad.resize(30);  // header cut short
+  EXPECT_EQ(AudioClip::Decode(bad), nullptr);
+}
+
+TEST(AudioClipTest, LoadsByPathFromTheAssetRoot) {
+  std::string previous = Resources::root();
+  auto dir =
+      std::filesystem::temp_directory_path() / ("quarry_audio_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Audio");
+  auto bytes = Wav(0.25f);
+  std::ofstream(dir / "Audio" / "Coin.wav", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  Resources::ClearCache();
+  Resources::SetRoot(dir.string());
+  auto clip = Resources::Load<AudioClip>("Audio/Coin");
+  EXPECT_NE(clip, nullptr);
+  if (clip) EXPECT_NEAR(clip->length(), 0.25f, 1e-3);
+  EXPECT_EQ(Resources::Load<AudioClip>("Audio/Nothing"), nullptr);
+  Resources::ClearCache();
+  Resources::SetRoot(previous);
+  std::filesystem::remove_all(dir);
+}
+
+// Without a device, playing state follows the clip's length on unscaled time.
+struct SourceTest : ::testing::Test {
+  testing_support::TestWorld w{0.1f};
+  AudioSource* src = nullptr;
+  void SetUp() override {
+    ASSERT_FALSE(Audio::deviceOpen());
+    GameObject* go = w->CreateObject("Speaker");
+    src = go->AddComponent<AudioSource>();
+    src->playOnAwake = false;
+    src->clip = AudioClip::Silence(0.45f, 1000);
+  }
+};
+
+TEST_F(SourceTest, PlayRunsForTheClipLengthThenStops) {
+  EXPECT_FALSE(src->isPlaying());
+  src->Play();
+  EXPECT_TRUE(src->isPlaying());
+  w.Frames(4);  // 0.4 s
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.4f, 1e-4);
+  w.Frame();
+  EXPECT_FALSE(src->isPlaying());
+  // Time scale does not slow sound down.
+  w->time().timeScale = 0;
+  src->Play();
+  w.Frames(5);
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(SourceTest, LoopingNeverEndsUntilStopped) {
+  src->loop = true;
+  src->Play();
+  w.Frames(20);
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_LT(src->time(), 0.45f);
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(SourceTest, PauseHoldsThePosition) {
+  src->Play();
+  w.Frames(2);
+  src->Pause();
+  EXPECT_FALSE(src->isPlaying());
+  w.Frames(10);
+  src->UnPause();
+  EXPECT_TRUE(src->isPlaying());
+  EXPECT_NEAR(src->time(), 0.2f, 1e-4);
+  w.Frames(3);
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(SourceTest, OneShotsPlayOverTheClipAndStopEndsAll) {
+  auto blip = AudioClip::Silence(0.15f, 1000);
+  src->PlayOneShot(blip);
+  src->PlayOneShot(blip);
+  EXPECT_TRUE(src->isPlaying());
+  w.Frames(2);
+  EXPECT_FALSE(src->isPlaying());
+
+  src->Play();
+  src->PlayOneShot(blip);
+  w.Frame();
+  src->PlayOneShot(blip);  // over the main clip and the first one-shot
+  EXPECT_NEAR(src->time(), 0.1f, 1e-4);
+  src->Stop();
+  EXPECT_FALSE(src->isPlaying());
+  src->PlayOneShot(nullptr);
+  EXPECT_FALSE(src->isPlaying());
+}
+
+TEST_F(SourceTest, PlayWithoutAClipDoesNothing) {
+  src->clip.reset();
+  src->Play();
+  EXPECT_FALSE(src->isPlaying());
+  src->SetVolume(3);
+  EXPECT_FLOAT_EQ(src->volume, 1);
+  src->SetVolume(-1);
+  EXPECT_FLOAT_EQ(src->GetVolume(), 0);
+}
+
+TEST_F(SourceTest, PlayOnAwakeAndDisableAndDestroy) {
+  GameObject* go = w->CreateObject("Music");
+  go->SetActive(false);
+  auto* music = go->AddComponent<AudioSource>();
+  music->clip = AudioClip::Silence(5, 1000);
+  music->loop = true;
+  EXPECT_FALSE(music->isPlaying());
+  go->SetActive(true);
+  EXPECT_TRUE(music->isPlaying());
+  go->SetActive(false);
+  EXPECT_FALSE(music->isPlaying());
+  go->SetActive(true);
+  src->Play();
+  w->Destroy(&src->gameObject());
+  w.Frames(3);  // the system must not touch the destroyed source
+  EXPECT_TRUE(music->isPlaying());
+}
+
+}  // namespace
