@@ -119,15 +119,17 @@ RectTransform* RectTransform::Ensure(GameObject& obj) {
 }
 
 void RectTransform::OnCreate() {
-  Sync();
+  Resolve();
+}
+
+Canvas* RectTransform::canvasHere() const {
+  Canvas* c = GetComponent<Canvas>();
+  return c && c->enabled() && Canvas::RootOf(gameObject()) == c ? c : nullptr;
 }
 
 RectTransform* RectTransform::parentRect() const {
   const Transform* p = transform().parent();
-  if (!p) return nullptr;
-  // The outermost canvas has no parent rectangle, whatever lies above it.
-  if (Canvas::RootOf(gameObject()) == GetComponent<Canvas>() && GetComponent<Canvas>())
-    return nullptr;
+  if (!p || canvasHere()) return nullptr;  // the outermost canvas measures the screen
   return p->gameObject().GetComponent<RectTransform>();
 }
 
@@ -136,39 +138,44 @@ glm::vec2 RectTransform::parentSize() const {
   return p ? p->rect().size() : glm::vec2(0.0f);
 }
 
-glm::vec2 RectTransform::AnchorReference() const {
-  RectTransform* p = parentRect();
-  if (!p) return glm::vec2(0.0f);
-  Rect r = p->rect();
-  return r.min() + r.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
+Rect RectTransform::Resolve() const {
+  if (Canvas* c = canvasHere()) return PlaceAsCanvas(*c);
+  if (RectTransform* p = parentRect()) {
+    Rect pr = p->Resolve();
+    return SyncIn(&pr);
+  }
+  return SyncIn(nullptr);
 }
 
-void RectTransform::Sync() const {
+Rect RectTransform::PlaceAsCanvas(const Canvas& c) const {
+  Transform& tr = transform();
+  if (c.isScreenSpace()) {
+    float s = c.scaleFactor();
+    glm::vec3 pos(float(Screen::width()) * pivot.x, float(Screen::height()) * pivot.y, 0.0f);
+    if (tr.position() != pos) tr.SetPosition(pos);
+    if (tr.rotation() != glm::quat(1, 0, 0, 0)) tr.SetRotation(glm::quat(1, 0, 0, 0));
+    glm::vec3 parentScale = tr.parent() ? tr.parent()->lossyScale() : glm::vec3(1.0f);
+    glm::vec3 scale(s / parentScale.x, s / parentScale.y, 1.0f / parentScale.z);
+    if (tr.localScale() != scale && Finite(glm::vec2(scale))) tr.SetLocalScale(scale);
+  }
+  synced_ = true;
+  glm::vec2 size = c.size();
+  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+}
+
+Rect RectTransform::SyncIn(const Rect* parent) const {
   auto* self = const_cast<RectTransform*>(this);
   Transform& tr = transform();
-  if (Canvas* c = GetComponent<Canvas>(); c && Canvas::RootOf(gameObject()) == c) {
-    // The canvas places itself; its children measure from its rectangle.
-    if (c->isScreenSpace()) {
-      float s = c->scaleFactor();
-      glm::vec3 pos(float(Screen::width()) * pivot.x, float(Screen::height()) * pivot.y, 0.0f);
-      if (tr.position() != pos) tr.SetPosition(pos);
-      if (tr.rotation() != glm::quat(1, 0, 0, 0)) tr.SetRotation(glm::quat(1, 0, 0, 0));
-      glm::vec3 parentScale = tr.parent() ? tr.parent()->lossyScale() : glm::vec3(1.0f);
-      glm::vec3 scale(s / parentScale.x, s / parentScale.y, 1.0f / parentScale.z);
-      if (tr.localScale() != scale && Finite(glm::vec2(scale))) tr.SetLocalScale(scale);
-    }
-    synced_ = true;
-    return;
-  }
-  glm::vec2 ref = AnchorReference();
+  glm::vec2 span = anchorMax - anchorMin;
+  glm::vec2 ref =
+      parent ? parent->min() + parent->size() * (anchorMin + span * pivot) : glm::vec2(0.0f);
   glm::vec3 lp = tr.localPosition();
   glm::vec2 local(lp);
-  EntityId parent = tr.parent() ? tr.parent()->gameObject().id() : EntityId{};
-  if (synced_ && parent != lastParent_) {
+  EntityId parentId = tr.parent() ? tr.parent()->gameObject().id() : EntityId{};
+  if (synced_ && parentId != lastParent_) {
     anchoredPosition_ = local - ref;  // re-parented: the Transform says where it is
   } else if (!synced_) {
-    anchoredPosition_ =
-        self->pendingAnchoredPosition_.set ? pendingAnchoredPosition_.value : local - ref;
+    anchoredPosition_ = pendingAnchoredPosition_.set ? pendingAnchoredPosition_.value : local - ref;
     synced_ = true;
     // Offsets move the edges, so they need the position first.
     if (pendingOffsetMin_.set) {
@@ -191,19 +198,21 @@ void RectTransform::Sync() const {
   if (want != local && Finite(want)) tr.SetLocalPosition({want, lp.z});
   lastLocal_ = glm::vec2(tr.localPosition());
   lastReference_ = ref;
-  lastParent_ = parent;
+  lastParent_ = parentId;
+  glm::vec2 size = (parent ? parent->size() : glm::vec2(0.0f)) * span + sizeDelta;
+  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
 }
 
 glm::vec2 RectTransform::anchoredPosition() const {
-  Sync();
+  Resolve();
   return anchoredPosition_;
 }
 
 void RectTransform::SetAnchoredPosition(glm::vec2 p) {
-  Sync();
+  Resolve();
   anchoredPosition_ = p;
   lastLocal_ = glm::vec2(transform().localPosition());  // keep the new value over the old
-  Sync();
+  Resolve();
 }
 
 glm::vec2 RectTransform::offsetMin() const {
@@ -253,22 +262,18 @@ void RectTransform::SetSizeWithCurrentAnchors(int axis, float size) {
 }
 
 Rect RectTransform::rect() const {
-  Sync();
-  glm::vec2 size;
-  if (Canvas* c = GetComponent<Canvas>(); c && Canvas::RootOf(gameObject()) == c) {
-    size = c->size();
-  } else {
-    size = parentSize() * (anchorMax - anchorMin) + sizeDelta;
-  }
-  return Rect{-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};
+  return Resolve();
+}
+
+std::array<glm::vec3, 4> RectTransform::CornersOf(const Rect& r) const {
+  const glm::mat4& m = transform().localToWorldMatrix();
+  auto at = [&](float x, float y) { return glm::vec3(m * glm::vec4(x, y, 0, 1)); };
+  return {at(r.x, r.y), at(r.x + r.width, r.y), at(r.x + r.width, r.y + r.height),
+          at(r.x, r.y + r.height)};
 }
 
 std::array<glm::vec3, 4> RectTransform::worldCorners() const {
-  Rect r = rect();
-  const Transform& t = transform();
-  return {t.TransformPoint({r.x, r.y, 0}), t.TransformPoint({r.x + r.width, r.y, 0}),
-          t.TransformPoint({r.x + r.width, r.y + r.height, 0}),
-          t.TransformPoint({r.x, r.y + r.height, 0})};
+  return CornersOf(rect());
 }
 
 Rect RectTransform::screenRect() const {

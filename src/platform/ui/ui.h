@@ -188,10 +188,16 @@ class RectTransform : public Component {
 
  private:
   friend class UiSystem;
-  // Applies pending data, folds outside moves of the Transform into
-  // anchoredPosition and re-places the Transform after a parent resize.
-  void Sync() const;
-  glm::vec2 AnchorReference() const;  // in the parent's local space
+  // Brings this rectangle and its ancestors up to date; returns rect().
+  Rect Resolve() const;
+  // With the parent's rectangle known (nullptr: none): applies pending data,
+  // folds outside moves of the Transform into anchoredPosition and re-places
+  // the Transform after a parent resize. Returns rect().
+  Rect SyncIn(const Rect* parent) const;
+  // The outermost canvas's own placement over the screen.
+  Rect PlaceAsCanvas(const Canvas& canvas) const;
+  Canvas* canvasHere() const;  // the outermost canvas when it is on this object
+  std::array<glm::vec3, 4> CornersOf(const Rect& r) const;
   glm::vec2 parentSize() const;
 
   // Placement read from prefab data, waiting for the first layout. Fields, so
@@ -528,8 +534,8 @@ class UiSystem : public FrameSystem {
   struct Press;
   struct Item;
   void ProcessPointer();
-  void Collect(GameObject& obj, Canvas& canvas, const Rect* clip);
-  std::vector<Graphic*> HitsAt(glm::vec2 screenPoint) const;
+  void Collect(GameObject& obj, Canvas& canvas, const Rect* parentRect, const Rect* clip);
+  std::vector<Graphic*> HitsAt(glm::vec2 screenPoint, bool firstOnly = false) const;
   void BeginPress(glm::vec2 p);
   void MovePress(glm::vec2 p);
   void EndPress(glm::vec2 p);

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "platform/input/input.h"
@@ -48,12 +49,53 @@ std::vector<int> TreeKey(const World& world, const GameObject& obj) {
 
 struct UiSystem::Item {
   Graphic* graphic;
-  Camera* camera;
+  Camera* camera;                    // world-space canvases
   std::array<glm::vec2, 4> corners;  // on the screen
+  Rect rect;                         // the graphic's own rectangle, local units
   Rect clip;
   bool clipped;
-  glm::vec4 tint;
 };
+
+namespace {
+
+// What the layout needs to know of a component type, found once per type.
+enum Role : uint8_t {
+  kRect = 1,
+  kGraphic = 2,
+  kButton = 4,
+  kGroup = 8,
+  kMask = 16,
+  kKnown = 128,
+};
+uint8_t RoleOf(Component* c) {
+  static std::unordered_map<const TypeInfo*, uint8_t> roles;
+  uint8_t& r = roles[&c->type()];
+  if (!r) {
+    r = kKnown;
+    if (dynamic_cast<RectTransform*>(c)) r |= kRect;
+    if (dynamic_cast<Graphic*>(c)) r |= kGraphic;
+    if (dynamic_cast<Button*>(c)) r |= kButton;
+    if (dynamic_cast<LayoutGroup*>(c)) r |= kGroup;
+    if (dynamic_cast<RectMask*>(c)) r |= kMask;
+  }
+  return r;
+}
+
+float Cross(glm::vec2 a, glm::vec2 b) {
+  return a.x * b.y - a.y * b.x;
+}
+
+// Inside the parallelogram of corners (bottom left, bottom right, _, top left), edges included.
+bool InQuad(const std::array<glm::vec2, 4>& c, glm::vec2 p) {
+  glm::vec2 e1 = c[1] - c[0], e2 = c[3] - c[0], d = p - c[0];
+  float det = Cross(e1, e2);
+  if (std::fabs(det) < 1e-12f) return false;  // scaled to nothing
+  float u = Cross(d, e2) / det, v = Cross(e1, d) / det;
+  const float eps = 1e-6f;
+  return u >= -eps && u <= 1 + eps && v >= -eps && v <= 1 + eps;
+}
+
+}  // namespace
 
 struct UiSystem::Press {
   bool active = false;
@@ -99,63 +141,88 @@ std::vector<Canvas*> UiSystem::SortedCanvases() {
 
 void UiSystem::Layout() {
   items_.clear();
-  for (Canvas* c : SortedCanvases()) Collect(c->gameObject(), *c, nullptr);
+  pendingTints_.clear();
+  for (Canvas* c : SortedCanvases()) Collect(c->gameObject(), *c, nullptr, nullptr);
 }
 
-void UiSystem::Collect(GameObject& obj, Canvas& canvas, const Rect* clip) {
+void UiSystem::Collect(GameObject& obj, Canvas& canvas, const Rect* parentRect, const Rect* clip) {
   if (!obj.activeInHierarchy()) return;
-  RectTransform* rt = RectTransform::Ensure(obj);
-  if (auto* group = obj.GetComponent<LayoutGroup>(); group && group->enabled()) group->Arrange();
+  RectTransform* rt = nullptr;
+  LayoutGroup* group = nullptr;
+  bool mask = false;
+  uint8_t seen = 0;
+  for (auto& c : obj.components()) {
+    uint8_t r = RoleOf(c.get());
+    seen |= r;
+    if ((r & kRect) && !rt) rt = static_cast<RectTransform*>(c.get());
+    if ((r & kGroup) && c->enabled()) group = static_cast<LayoutGroup*>(c.get());
+    if ((r & kMask) && c->enabled()) mask = true;
+  }
+  if (!rt) rt = RectTransform::Ensure(obj);
+  const bool isRoot = &obj == &canvas.gameObject();
+  Rect own = isRoot ? rt->PlaceAsCanvas(canvas) : rt->SyncIn(parentRect);
+  if (group) group->Arrange();
 
   Rect ownClip;
   const Rect* childClip = clip;
-  if (auto* mask = obj.GetComponent<RectMask>(); mask && mask->enabled()) {
+  if (mask) {
     ownClip = clip ? Intersect(*clip, rt->screenRect()) : rt->screenRect();
     childClip = &ownClip;
   }
 
-  Camera* cam = canvas.eventCamera();
-  bool visible = canvas.isScreenSpace() || cam;
-  std::array<glm::vec2, 4> corners{};
-  if (visible) {
-    auto world = rt->worldCorners();
-    for (int i = 0; i < 4; ++i) {
-      if (cam) {
-        glm::vec3 s = cam->WorldToScreenPoint(world[i]);
-        if (s.z <= 0) visible = false;  // behind the camera
-        corners[i] = glm::vec2(s);
-      } else {
-        corners[i] = glm::vec2(world[i]);
+  if (seen & (kGraphic | kButton)) {
+    Camera* cam = canvas.eventCamera();
+    bool visible = canvas.isScreenSpace() || cam;
+    std::array<glm::vec2, 4> corners{};
+    if (visible && (seen & kGraphic)) {
+      auto world = rt->CornersOf(own);
+      for (int i = 0; i < 4; ++i) {
+        if (cam) {
+          glm::vec3 s = cam->WorldToScreenPoint(world[i]);
+          if (s.z <= 0) visible = false;  // behind the camera
+          corners[i] = glm::vec2(s);
+        } else {
+          corners[i] = glm::vec2(world[i]);
+        }
+      }
+    }
+    for (auto& c : obj.components()) {
+      uint8_t r = RoleOf(c.get());
+      if (!c->enabled()) continue;
+      if ((r & kGraphic) && visible)
+        items_.push_back(Item{static_cast<Graphic*>(c.get()), cam, corners, own,
+                              childClip ? *childClip : Rect{}, childClip != nullptr});
+      if (r & kButton) {
+        // Buttons tint their target graphic, wherever it is drawn.
+        auto* b = static_cast<Button*>(c.get());
+        Graphic* target = b->targetGraphic.get();
+        if (!target) target = obj.GetComponent<Image>();
+        if (target) pendingTints_.emplace_back(target, b->tint());
       }
     }
   }
-  if (visible) {
-    for (auto& c : obj.components()) {
-      auto* g = dynamic_cast<Graphic*>(c.get());
-      if (!g || !g->enabled()) continue;
-      items_.push_back(Item{g, cam, corners, childClip ? *childClip : Rect{}, childClip != nullptr,
-                            glm::vec4(1.0f)});
-    }
-  }
-  // Buttons tint their target graphic, wherever it is drawn.
-  for (auto& c : obj.components()) {
-    auto* b = dynamic_cast<Button*>(c.get());
-    if (!b || !b->enabled()) continue;
-    Graphic* target = b->targetGraphic.get();
-    if (!target) target = obj.GetComponent<Image>();
-    if (target) pendingTints_.emplace_back(target, b->tint());
-  }
-  for (Transform* t : obj.transform().children()) Collect(t->gameObject(), canvas, childClip);
+  for (Transform* t : obj.transform().children()) Collect(t->gameObject(), canvas, &own, childClip);
 }
 
-std::vector<Graphic*> UiSystem::HitsAt(glm::vec2 p) const {
+std::vector<Graphic*> UiSystem::HitsAt(glm::vec2 p, bool firstOnly) const {
   std::vector<Graphic*> hits;
   for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
     Graphic* g = it->graphic;
-    if (!g->raycastTarget) continue;
-    if (it->clipped && !it->clip.Contains(p)) continue;
-    if (RectTransformUtility::RectangleContainsScreenPoint(g->rectTransform(), p, it->camera))
-      hits.push_back(g);
+    if (!g->raycastTarget || !g->enabled()) continue;
+    if (it->clipped && (it->clip.width <= 0 || it->clip.height <= 0 || !it->clip.Contains(p)))
+      continue;
+    bool in;
+    if (it->camera) {
+      glm::vec2 local;
+      in = RectTransformUtility::ScreenPointToLocalPointInRectangle(
+               RectTransform::Ensure(g->gameObject()), p, it->camera, local) &&
+           it->rect.Contains(local);
+    } else {
+      in = InQuad(it->corners, p);
+    }
+    if (!in) continue;
+    hits.push_back(g);
+    if (firstOnly) break;
   }
   return hits;
 }
@@ -178,7 +245,7 @@ void UiSystem::OnInput() {
   }
   Layout();
   ProcessPointer();
-  pointerOver_ = held && !HitsAt(Input::pointerPosition()).empty();
+  pointerOver_ = held && !HitsAt(Input::pointerPosition(), true).empty();
   items_.clear();
   pendingTints_.clear();
 }
@@ -199,7 +266,7 @@ void UiSystem::ProcessPointer() {
 
 void UiSystem::BeginPress(glm::vec2 p) {
   Press& s = *press_;
-  auto hits = HitsAt(p);
+  auto hits = HitsAt(p, true);
   GameObject* hit = hits.empty() ? nullptr : &hits.front()->gameObject();
   s = Press{};
   s.active = true;
@@ -267,7 +334,7 @@ void UiSystem::MovePress(glm::vec2 p) {
 void UiSystem::EndPress(glm::vec2 p) {
   MovePress(p);
   Press& s = *press_;
-  auto hits = HitsAt(p);
+  auto hits = HitsAt(p, true);
   GameObject* hit = hits.empty() ? nullptr : &hits.front()->gameObject();
   PointerEventData e;
   e.position = p;
