@@ -118,8 +118,10 @@ RectTransform* RectTransform::Ensure(GameObject& obj) {
   return obj.AddComponent<RectTransform>();
 }
 
+// Data placement is applied at once, so code that moves a fresh clone moves it
+// from there. A canvas waits for its first layout: its mode may still change.
 void RectTransform::OnCreate() {
-  Resolve();
+  if (!canvasHere()) Resolve();
 }
 
 Canvas* RectTransform::canvasHere() const {

@@ -34,6 +34,7 @@ class Recorder : public engine::Component, public engine::PointerHandler {
   struct Event {
     std::string kind;
     glm::vec2 position, delta, pressPosition, local;
+    engine::Camera* camera;
   };
   std::vector<Event> events;
   void Record(const char* kind, PointerEventData& e) {
@@ -41,7 +42,7 @@ class Recorder : public engine::Component, public engine::PointerHandler {
     auto* parent = transform().parent()->gameObject().GetComponent<RectTransform>();
     engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(parent, e.position,
                                                                      e.pressCamera, local);
-    events.push_back({kind, e.position, e.delta, e.pressPosition, local});
+    events.push_back({kind, e.position, e.delta, e.pressPosition, local, e.pressCamera});
   }
   std::string Kinds() const {
     std::string s;
@@ -292,4 +293,34 @@ TEST_F(PointerEvents, AScriptTapReachesAButton) {
     EXPECT_FALSE(runner.failed()) << runner.error();
     EXPECT_EQ(counter->count, 1) << "at scale " << scale;
   }
+}
+
+TEST_F(PointerEvents, WorldSpaceCanvasesAreHitThroughTheirCamera) {
+  auto* camObj = w->CreateObject("Camera");
+  camObj->tag = "MainCamera";
+  camObj->transform().SetPosition({0, 0, -10});
+  auto* cam = camObj->AddComponent<engine::Camera>();
+  auto* bar = w->CreateObject("Bar");
+  bar->transform().SetPosition({3, 0, 0});
+  auto* barCanvas = bar->AddComponent<engine::Canvas>();
+  barCanvas->renderMode = engine::CanvasRenderMode::WorldSpace;
+  bar->GetComponent<RectTransform>()->sizeDelta = {2, 1};
+  auto* fill = w->CreateObject("Fill", &bar->transform());
+  auto* frt = RectTransform::Ensure(*fill);
+  frt->anchorMin = {0, 0};
+  frt->anchorMax = {1, 1};
+  frt->sizeDelta = {0, 0};
+  fill->AddComponent<engine::Image>();
+  auto* rec = fill->AddComponent<Recorder>();
+
+  glm::vec2 centre = glm::vec2(cam->WorldToScreenPoint({3, 0, 0}));
+  glm::vec2 edge = glm::vec2(cam->WorldToScreenPoint({4.2f, 0, 0}));
+  EXPECT_EQ(Top(centre), fill);
+  EXPECT_EQ(Top(edge), nullptr) << "outside the 2 x 1 world units";
+  Tap(centre);
+  ASSERT_EQ(rec->Kinds(), "down up click");
+  EXPECT_EQ(rec->events[0].camera, cam) << "the press camera of a world-space canvas";
+  engine::Rect r = ScreenRect(fill);
+  EXPECT_NEAR(r.center().x, centre.x, 1e-2);
+  EXPECT_GT(r.width, r.height);
 }
