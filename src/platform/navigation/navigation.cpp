@@ -80,6 +80,7 @@ struct Mesh {
   std::unique_ptr<dtNavMesh, NavMeshDeleter> nav;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::vector<FlatTop> tops;
+  glm::vec3 bmin{0.0f}, bmax{0.0f};
 };
 
 struct Hit {
@@ -168,6 +169,9 @@ struct Geometry {
     const int base = int(verts.size() / 3);
     for (const glm::vec3& p : b.v) verts.insert(verts.end(), {p.x, p.y, p.z});
     for (int f = 0; f < 6; ++f) {
+      // Faces looking down add spans under the surface that no agent stands
+      // on; leaving them out halves the rasterising work.
+      if (b.normal[f].y < -0.01f) continue;
       const int* q = WorldBox::kFaces[f];
       const unsigned char area =
           surface && b.normal[f].y >= walkableCos ? RC_WALKABLE_AREA : RC_NULL_AREA;
@@ -201,23 +205,36 @@ class NavigationSystem : public FrameSystem {
   }
   bool HasMesh() const { return !meshes_.empty(); }
 
-  // The nearest mesh point to p within the box of half size `ext`.
+  // The nearest mesh point to p within the box of half size `ext`. Measured
+  // here against each polygon's own outline: the library's nearest-polygon
+  // query can pick a far point on long polygons when the target is off the mesh.
   bool Nearest(glm::vec3 p, glm::vec3 ext, Hit* out, Mesh* only = nullptr) {
     dtQueryFilter filter;
     float best = 1e30f;
     bool found = false;
+    const float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z};
     for (auto& m : meshes_) {
       if (only && m.get() != only) continue;
-      dtPolyRef ref = 0;
-      float pt[3];
-      const float c[3] = {p.x, p.y, p.z}, e[3] = {ext.x, ext.y, ext.z};
-      if (dtStatusFailed(m->query->findNearestPoly(c, e, &filter, &ref, pt)) || !ref) continue;
-      const glm::vec3 q(pt[0], pt[1], pt[2]);
-      const float d = glm::distance(p, q);
-      if (d < best) {
-        best = d;
-        *out = Hit{m.get(), ref, q};
-        found = true;
+      // A query box wholly outside the mesh is clamped onto its border by the
+      // library and then finds arbitrary polygons there.
+      if (glm::any(glm::lessThan(p + ext, m->bmin)) || glm::any(glm::greaterThan(p - ext, m->bmax)))
+        continue;
+      int count = 0;
+      if (dtStatusFailed(m->query->queryPolygons(c, e, &filter, polys_, &count, kMaxQueryPolys)))
+        continue;
+      for (int i = 0; i < count; ++i) {
+        float pt[3];
+        bool over = false;
+        if (dtStatusFailed(m->query->closestPointOnPoly(polys_[i], c, pt, &over))) continue;
+        if (!over && dtStatusFailed(m->query->closestPointOnPolyBoundary(polys_[i], c, pt)))
+          continue;
+        const glm::vec3 q(pt[0], pt[1], pt[2]);
+        const float d = glm::distance(p, q);
+        if (d < best) {
+          best = d;
+          *out = Hit{m.get(), polys_[i], q};
+          found = true;
+        }
       }
     }
     return found;
@@ -311,8 +328,10 @@ class NavigationSystem : public FrameSystem {
   }
 
  private:
+  static constexpr int kMaxQueryPolys = 4096;
   std::vector<std::unique_ptr<Mesh>> meshes_;
   std::vector<Handle<NavAgent>> agents_;
+  dtPolyRef polys_[kMaxQueryPolys];
 };
 
 bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
@@ -391,8 +410,10 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
                          f.minY - s.agentMaxClimb - ch, f.maxY, RC_NULL_AREA, *chf);
   }
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
-  if (!rcBuildDistanceField(&ctx, *chf)) return false;
-  if (!rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
+  // Monotone partitioning needs no distance field and is the fastest; its
+  // longer polygons do not matter to paths, which are straightened anyway.
+  if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
+    return false;
 
   std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
@@ -438,6 +459,18 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
   mesh->root = &root;
   mesh->settings = s;
   mesh->tops = std::move(geo.tops);
+  // Bounds of the polygons themselves, tighter than the voxel grid's.
+  mesh->bmin = glm::vec3(1e30f);
+  mesh->bmax = glm::vec3(-1e30f);
+  for (int i = 0; i < pmesh->nverts; ++i) {
+    const unsigned short* v = &pmesh->verts[i * 3];
+    const glm::vec3 w(pmesh->bmin[0] + v[0] * pmesh->cs, pmesh->bmin[1] + v[1] * pmesh->ch,
+                      pmesh->bmin[2] + v[2] * pmesh->cs);
+    mesh->bmin = glm::min(mesh->bmin, w);
+    mesh->bmax = glm::max(mesh->bmax, w);
+  }
+  mesh->bmin.y -= s.agentMaxClimb;
+  mesh->bmax.y += s.agentMaxClimb;
   mesh->nav.reset(dtAllocNavMesh());
   if (!mesh->nav || dtStatusFailed(mesh->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
     dtFree(data);
