@@ -6,7 +6,6 @@
 #include "economy/slave_house_payment.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
@@ -48,20 +47,12 @@ void Passageway::SetUpNextLevel() {
   engine::GameObject* next = nextLevel.get();
   if (!next) return;
   next->SetActive(true);
-  Level1* level = next->GetComponent<Level1>();
-  if (!level) return;
-  if (!GameCfgMgr::Instance().cfgs.empty()) {
-    level->LevelInIt();
-    return;
-  }
-  // No save yet: the level is new and lays itself out on its first frame.
-  freshLevel_ = next;
-  freshFrame_ = engine::Time::frameCount();
+  // Without any save the level lays itself out as a fresh one.
+  if (Level1* level = next->GetComponent<Level1>()) level->LevelInIt();
 }
 
 void Passageway::Close() {
   buyState = false;
-  freshLevel_.reset();
   SetChildActive(transform(), 0, true);
   SetChildActive(transform(), 1, true);
   if (engine::Collider* solid = SolidCollider()) solid->SetEnabled(true);
@@ -87,17 +78,7 @@ void Passageway::OnStart() {
   DisappearEffect();
 }
 
-void Passageway::OnFixedUpdate() {
-  DisappearEffect();
-  // The level opened without a save has had its first frame by now; if a save
-  // made it skip its layout, build it from that save.
-  if (freshLevel_ && engine::Time::frameCount() > freshFrame_) {
-    engine::GameObject* next = freshLevel_.get();
-    freshLevel_.reset();
-    Level1* level = next ? next->GetComponent<Level1>() : nullptr;
-    if (level && next->activeInHierarchy() && !level->curMineralLayer) level->LevelInIt();
-  }
-}
+void Passageway::OnFixedUpdate() { DisappearEffect(); }
 
 void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!other.gameObject().CompareTag("Player") || price <= 0) return;

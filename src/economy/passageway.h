@@ -57,10 +57,4 @@ class Passageway : public engine::Component {
   void ShowPrice();
   void SetUpNextLevel();
   engine::Collider* SolidCollider() const;
-
-  // A level opened before any save exists lays itself out on its own first
-  // frame; if a save lands in between, it would skip that, so the opening
-  // checks once the level has had its first frame.
-  engine::Handle<engine::GameObject> freshLevel_;
-  int64_t freshFrame_ = 0;
 };
