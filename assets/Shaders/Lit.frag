@@ -18,23 +18,27 @@ uniform float uShadowTexel;
 
 out vec4 fragColor;
 
-float Lightness() {
+float Lightness(float facing) {
   vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
   if (uShadowStrength <= 0.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
     return 1.0;
+  // Faces turned away from the light are in their own shadow; looking them
+  // up would only add acne.
+  if (facing <= 0.0) return 1.0 - uShadowStrength;
+  float bias = 0.0015 + 0.004 * (1.0 - facing);
   float lit = 0.0;
   for (int y = -1; y <= 1; ++y)
     for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - 0.002));
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
   return 1.0 - uShadowStrength * (1.0 - lit / 9.0);
 }
 
 void main() {
   vec4 base = texture(_MainTex, vUV) * _Color * vTint;
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
-  float diffuse = max(dot(n, uLightDir), 0.0);
+  float facing = dot(n, uLightDir);
   // Half-lambert wrap keeps the dark side readable on a small screen.
-  float wrap = diffuse * 0.75 + 0.25 * (dot(n, uLightDir) * 0.5 + 0.5);
-  vec3 light = uAmbient + uLightColor * wrap * Lightness();
+  float wrap = max(facing, 0.0) * 0.75 + 0.25 * (facing * 0.5 + 0.5);
+  vec3 light = uAmbient + uLightColor * wrap * Lightness(facing);
   fragColor = vec4(base.rgb * light, base.a);
 }

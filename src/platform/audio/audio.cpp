@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -311,7 +313,18 @@ bool OpenDevice() {
   auto& d = Dev();
   if (d.open) return true;
   if (d.triedAndFailed) return false;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
+  // Probing a machine without sound hardware makes the system's audio
+  // libraries print pages of errors; keep them out of our stderr and report
+  // the one line that matters ourselves.
+  int saved = dup(STDERR_FILENO);
+  int devnull = open("/dev/null", O_WRONLY);
+  if (saved >= 0 && devnull >= 0) dup2(devnull, STDERR_FILENO);
+  bool ok =
+      SDL_InitSubSystem(SDL_INIT_AUDIO) == 0 && Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0;
+  if (saved >= 0 && devnull >= 0) dup2(saved, STDERR_FILENO);
+  if (saved >= 0) close(saved);
+  if (devnull >= 0) close(devnull);
+  if (!ok) {
     LogLine(std::string("no audio device; sound is off (") + SDL_GetError() + ")");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     d.triedAndFailed = true;
