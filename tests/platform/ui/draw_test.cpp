@@ -103,3 +103,29 @@ TEST_F(Drawing, MasksClipTheirDescendants) {
   auto hits = engine::EventSystem::RaycastAll({270 + 200, 480});
   EXPECT_TRUE(hits.empty()) << "a clipped-away child is not hit";
 }
+
+TEST_F(Drawing, TextScalesWithTheCanvasAndStaysInItsRectangle) {
+  auto* label =
+      Add("Label", nullptr, Placement{{0, 0}, {0, 0}, {0, 0}, {400, 100}, {100, 100}}, false);
+  auto* text = label->AddComponent<engine::Text>();
+  text->text = "HIRE";
+  text->fontSize = 60;  // UI units: 30 px at this scale
+  text->alignment = engine::TextAlign::Center;
+  text->verticalAlignment = engine::TextVerticalAlign::Middle;
+  DrawFrame();
+  auto q = Quads();
+  ASSERT_EQ(q.size(), 4u) << "one quad a letter";
+  glm::vec2 lo{INFINITY}, hi{-INFINITY};
+  for (auto& b : q) {
+    lo = glm::min(lo, b.lo);
+    hi = glm::max(hi, b.hi);
+  }
+  // The rectangle is x 50..250, y 50..100 on the screen.
+  EXPECT_GT(lo.x, 50);
+  EXPECT_LT(hi.x, 250);
+  EXPECT_GT(lo.y, 50);
+  EXPECT_LT(hi.y, 100);
+  EXPECT_NEAR((lo.x + hi.x) * 0.5f, 150, 3) << "centred";
+  EXPECT_GT(hi.y - lo.y, 15) << "capitals of a 30 px font";
+  EXPECT_LT(hi.y - lo.y, 30);
+}

@@ -282,7 +282,8 @@ TEST_F(PointerEvents, AScriptTapReachesAButton) {
   obj->AddComponent<Button>()->onClick.calls.push_back({obj, "ClickCounter", "Bump"});
   std::string err;
   // Reference units: the button spans x 390..690 and y 200..320.
-  auto script = app::ParseScript("s.txt", "tap 100 250\ntap 540 260\nwait 0.1\n", err);
+  auto script =
+      app::ParseScript("s.txt", "tap 100 250\ntap 540 260\nwait 0.1\npress UICanvas/Start\n", err);
   ASSERT_TRUE(script) << err;
   for (auto [size, scale] :
        {std::pair{glm::ivec2(540, 960), 0.5f}, {glm::ivec2(1080, 1920), 1.0f}}) {
@@ -291,7 +292,7 @@ TEST_F(PointerEvents, AScriptTapReachesAButton) {
     app::ScriptRunner runner(*script, w.dt());
     while (runner.Before(w.world())) w.Frame();
     EXPECT_FALSE(runner.failed()) << runner.error();
-    EXPECT_EQ(counter->count, 1) << "at scale " << scale;
+    EXPECT_EQ(counter->count, 2) << "one tap and one press, at scale " << scale;
   }
 }
 
