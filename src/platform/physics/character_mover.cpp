@@ -175,9 +175,10 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(PhysicsColliderRecord* r, glm::vec3 d
       pos += remaining;
       break;
     }
-    float travel = std::max(0.0f, h.fraction * len - skin);
-    pos += dir * travel;
     btVector3 n = h.normal;
+    // Keep the skin as a gap along the surface normal, not along the path.
+    float travel = std::max(0.0f, h.fraction * len - skin / std::max(-dir.dot(n), 0.25f));
+    pos += dir * travel;
     if (n.y() < cosSlope) {
       flags |= n.y() < -0.7f ? kCollidedAbove : kCollidedSides;
       n.setY(0);
@@ -202,9 +203,9 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(PhysicsColliderRecord* r, glm::vec3 d
         pos += motion;
         break;
       }
-      float travel = std::max(0.0f, h.fraction * len - skin);
-      pos += dir * travel;
       btVector3 n = h.normal;
+      float travel = std::max(0.0f, h.fraction * len - skin / std::max(-dir.dot(n), 0.25f));
+      pos += dir * travel;
       if (n.y() > 1e-3f) flags |= kCollidedBelow;
       if (n.y() >= cosSlope) break;
       btVector3 rest = dir * (len - travel);

@@ -26,6 +26,30 @@ bool SamePose(const btTransform& a, const btTransform& b) {
   return std::abs(std::abs(qa.dot(qb)) - 1.0f) < 1e-6f;
 }
 
+// Trigger pairs are measured afresh each step (CollectOverlaps); Bullet's
+// persistent manifolds keep stale points deep inside a volume.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                  const btDispatcherInfo& info) {
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!a->hasContactResponse() || !b->hasContactResponse()) return;
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+// Collects what one trigger pair overlaps, child by child.
+struct PairOverlap : btCollisionWorld::ContactResultCallback {
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    // Exactly touching is not inside.
+    if (cp.getDistance() >= -1e-4f) return 0;
+    PhysicsColliderRecord* r0 = PhysicsWorld::Impl::Resolve(w0->getCollisionObject(), i0);
+    PhysicsColliderRecord* r1 = PhysicsWorld::Impl::Resolve(w1->getCollisionObject(), i1);
+    if (r0 && r1 && r0 != r1) found.emplace_back(r0, r1);
+    return 0;
+  }
+  std::vector<std::pair<PhysicsColliderRecord*, PhysicsColliderRecord*>> found;
+};
+
 }  // namespace
 
 bool PhysicsOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
@@ -48,6 +72,7 @@ PhysicsWorld::Impl::Impl(World& w)
       filter(ignore) {
   dynamics.setGravity(ToBt(gravity));
   dynamics.getPairCache()->setOverlapFilterCallback(&filter);
+  dispatcher.setNearCallback(NearCallback);
   // Static objects refresh their boxes only when moved.
   dynamics.setForceUpdateAllAabbs(false);
 }
@@ -226,13 +251,11 @@ void PhysicsWorld::Impl::SetTriggerFlag(PhysicsColliderRecord* r, bool trigger) 
   int flags = o->getCollisionFlags();
   o->setCollisionFlags(trigger ? flags | btCollisionObject::CF_NO_CONTACT_RESPONSE
                                : flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
-  // A trigger stays awake so that it sees sleeping bodies inside it; a static
-  // solid sleeps so that sleeping bodies resting on it cost nothing.
-  if (r->objectIsRigid || trigger) {
-    o->forceActivationState(DISABLE_DEACTIVATION);
-  } else {
-    o->forceActivationState(ISLAND_SLEEPING);
-  }
+  // Static objects sleep so that sleeping bodies resting on them cost nothing.
+  o->forceActivationState(r->objectIsRigid ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+  // Contact state built up as a solid is no use to a trigger, and back.
+  if (btBroadphaseProxy* proxy = o->getBroadphaseHandle())
+    broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
 }
 
 void PhysicsWorld::Impl::SetStandalonePose(PhysicsColliderRecord* r, bool teleport) {
@@ -640,6 +663,11 @@ void PhysicsWorld::Impl::Step(float dt) {
 void PhysicsWorld::Impl::CollectAndDeliver() {
   for (auto& [key, st] : pairs) st.seen = false;
   std::vector<std::pair<PairKey, std::pair<PhysicsColliderRecord*, PhysicsColliderRecord*>>> found;
+  auto add = [&](PhysicsColliderRecord* r0, PhysicsColliderRecord* r1, bool overlap) {
+    if (r0->serial > r1->serial) std::swap(r0, r1);
+    found.push_back({PairKey{r0->serial, r1->serial, overlap}, {r0, r1}});
+  };
+  // Solid contacts, from the manifolds the step has built.
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -648,21 +676,27 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
       const btManifoldPoint& pt = m->getContactPoint(j);
       PhysicsColliderRecord* r0 = Resolve(m->getBody0(), pt.m_index0);
       PhysicsColliderRecord* r1 = Resolve(m->getBody1(), pt.m_index1);
-      if (!r0 || !r1 || r0 == r1) continue;
+      if (!r0 || !r1 || r0 == r1 || r0->trigger || r1->trigger) continue;
       if (!r0->hasBody && !r1->hasBody) continue;
-      if (r0->serial > r1->serial) std::swap(r0, r1);
-      PairKey key{r0->serial, r1->serial, r0->trigger || r1->trigger};
-      float d = pt.getDistance();
-      if (key.overlap) {
-        if (d >= 0.0f) continue;
-      } else if (d > kContactBeginDistance) {
+      if (pt.getDistance() > kContactBeginDistance) {
         // Far enough only to keep a contact that has begun.
-        auto it = pairs.find(key);
+        auto it = pairs.find(PairKey{std::min(r0->serial, r1->serial),
+                                     std::max(r0->serial, r1->serial), false});
         if (it != pairs.end()) it->second.seen = true;
         continue;
       }
-      found.push_back({key, {r0, r1}});
+      add(r0, r1, false);
     }
+  }
+  // Overlaps, measured now for every pair of boxes that meet with a trigger.
+  btBroadphasePairArray& cache = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  for (int i = 0; i < cache.size(); ++i) {
+    auto* a = static_cast<btCollisionObject*>(cache[i].m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(cache[i].m_pProxy1->m_clientObject);
+    if (a->hasContactResponse() && b->hasContactResponse()) continue;
+    PairOverlap cb;
+    dynamics.contactPairTest(a, b, cb);
+    for (auto& [r0, r1] : cb.found) add(r0, r1, true);
   }
   struct Pending {
     Event event;

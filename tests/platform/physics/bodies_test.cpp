@@ -1,0 +1,244 @@
+// Rigid bodies: forces and impulses, gravity, the kinematic switch, moves,
+// transforms and bodies in step, prefab data, templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "physics_fixture.h"
+#include "platform/json/json.h"
+#include "platform/resources/resources.h"
+
+namespace physics_test {
+namespace {
+
+using engine::ForceMode;
+
+struct PushCase {
+  const char* name;
+  float mass;
+  ForceMode mode;
+  glm::vec3 push;
+  glm::vec3 velocity;  // right after the call
+};
+
+class Push : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
+
+TEST_P(Push, ChangesVelocityAtOnceByMode) {
+  const PushCase& c = GetParam();
+  GameObject* item = Object("Item", {0, 5, 0});
+  Sphere(item, 0.2f);
+  Rigidbody* rb = Body(item, false, c.mass);
+  rb->AddForce(c.push, c.mode);
+  glm::vec3 v = rb->velocity();
+  EXPECT_NEAR(v.x, c.velocity.x, 1e-5f);
+  EXPECT_NEAR(v.y, c.velocity.y, 1e-5f);
+  EXPECT_NEAR(v.z, c.velocity.z, 1e-5f);
+  // Then gravity takes over for one step.
+  Step();
+  EXPECT_NEAR(rb->velocity().y, c.velocity.y - 9.81f * 0.02f, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, Push,
+    ::testing::Values(PushCase{"ImpulseOnMassOne", 1, ForceMode::Impulse, {0, 4, 0}, {0, 4, 0}},
+                      PushCase{"ImpulseOnMassTwo", 2, ForceMode::Impulse, {0, 4, 0}, {0, 2, 0}},
+                      PushCase{"VelocityChangeIgnoresMass", 2, ForceMode::VelocityChange,
+                               {1, 4, 0}, {1, 4, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, ForceActsOverOneStep) {
+  GameObject* item = Object("Item", {0, 5, 0});
+  Sphere(item, 0.2f);
+  Rigidbody* rb = Body(item, false, 2.0f);
+  rb->useGravity = false;
+  rb->AddForce({10, 0, 0});
+  Step();
+  EXPECT_NEAR(rb->velocity().x, 10.0f / 2.0f * 0.02f, 1e-5f);
+  Step();  // forces do not carry over
+  EXPECT_NEAR(rb->velocity().x, 0.1f, 1e-5f);
+}
+
+TEST_F(PhysicsTest, ImpulseTorqueSpinsTheBody) {
+  GameObject* item = Object("Item", {0, 5, 0});
+  Sphere(item, 0.5f);
+  Rigidbody* rb = Body(item, false, 1.0f);
+  rb->useGravity = false;
+  rb->AddTorque({0, 1, 0}, ForceMode::Impulse);
+  // A solid ball of mass 1 and radius 0.5 has inertia 0.1 about any axis.
+  EXPECT_NEAR(rb->angularVelocity().y, 10.0f, 1e-3f);
+  glm::quat before = item->transform().rotation();
+  Step(5);
+  EXPECT_LT(std::abs(glm::dot(before, item->transform().rotation())), 0.9f);
+}
+
+TEST_F(PhysicsTest, KinematicBodyIgnoresGravityAndForcesUntilSwitchedOff) {
+  GameObject* item = Object("Item", {0, 5, 0});
+  Sphere(item, 0.2f);
+  Rigidbody* rb = Body(item, true);
+  rb->AddForce({0, 4, 0}, ForceMode::Impulse);
+  Step(50);
+  EXPECT_FLOAT_EQ(item->transform().position().y, 5.0f);
+  EXPECT_EQ(rb->velocity(), glm::vec3(0.0f));
+
+  rb->isKinematic = false;  // a field write counts before the next call
+  rb->AddForce({0, 4, 0}, ForceMode::Impulse);
+  EXPECT_NEAR(rb->velocity().y, 4.0f, 1e-5f);
+  Step(25);
+  // Half a second of flight: 4 t - g t^2 / 2 with the step's integration.
+  EXPECT_NEAR(item->transform().position().y, 5.0f + 2.0f - 0.5f * 9.81f * 0.25f, 0.06f);
+
+  rb->SetKinematic(true);
+  glm::vec3 p = item->transform().position();
+  Step(10);
+  EXPECT_EQ(item->transform().position(), p);
+}
+
+TEST_F(PhysicsTest, GravitySettingAndPerBodySwitch) {
+  EXPECT_EQ(engine::Physics::gravity(), glm::vec3(0, -9.81f, 0));
+  GameObject* a = Object("A", {0, 5, 0});
+  Sphere(a, 0.2f);
+  Rigidbody* ra = Body(a, false);
+  GameObject* b = Object("B", {3, 5, 0});
+  Sphere(b, 0.2f);
+  Rigidbody* rbB = Body(b, false);
+  rbB->SetUseGravity(false);
+  engine::Physics::SetGravity({0, -2, 0});
+  Step(10);
+  EXPECT_NEAR(ra->velocity().y, -2.0f * 0.2f, 1e-4f);
+  EXPECT_FLOAT_EQ(b->transform().position().y, 5.0f);
+}
+
+TEST_F(PhysicsTest, DynamicBodyFallsAndRestsOnTheFloorMovingItsTransform) {
+  Floor();
+  GameObject* crate = Object("Crate", {0, 3, 0});
+  Box(crate, {1, 1, 1});
+  Rigidbody* rb = Body(crate, false);
+  Step(150);
+  EXPECT_NEAR(crate->transform().position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(rb->position().y, 0.5f, 0.02f);
+  EXPECT_NEAR(glm::length(rb->velocity()), 0.0f, 0.05f);
+}
+
+TEST_F(PhysicsTest, MovingATransformTeleportsItsBodyAndCollider) {
+  GameObject* item = Object("Item", {0, 10, 0});
+  Sphere(item, 0.2f);
+  Rigidbody* rb = Body(item, false);
+  rb->useGravity = false;
+  rb->SetVelocity({1, 0, 0});
+  Step();
+  item->transform().SetPosition({5, 10, 5});
+  Step();
+  EXPECT_NEAR(item->transform().position().x, 5.02f, 1e-4f);  // velocity kept
+  EXPECT_NEAR(rb->velocity().x, 1.0f, 1e-5f);
+
+  // A static collider moved by its transform is found at its new place.
+  GameObject* wall = Object("Wall", {0, 0, 0});
+  Box(wall, {1, 1, 1});
+  wall->transform().SetPosition({0, 0, 20});
+  engine::RaycastHit hit;
+  ASSERT_TRUE(engine::Physics::Raycast({0, 0, 0}, {0, 0, 1}, 100, engine::kAllLayers, &hit));
+  EXPECT_NEAR(hit.distance, 19.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, MovePositionOfKinematicBodyPushesDynamicOnes) {
+  Floor();
+  GameObject* pusher = Object("Pusher", {-2, 0.5f, 0});
+  Box(pusher, {1, 1, 1});
+  Rigidbody* kin = Body(pusher, true);
+  GameObject* crate = Object("Crate", {0, 0.5f, 0});
+  Box(crate, {1, 1, 1});
+  Body(crate, false);
+  Step(20);
+  for (int i = 1; i <= 50; ++i) {
+    kin->MovePosition({-2.0f + 0.05f * i, 0.5f, 0});
+    Step();
+  }
+  EXPECT_NEAR(pusher->transform().position().x, 0.5f, 1e-4f);
+  EXPECT_GT(crate->transform().position().x, 1.3f);
+}
+
+TEST_F(PhysicsTest, PrefabDataSetsFieldsAndTemplatesGetNoPhysics) {
+  engine::Json data = engine::Json::parse(R"({
+    "name": "Crate", "position": [0, 4, 0],
+    "components": [
+      {"type": "Rigidbody", "mass": 3, "isKinematic": true},
+      {"type": "BoxCollider", "size": [2, 1, 1], "center": [0, 0.5, 0], "isTrigger": true}],
+    "children": [{"name": "Ball", "components": [{"type": "SphereCollider", "radius": 0.25}]},
+                 {"name": "Pill", "components": [
+                   {"type": "CapsuleCollider", "radius": 0.3, "height": 1.5, "direction": 2}]},
+                 {"name": "Walker", "components": [
+                   {"type": "CharacterMover", "radius": 0.4, "height": 1.8, "stepOffset": 0.2}]}]
+  })");
+  GameObject* crate = world().SpawnFromJson(data);
+  ASSERT_NE(crate, nullptr);
+  auto* rb = crate->GetComponent<Rigidbody>();
+  auto* box = crate->GetComponent<BoxCollider>();
+  ASSERT_TRUE(rb && box);
+  EXPECT_FLOAT_EQ(rb->mass, 3.0f);
+  EXPECT_TRUE(rb->isKinematic);
+  EXPECT_TRUE(box->isTrigger);
+  EXPECT_EQ(box->size, glm::vec3(2, 1, 1));
+  engine::Bounds b = box->bounds();
+  EXPECT_NEAR(b.center.y, 4.5f, 1e-5f);
+  EXPECT_NEAR(b.extents.x, 1.0f, 1e-4f);
+  auto* pill = crate->transform().Find("Pill")->gameObject().GetComponent<engine::CapsuleCollider>();
+  ASSERT_TRUE(pill);
+  EXPECT_EQ(pill->direction, 2);
+  EXPECT_NEAR(pill->bounds().extents.z, 0.75f, 1e-4f);
+  auto* walker = crate->transform().Find("Walker")->gameObject().GetComponent<CharacterMover>();
+  ASSERT_TRUE(walker);
+  EXPECT_FLOAT_EQ(walker->stepOffset, 0.2f);
+  EXPECT_EQ(physics().colliderCount(), 4u);
+  EXPECT_EQ(physics().bodyCount(), 1u);
+
+  GameObject* clone = world().Instantiate(crate);
+  EXPECT_FLOAT_EQ(clone->GetComponent<Rigidbody>()->mass, 3.0f);
+  EXPECT_EQ(physics().colliderCount(), 8u);
+  EXPECT_EQ(physics().bodyCount(), 2u);
+}
+
+TEST_F(PhysicsTest, TemplatesGetNoPhysicsButTheirClonesDo) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / "physics_templates";
+  fs::create_directories(dir / "Prefabs");
+  std::ofstream(dir / "Prefabs" / "Ball.json") << R"({"name": "Ball", "components": [
+      {"type": "Rigidbody"}, {"type": "SphereCollider", "radius": 0.5, "isTrigger": true}]})";
+  std::string previous = engine::Resources::root();
+  engine::Resources::SetRoot(dir.string());
+  GameObject* tmpl = engine::Resources::LoadTemplate("Prefabs/Ball");
+  engine::Resources::SetRoot(previous);
+  ASSERT_NE(tmpl, nullptr);
+  ASSERT_TRUE(tmpl->isTemplate());
+  EXPECT_EQ(physics().colliderCount(), 0u);
+  EXPECT_EQ(physics().bodyCount(), 0u);
+  EXPECT_EQ(engine::Physics::OverlapSphere({0, 0, 0}, 2.0f).size(), 0u);
+
+  GameObject* ball = world().Instantiate(tmpl);
+  EXPECT_EQ(physics().colliderCount(), 1u);
+  EXPECT_EQ(physics().bodyCount(), 1u);
+  EXPECT_EQ(engine::Physics::OverlapSphere({0, 0, 0}, 2.0f),
+            std::vector<Collider*>{ball->GetComponent<SphereCollider>()});
+  engine::Resources::ClearCache();
+}
+
+TEST_F(PhysicsTest, InactiveObjectsLeaveTheSimulation) {
+  GameObject* item = Object("Item", {0, 5, 0});
+  Sphere(item, 0.2f);
+  Body(item, false);
+  EXPECT_EQ(physics().bodyCount(), 1u);
+  item->SetActive(false);
+  EXPECT_EQ(physics().bodyCount(), 0u);
+  EXPECT_EQ(physics().colliderCount(), 0u);
+  Step(10);
+  EXPECT_FLOAT_EQ(item->transform().position().y, 5.0f);
+  item->SetActive(true);
+  Step(10);
+  EXPECT_LT(item->transform().position().y, 5.0f);
+  engine::Destroy(item);
+  Step();
+  EXPECT_EQ(physics().bodyCount(), 0u);
+}
+
+}  // namespace
+}  // namespace physics_test
