@@ -67,6 +67,15 @@ TEST(AudioClipTest, LoadsByPathFromTheAssetRoot) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(AudioClipTest, PlaceholderSoundsLoad) {
+  for (const char* name : {"Audio/Coin", "Audio/Dig", "Audio/Click", "Audio/Pop", "Audio/Music"}) {
+    auto clip = Resources::Load<AudioClip>(name);
+    ASSERT_NE(clip, nullptr) << name;
+    EXPECT_GT(clip->length(), 0.02f) << name;
+  }
+  EXPECT_GT(Resources::Load<AudioClip>("Audio/Music")->length(), 5.0f);
+}
+
 // Without a device, playing state follows the clip's length on unscaled time.
 struct SourceTest : ::testing::Test {
   testing_support::TestWorld w{0.1f};
