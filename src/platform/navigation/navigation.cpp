@@ -80,6 +80,7 @@ struct Mesh {
   std::unique_ptr<dtNavMesh, NavMeshDeleter> nav;
   std::unique_ptr<dtNavMeshQuery, QueryDeleter> query;
   std::vector<FlatTop> tops;
+  std::vector<EntityId> surfaces;  // the surfaces baked in
   glm::vec3 bmin{0.0f}, bmax{0.0f};
 };
 
@@ -196,7 +197,7 @@ double g_lastBakeSeconds = 0.0;
 // Owns the baked meshes of the current world and moves its agents.
 class NavigationSystem : public FrameSystem {
  public:
-  explicit NavigationSystem(World&) {}
+  explicit NavigationSystem(World& world) : world_(world) {}
   int order() const override { return 0; }  // after tweens, before animation
 
   bool Bake(GameObject& root, const NavBakeSettings& s);
@@ -267,7 +268,9 @@ class NavigationSystem : public FrameSystem {
   bool Plan(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners) {
     corners->clear();
     Hit start;
-    if (!Nearest(from, {2.0f, 4.0f, 2.0f}, &start)) return false;
+    const glm::vec3 startExt(2.0f, 4.0f, 2.0f);
+    if (!Nearest(from, startExt, &start) && !(BakeUncovered() && Nearest(from, startExt, &start)))
+      return false;
     Hit end;
     bool found = false;
     for (float scale : {1.0f, 10.0f, 100.0f, 1000.0f}) {
@@ -307,6 +310,53 @@ class NavigationSystem : public FrameSystem {
     return true;
   }
 
+  void SurfaceEnabled() { surfacesChanged_ = true; }
+
+  // Surfaces enabled since the last bake are baked when an agent first finds
+  // no mesh, so a level made of data alone works without an explicit Bake: a
+  // baked root that gained surfaces is baked again, and surfaces under no
+  // baked root are baked under their highest ancestor holding no baked root,
+  // so that meshes never overlap.
+  bool BakeUncovered() {
+    if (!surfacesChanged_) return false;
+    surfacesChanged_ = false;
+    auto holdsBakedRoot = [&](const Transform* t) {
+      for (auto& m : meshes_)
+        if (GameObject* r = m->root.get(); r && r->transform().IsChildOf(t)) return true;
+      return false;
+    };
+    std::vector<GameObject*> groups;
+    for (NavSurface* surf : world_.FindComponents<NavSurface>()) {
+      if (!surf->enabled()) continue;
+      bool included = false;
+      GameObject* under = nullptr;
+      for (auto& m : meshes_) {
+        if (std::find(m->surfaces.begin(), m->surfaces.end(), surf->id()) != m->surfaces.end())
+          included = true;
+        GameObject* r = m->root.get();
+        if (r && surf->transform().IsChildOf(&r->transform()) &&
+            (!under || r->transform().IsChildOf(&under->transform())))
+          under = r;
+      }
+      if (included) continue;
+      GameObject* group = under;
+      if (!group) {
+        Transform* t = &surf->transform();
+        while (t->parent() && !holdsBakedRoot(t->parent())) t = t->parent();
+        group = &t->gameObject();
+      }
+      if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
+    }
+    bool any = false;
+    for (GameObject* g : groups) {
+      NavBakeSettings settings;
+      for (auto& m : meshes_)
+        if (m->root.get() == g) settings = m->settings;
+      any = Bake(*g, settings) || any;
+    }
+    return any;
+  }
+
   void Add(NavAgent* a) {
     Handle<NavAgent> h(a);
     if (std::find(agents_.begin(), agents_.end(), h) == agents_.end()) agents_.push_back(h);
@@ -329,6 +379,8 @@ class NavigationSystem : public FrameSystem {
 
  private:
   static constexpr int kMaxQueryPolys = 4096;
+  World& world_;
+  bool surfacesChanged_ = false;
   std::vector<std::unique_ptr<Mesh>> meshes_;
   std::vector<Handle<NavAgent>> agents_;
   dtPolyRef polys_[kMaxQueryPolys];
@@ -350,8 +402,12 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
   const float walkableCos = std::cos(glm::radians(std::clamp(s.agentMaxSlope, 0.0f, 89.0f)));
 
   Geometry geo;
-  for (NavSurface* surf : root.GetComponentsInChildren<NavSurface>())
-    if (surf->enabled()) geo.AddBox(MakeBox(surf->transform(), surf->center, surf->size), true, walkableCos);
+  std::vector<EntityId> surfaces;
+  for (NavSurface* surf : root.GetComponentsInChildren<NavSurface>()) {
+    if (!surf->enabled()) continue;
+    geo.AddBox(MakeBox(surf->transform(), surf->center, surf->size), true, walkableCos);
+    surfaces.push_back(surf->id());
+  }
   const size_t surfaceTris = geo.tris.size();
   for (NavObstacle* obs : root.GetComponentsInChildren<NavObstacle>()) {
     if (!obs->enabled()) continue;
@@ -459,6 +515,7 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
   mesh->root = &root;
   mesh->settings = s;
   mesh->tops = std::move(geo.tops);
+  mesh->surfaces = std::move(surfaces);
   // Bounds of the polygons themselves, tighter than the voxel grid's.
   mesh->bmin = glm::vec3(1e30f);
   mesh->bmax = glm::vec3(-1e30f);
@@ -487,6 +544,8 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
 void NavSurface::Reflect(TypeBuilder<NavSurface>& t) {
   t.Field("center", &NavSurface::center).Field("size", &NavSurface::size);
 }
+
+void NavSurface::OnEnable() { gameObject().world().System<NavigationSystem>().SurfaceEnabled(); }
 
 void NavObstacle::Reflect(TypeBuilder<NavObstacle>& t) {
   t.Field("center", &NavObstacle::center).Field("size", &NavObstacle::size);
@@ -581,7 +640,10 @@ bool NavAgent::Warp(glm::vec3 position) {
   ResetPath();
   auto* sys = gameObject().world().FindSystem<NavigationSystem>();
   Hit hit;
-  if (!sys || !sys->Nearest(position, {2.0f, 4.0f, 2.0f}, &hit)) return false;
+  const glm::vec3 ext(2.0f, 4.0f, 2.0f);
+  if (!sys || !(sys->Nearest(position, ext, &hit) ||
+                (sys->BakeUncovered() && sys->Nearest(position, ext, &hit))))
+    return false;
   glm::vec3 p = hit.point;
   p.y = sys->Height(p, p.y) + baseOffset;
   transform().SetPosition(p);

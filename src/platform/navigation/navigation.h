@@ -9,6 +9,12 @@
 // goes away with its root object. Several roots (levels) may each have one;
 // an agent uses the mesh nearest to it.
 //
+// Without an explicit Bake, an agent that finds no mesh where it stands bakes
+// the surfaces enabled since the last bake: a baked root that gained surfaces
+// is baked again, others under their highest ancestor that holds no baked
+// root. So data alone works; baking at level set-up keeps that cost out of a
+// later frame.
+//
 // Agents move in the animation phase of the frame on scaled time. An agent
 // writes its object's world position (x and z along the path, y on the mesh
 // surface plus `baseOffset`) and, with `updateRotation`, turns the object
@@ -28,6 +34,7 @@ class NavSurface : public Component {
   glm::vec3 center{0.0f};
   glm::vec3 size{1.0f};
   static void Reflect(TypeBuilder<NavSurface>& t);
+  void OnEnable() override;
 };
 
 // A box agents walk around, in the local space of its object.

@@ -286,3 +286,29 @@ TEST(NavAgent, PrefabDataSetsItsFields) {
   w.Run(5.0f);
   EXPECT_NEAR(glm::distance(a->transform().position(), glm::vec3(2, 0.25f, 0)), 0.5f, 0.02f);
 }
+
+// A level made of data alone gets its mesh when an agent first needs one; a
+// level switched on later is added to it, and its agents find their way too.
+TEST(NavMesh, SurfacesWithoutAnExplicitBakeAreBakedOnFirstNeed) {
+  TestWorld w(kDt);
+  GameObject* levels = w->CreateObject("Level");
+  GameObject* first = w->CreateObject("Level1", &levels->transform());
+  AddBox(w.world(), first, "Floor", {0, -0.5f, 0}, {10, 1, 10}, false);
+  GameObject* second = w->CreateObject("Level2", &levels->transform());
+  AddBox(w.world(), second, "Floor", {100, -0.5f, 0}, {10, 1, 10}, false);
+  second->SetActive(false);
+
+  NavAgent* a = MakeAgent(w.world(), {0, 0, 0}, 3.0f);
+  EXPECT_FALSE(NavMesh::HasMesh());
+  ASSERT_TRUE(a->SetDestination({3, 0, 3}));
+  EXPECT_NEAR(a->destination().x, 3.0f, 0.05f);
+
+  second->SetActive(true);
+  NavAgent* b = MakeAgent(w.world(), {100, 0, 0}, 3.0f);
+  ASSERT_TRUE(b->SetDestination({103, 0, -3}));
+  EXPECT_NEAR(b->destination().z, -3.0f, 0.05f);
+  ASSERT_TRUE(a->SetDestination({-3, 0, 3}));
+  w.Run(3.0f);
+  EXPECT_NEAR(a->transform().position().x, -3.0f, 0.05f);
+  EXPECT_NEAR(b->transform().position().x, 103.0f, 0.05f);
+}
