@@ -210,8 +210,8 @@ void Animator::ApplyPose() {
   for (int i = 0; i < kLimbCount; ++i) {
     GameObject* g = limbs_[i].get();
     if (!g) continue;
-    g->transform().SetLocalRotation(
-        rest_[i] * glm::angleAxis(glm::radians(angles[i]), glm::vec3(1, 0, 0)));
+    g->transform().SetLocalRotation(rest_[i] *
+                                    glm::angleAxis(glm::radians(angles[i]), glm::vec3(1, 0, 0)));
   }
 }
 

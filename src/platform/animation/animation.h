@@ -68,8 +68,8 @@ class Animator : public Component {
   void Advance(float dt);
 
   enum Limb { kHead, kArmL, kArmR, kLegL, kLegR, kLimbCount };
-  static constexpr std::array<const char*, kLimbCount> kRigNames = {"Head", "ArmL", "ArmR",
-                                                                    "LegL", "LegR"};
+  static constexpr std::array<const char*, kLimbCount> kRigNames = {"Head", "ArmL", "ArmR", "LegL",
+                                                                    "LegR"};
   // The limb found for that rig name, or nullptr.
   Transform* limb(Limb which) const;
 

@@ -29,7 +29,8 @@ class BuildContext : public rcContext {
 
  protected:
   void doLog(const rcLogCategory category, const char* msg, const int len) override {
-    if (category == RC_LOG_ERROR) LogLine("navigation: " + std::string(msg, size_t(std::max(len, 0))));
+    if (category == RC_LOG_ERROR)
+      LogLine("navigation: " + std::string(msg, size_t(std::max(len, 0))));
   }
 };
 
@@ -107,8 +108,8 @@ WorldBox MakeBox(const Transform& t, glm::vec3 center, glm::vec3 size) {
   const glm::mat4& m = t.localToWorldMatrix();
   const glm::vec3 h = size * 0.5f;
   for (int i = 0; i < 8; ++i) {
-    glm::vec3 local = center + glm::vec3((i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y,
-                                         (i & 1) ? h.z : -h.z);
+    glm::vec3 local =
+        center + glm::vec3((i & 4) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 1) ? h.z : -h.z);
     b.v[i] = glm::vec3(m * glm::vec4(local, 1.0f));
   }
   const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
@@ -202,7 +203,8 @@ class NavigationSystem : public FrameSystem {
 
   bool Bake(GameObject& root, const NavBakeSettings& s);
   void Clear(const GameObject& root) {
-    std::erase_if(meshes_, [&](const std::unique_ptr<Mesh>& m) { return m->root.id() == root.id(); });
+    std::erase_if(meshes_,
+                  [&](const std::unique_ptr<Mesh>& m) { return m->root.id() == root.id(); });
   }
   bool HasMesh() const { return !meshes_.empty(); }
 
@@ -293,8 +295,7 @@ class NavigationSystem : public FrameSystem {
       // the target.
       float c[3];
       const float target[3] = {to.x, to.y, to.z};
-      if (dtStatusSucceed(q.closestPointOnPoly(path[n - 1], target, c, nullptr)))
-        dtVcopy(ep, c);
+      if (dtStatusSucceed(q.closestPointOnPoly(path[n - 1], target, c, nullptr))) dtVcopy(ep, c);
     }
     float straight[kMaxCorners * 3];
     unsigned char flags[kMaxCorners];
@@ -444,8 +445,8 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
 
   BuildContext ctx;
   std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-  if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                     cfg.cs, cfg.ch))
+  if (!solid ||
+      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
     return false;
   if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(),
                             ntris, *solid, cfg.walkableClimb))
@@ -455,8 +456,7 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
   std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-  if (!chf ||
-      !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
     return false;
   solid.reset();
   // Obstacles before erosion, so that agents keep their radius from them too.
@@ -468,8 +468,7 @@ bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
   // Monotone partitioning needs no distance field and is the fastest; its
   // longer polygons do not matter to paths, which are straightened anyway.
-  if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return false;
+  if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
 
   std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
   if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
@@ -545,7 +544,9 @@ void NavSurface::Reflect(TypeBuilder<NavSurface>& t) {
   t.Field("center", &NavSurface::center).Field("size", &NavSurface::size);
 }
 
-void NavSurface::OnEnable() { gameObject().world().System<NavigationSystem>().SurfaceEnabled(); }
+void NavSurface::OnEnable() {
+  gameObject().world().System<NavigationSystem>().SurfaceEnabled();
+}
 
 void NavObstacle::Reflect(TypeBuilder<NavObstacle>& t) {
   t.Field("center", &NavObstacle::center).Field("size", &NavObstacle::size);
@@ -586,7 +587,9 @@ bool CalculatePath(glm::vec3 from, glm::vec3 to, std::vector<glm::vec3>* corners
   return true;
 }
 
-double lastBakeSeconds() { return g_lastBakeSeconds; }
+double lastBakeSeconds() {
+  return g_lastBakeSeconds;
+}
 
 }  // namespace NavMesh
 
@@ -601,7 +604,9 @@ void NavAgent::Reflect(TypeBuilder<NavAgent>& t) {
       .Field("isStopped", &NavAgent::isStopped);
 }
 
-void NavAgent::OnEnable() { gameObject().world().System<NavigationSystem>().Add(this); }
+void NavAgent::OnEnable() {
+  gameObject().world().System<NavigationSystem>().Add(this);
+}
 
 void NavAgent::OnDisable() {
   ResetPath();
@@ -667,7 +672,8 @@ void NavAgent::Advance(float dt) {
   const glm::vec3 start = t.position();
   // Something else moved the object since the last step (a push, a
   // teleport): plan again from where it is now. Height alone is ours to set.
-  if (wrote_ && glm::length(glm::vec2(start.x - lastWritten_.x, start.z - lastWritten_.z)) > 1e-3f) {
+  if (wrote_ &&
+      glm::length(glm::vec2(start.x - lastWritten_.x, start.z - lastWritten_.z)) > 1e-3f) {
     if (!Replan(start - glm::vec3(0, baseOffset, 0))) return;
   }
   glm::vec3 p = start - glm::vec3(0, baseOffset, 0);

@@ -50,7 +50,7 @@ struct NavBakeSettings {
   float cellHeight = 0.05f;  // vertical resolution
   float agentRadius = 0.3f;  // clearance kept from obstacles and edges
   float agentHeight = 1.8f;
-  float agentMaxClimb = 0.3f;  // highest step walked up
+  float agentMaxClimb = 0.3f;   // highest step walked up
   float agentMaxSlope = 45.0f;  // degrees
 };
 
@@ -76,10 +76,10 @@ double lastBakeSeconds();
 class NavAgent : public Component {
  public:
   // --- Settings (prefab data sets them) ---
-  float speed = 3.5f;  // units per second along the path
-  float angularSpeed = 720.0f;  // degrees per second while turning
+  float speed = 3.5f;             // units per second along the path
+  float angularSpeed = 720.0f;    // degrees per second while turning
   float stoppingDistance = 0.0f;  // arrives when this close to the end
-  float baseOffset = 0.0f;  // height of the object's origin above the mesh
+  float baseOffset = 0.0f;        // height of the object's origin above the mesh
   bool updateRotation = true;
   // A pause switch: while set the agent keeps its path but does not move.
   bool isStopped = false;

@@ -79,7 +79,9 @@ void ParticleEmitter::Play() {
   Emit(burstCount);
 }
 
-void ParticleEmitter::Stop() { emitting_ = false; }
+void ParticleEmitter::Stop() {
+  emitting_ = false;
+}
 
 void ParticleEmitter::Clear() {
   emitting_ = false;

@@ -14,19 +14,32 @@ float EaseValue(Ease ease, float t) {
   t = std::clamp(t, 0.0f, 1.0f);
   using E = tweeny::easing;
   switch (ease) {
-    case Ease::Linear: return E::linear.run(t, 0.0f, 1.0f);
-    case Ease::InQuad: return E::quadraticIn.run(t, 0.0f, 1.0f);
-    case Ease::OutQuad: return E::quadraticOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutQuad: return E::quadraticInOut.run(t, 0.0f, 1.0f);
-    case Ease::InCubic: return E::cubicIn.run(t, 0.0f, 1.0f);
-    case Ease::OutCubic: return E::cubicOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutCubic: return E::cubicInOut.run(t, 0.0f, 1.0f);
-    case Ease::InSine: return E::sinusoidalIn.run(t, 0.0f, 1.0f);
-    case Ease::OutSine: return E::sinusoidalOut.run(t, 0.0f, 1.0f);
-    case Ease::InOutSine: return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
-    case Ease::OutBack: return E::backOut.run(t, 0.0f, 1.0f);
-    case Ease::OutBounce: return E::bounceOut.run(t, 0.0f, 1.0f);
-    case Ease::OutElastic: return E::elasticOut.run(t, 0.0f, 1.0f);
+    case Ease::Linear:
+      return E::linear.run(t, 0.0f, 1.0f);
+    case Ease::InQuad:
+      return E::quadraticIn.run(t, 0.0f, 1.0f);
+    case Ease::OutQuad:
+      return E::quadraticOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutQuad:
+      return E::quadraticInOut.run(t, 0.0f, 1.0f);
+    case Ease::InCubic:
+      return E::cubicIn.run(t, 0.0f, 1.0f);
+    case Ease::OutCubic:
+      return E::cubicOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutCubic:
+      return E::cubicInOut.run(t, 0.0f, 1.0f);
+    case Ease::InSine:
+      return E::sinusoidalIn.run(t, 0.0f, 1.0f);
+    case Ease::OutSine:
+      return E::sinusoidalOut.run(t, 0.0f, 1.0f);
+    case Ease::InOutSine:
+      return E::sinusoidalInOut.run(t, 0.0f, 1.0f);
+    case Ease::OutBack:
+      return E::backOut.run(t, 0.0f, 1.0f);
+    case Ease::OutBounce:
+      return E::bounceOut.run(t, 0.0f, 1.0f);
+    case Ease::OutElastic:
+      return E::elasticOut.run(t, 0.0f, 1.0f);
   }
   return t;
 }
@@ -40,7 +53,18 @@ bool Doomed(const GameObject& go) {
   return false;
 }
 
-enum class Kind { MoveX, MoveY, MoveZ, Move, LocalMove, LocalMoveY, Rotate, LocalRotate, Scale, Value };
+enum class Kind {
+  MoveX,
+  MoveY,
+  MoveZ,
+  Move,
+  LocalMove,
+  LocalMoveY,
+  Rotate,
+  LocalRotate,
+  Scale,
+  Value
+};
 
 // Tween ids are unique across worlds, so a reference into a world that has
 // gone finds nothing in a later one.
@@ -163,13 +187,24 @@ class TweenSystem : public FrameSystem {
       case Kind::MoveX:
       case Kind::MoveY:
       case Kind::MoveZ:
-      case Kind::Move: r.from = t.position(); break;
+      case Kind::Move:
+        r.from = t.position();
+        break;
       case Kind::LocalMove:
-      case Kind::LocalMoveY: r.from = t.localPosition(); break;
-      case Kind::Rotate: r.fromRot = t.rotation(); break;
-      case Kind::LocalRotate: r.fromRot = t.localRotation(); break;
-      case Kind::Scale: r.from = t.localScale(); break;
-      case Kind::Value: break;  // `from` was given
+      case Kind::LocalMoveY:
+        r.from = t.localPosition();
+        break;
+      case Kind::Rotate:
+        r.fromRot = t.rotation();
+        break;
+      case Kind::LocalRotate:
+        r.fromRot = t.localRotation();
+        break;
+      case Kind::Scale:
+        r.from = t.localScale();
+        break;
+      case Kind::Value:
+        break;  // `from` was given
     }
   }
 
@@ -196,17 +231,27 @@ class TweenSystem : public FrameSystem {
         t.SetPosition(p);
         break;
       }
-      case Kind::Move: t.SetPosition(mixv(r.from, r.to)); break;
-      case Kind::LocalMove: t.SetLocalPosition(mixv(r.from, r.to)); break;
+      case Kind::Move:
+        t.SetPosition(mixv(r.from, r.to));
+        break;
+      case Kind::LocalMove:
+        t.SetLocalPosition(mixv(r.from, r.to));
+        break;
       case Kind::LocalMoveY: {
         glm::vec3 p = t.localPosition();
         p.y = mixf(r.from.y, r.to.y);
         t.SetLocalPosition(p);
         break;
       }
-      case Kind::Rotate: t.SetRotation(mixq(r.fromRot, r.toRot)); break;
-      case Kind::LocalRotate: t.SetLocalRotation(mixq(r.fromRot, r.toRot)); break;
-      case Kind::Scale: t.SetLocalScale(mixv(r.from, r.to)); break;
+      case Kind::Rotate:
+        t.SetRotation(mixq(r.fromRot, r.toRot));
+        break;
+      case Kind::LocalRotate:
+        t.SetLocalRotation(mixq(r.fromRot, r.toRot));
+        break;
+      case Kind::Scale:
+        t.SetLocalScale(mixv(r.from, r.to));
+        break;
       case Kind::Value:
         if (r.set) r.set(mixf(r.from.x, r.to.x));
         break;
@@ -255,44 +300,78 @@ void TweenRef::Kill() {
   }
 }
 
-bool TweenRef::IsActive() const { return Lookup(world_, id_) != nullptr; }
+bool TweenRef::IsActive() const {
+  return Lookup(world_, id_) != nullptr;
+}
 
 // --- Starters ---
 
 namespace Tween {
 
-TweenRef MoveX(GameObject& o, float to, float s) { return Start(o, Kind::MoveX, {to, 0, 0}, s); }
-TweenRef MoveY(GameObject& o, float to, float s) { return Start(o, Kind::MoveY, {0, to, 0}, s); }
-TweenRef MoveZ(GameObject& o, float to, float s) { return Start(o, Kind::MoveZ, {0, 0, to}, s); }
-TweenRef Move(GameObject& o, glm::vec3 to, float s) { return Start(o, Kind::Move, to, s); }
+TweenRef MoveX(GameObject& o, float to, float s) {
+  return Start(o, Kind::MoveX, {to, 0, 0}, s);
+}
+TweenRef MoveY(GameObject& o, float to, float s) {
+  return Start(o, Kind::MoveY, {0, to, 0}, s);
+}
+TweenRef MoveZ(GameObject& o, float to, float s) {
+  return Start(o, Kind::MoveZ, {0, 0, to}, s);
+}
+TweenRef Move(GameObject& o, glm::vec3 to, float s) {
+  return Start(o, Kind::Move, to, s);
+}
 TweenRef LocalMove(GameObject& o, glm::vec3 to, float s) {
   return Start(o, Kind::LocalMove, to, s);
 }
 TweenRef LocalMoveY(GameObject& o, float to, float s) {
   return Start(o, Kind::LocalMoveY, {0, to, 0}, s);
 }
-TweenRef Rotate(GameObject& o, glm::vec3 euler, float s) { return Start(o, Kind::Rotate, euler, s); }
+TweenRef Rotate(GameObject& o, glm::vec3 euler, float s) {
+  return Start(o, Kind::Rotate, euler, s);
+}
 TweenRef LocalRotate(GameObject& o, glm::vec3 euler, float s) {
   return Start(o, Kind::LocalRotate, euler, s);
 }
-TweenRef Scale(GameObject& o, glm::vec3 to, float s) { return Start(o, Kind::Scale, to, s); }
+TweenRef Scale(GameObject& o, glm::vec3 to, float s) {
+  return Start(o, Kind::Scale, to, s);
+}
 TweenRef Scale(GameObject& o, float uniform, float s) {
   return Start(o, Kind::Scale, glm::vec3(uniform), s);
 }
-TweenRef LocalScale(GameObject& o, glm::vec3 to, float s) { return Start(o, Kind::Scale, to, s); }
+TweenRef LocalScale(GameObject& o, glm::vec3 to, float s) {
+  return Start(o, Kind::Scale, to, s);
+}
 
-TweenRef MoveX(Transform& t, float to, float s) { return MoveX(t.gameObject(), to, s); }
-TweenRef MoveY(Transform& t, float to, float s) { return MoveY(t.gameObject(), to, s); }
-TweenRef MoveZ(Transform& t, float to, float s) { return MoveZ(t.gameObject(), to, s); }
-TweenRef Move(Transform& t, glm::vec3 to, float s) { return Move(t.gameObject(), to, s); }
-TweenRef LocalMove(Transform& t, glm::vec3 to, float s) { return LocalMove(t.gameObject(), to, s); }
-TweenRef LocalMoveY(Transform& t, float to, float s) { return LocalMoveY(t.gameObject(), to, s); }
-TweenRef Rotate(Transform& t, glm::vec3 e, float s) { return Rotate(t.gameObject(), e, s); }
+TweenRef MoveX(Transform& t, float to, float s) {
+  return MoveX(t.gameObject(), to, s);
+}
+TweenRef MoveY(Transform& t, float to, float s) {
+  return MoveY(t.gameObject(), to, s);
+}
+TweenRef MoveZ(Transform& t, float to, float s) {
+  return MoveZ(t.gameObject(), to, s);
+}
+TweenRef Move(Transform& t, glm::vec3 to, float s) {
+  return Move(t.gameObject(), to, s);
+}
+TweenRef LocalMove(Transform& t, glm::vec3 to, float s) {
+  return LocalMove(t.gameObject(), to, s);
+}
+TweenRef LocalMoveY(Transform& t, float to, float s) {
+  return LocalMoveY(t.gameObject(), to, s);
+}
+TweenRef Rotate(Transform& t, glm::vec3 e, float s) {
+  return Rotate(t.gameObject(), e, s);
+}
 TweenRef LocalRotate(Transform& t, glm::vec3 e, float s) {
   return LocalRotate(t.gameObject(), e, s);
 }
-TweenRef Scale(Transform& t, glm::vec3 to, float s) { return Scale(t.gameObject(), to, s); }
-TweenRef Scale(Transform& t, float uniform, float s) { return Scale(t.gameObject(), uniform, s); }
+TweenRef Scale(Transform& t, glm::vec3 to, float s) {
+  return Scale(t.gameObject(), to, s);
+}
+TweenRef Scale(Transform& t, float uniform, float s) {
+  return Scale(t.gameObject(), uniform, s);
+}
 
 TweenRef Value(GameObject& owner, float from, float to, float seconds,
                std::function<void(float)> set) {
@@ -307,13 +386,17 @@ int Kill(GameObject& o) {
   auto* sys = o.world().FindSystem<TweenSystem>();
   return sys ? sys->Kill(o) : 0;
 }
-int Kill(Transform& t) { return Kill(t.gameObject()); }
+int Kill(Transform& t) {
+  return Kill(t.gameObject());
+}
 
 bool IsTweening(const GameObject& o) {
   auto* sys = o.world().FindSystem<TweenSystem>();
   return sys && sys->IsTweening(o);
 }
-bool IsTweening(const Transform& t) { return IsTweening(t.gameObject()); }
+bool IsTweening(const Transform& t) {
+  return IsTweening(t.gameObject());
+}
 
 int ActiveCount() {
   auto* sys = World::Current().FindSystem<TweenSystem>();

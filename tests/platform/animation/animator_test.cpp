@@ -1,12 +1,11 @@
 // The animation controller: state changes, the one-shot dig, playback speed
 // and the procedural pose of the rig.
-#include "platform/animation/animation.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/animation/animation.h"
 #include "platform/scene/scene.h"
 #include "support/test_world.h"
 
@@ -206,10 +205,10 @@ TEST(Animator, ClimbingMovesHandsAndFeet) {
       w.Frame();
       EXPECT_GT(b.Pointing(Animator::kArmL).y, 0.5f) << "hands above the shoulders";
       EXPECT_GT(b.Pointing(Animator::kArmR).y, 0.5f);
-      armSpread = std::max(armSpread, std::fabs(b.Swing(Animator::kArmL) -
-                                                b.Swing(Animator::kArmR)));
-      legSpread = std::max(legSpread, std::fabs(b.Swing(Animator::kLegL) -
-                                                b.Swing(Animator::kLegR)));
+      armSpread =
+          std::max(armSpread, std::fabs(b.Swing(Animator::kArmL) - b.Swing(Animator::kArmR)));
+      legSpread =
+          std::max(legSpread, std::fabs(b.Swing(Animator::kLegL) - b.Swing(Animator::kLegR)));
     }
     EXPECT_GT(armSpread, 30.0f);
     EXPECT_GT(legSpread, 25.0f);

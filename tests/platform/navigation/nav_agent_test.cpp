@@ -1,10 +1,9 @@
 // Navigation: baking a level's boxes into a mesh and agents walking it.
-#include "platform/navigation/navigation.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "platform/navigation/navigation.h"
 #include "platform/scene/scene.h"
 #include "support/test_world.h"
 
@@ -48,7 +47,9 @@ NavAgent* MakeAgent(engine::World& w, glm::vec3 at, float speed) {
   return a;
 }
 
-bool InsideWall(glm::vec3 p) { return std::fabs(p.x) < 6.0f && std::fabs(p.z) < 0.5f; }
+bool InsideWall(glm::vec3 p) {
+  return std::fabs(p.x) < 6.0f && std::fabs(p.z) < 0.5f;
+}
 
 }  // namespace
 
@@ -111,8 +112,8 @@ TEST(NavAgent, UnreachableDestinationEndsAtTheNearestReachablePoint) {
     SCOPED_TRACE(c.name);
     TestWorld w(kDt);
     GameObject* root = w->CreateObject("Level");
-    AddBox(w.world(), root, "Floor", {-2.5f, -0.5f, 0}, {15, 1, 20}, false);   // x -10..5
-    AddBox(w.world(), root, "Island", {8.5f, -0.5f, 0}, {3, 1, 20}, false);    // x 7..10
+    AddBox(w.world(), root, "Floor", {-2.5f, -0.5f, 0}, {15, 1, 20}, false);  // x -10..5
+    AddBox(w.world(), root, "Island", {8.5f, -0.5f, 0}, {3, 1, 20}, false);   // x 7..10
     AddBox(w.world(), root, "Wall", {0, 1, 0}, {6, 2, 1}, true);
     ASSERT_TRUE(NavMesh::Bake(*root));
     NavAgent* a = MakeAgent(w.world(), {-2, 0, -5}, 4.0f);
@@ -132,8 +133,8 @@ TEST(NavAgent, UnreachableDestinationEndsAtTheNearestReachablePoint) {
 TEST(NavAgent, KeepsItsObjectOnTheSurfaceAtItsBaseOffset) {
   TestWorld w(kDt);
   GameObject* root = w->CreateObject("Level");
-  AddBox(w.world(), root, "Low", {0, -0.5f, 0}, {10, 1, 10}, false);        // top y 0
-  AddBox(w.world(), root, "Step", {8, -0.33f, 0}, {6, 1, 10}, false);        // top y 0.17
+  AddBox(w.world(), root, "Low", {0, -0.5f, 0}, {10, 1, 10}, false);   // top y 0
+  AddBox(w.world(), root, "Step", {8, -0.33f, 0}, {6, 1, 10}, false);  // top y 0.17
   ASSERT_TRUE(NavMesh::Bake(*root));
   NavAgent* a = MakeAgent(w.world(), {-3, 2, 0}, 2.0f);
   a->baseOffset = 1.0f;

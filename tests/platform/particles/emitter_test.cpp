@@ -1,10 +1,9 @@
 // Particle emitters: bursts and streams, when they count as stopped, the
 // motion of their particles, and their independence from the game's random
 // sequence.
-#include "platform/particles/particles.h"
-
 #include <gtest/gtest.h>
 
+#include "platform/particles/particles.h"
 #include "platform/random/random.h"
 #include "platform/scene/scene.h"
 #include "support/test_world.h"

@@ -43,27 +43,63 @@ struct KindCase {
 TEST(Tween, EachKindReachesItsValueOverItsDuration) {
   // Child starts at local (1, 2, 3) under a parent at (10, 0, 0); world = (11, 2, 3).
   const std::vector<KindCase> cases = {
-      {"MoveX", [](Transform& t) { return Tween::MoveX(t, 21, 1); },
-       [](const Transform& t) { return t.position(); }, {16, 2, 3}, {21, 2, 3}},
-      {"MoveY", [](Transform& t) { return Tween::MoveY(t, 12, 1); },
-       [](const Transform& t) { return t.position(); }, {11, 7, 3}, {11, 12, 3}},
-      {"MoveZ", [](Transform& t) { return Tween::MoveZ(t, -7, 1); },
-       [](const Transform& t) { return t.position(); }, {11, 2, -2}, {11, 2, -7}},
-      {"Move", [](Transform& t) { return Tween::Move(t, {1, 0, 0}, 1); },
-       [](const Transform& t) { return t.position(); }, {6, 1, 1.5f}, {1, 0, 0}},
-      {"LocalMove", [](Transform& t) { return Tween::LocalMove(t, {3, 4, 5}, 1); },
-       [](const Transform& t) { return t.localPosition(); }, {2, 3, 4}, {3, 4, 5}},
-      {"LocalMoveY", [](Transform& t) { return Tween::LocalMoveY(t, 0, 1); },
-       [](const Transform& t) { return t.localPosition(); }, {1, 1, 3}, {1, 0, 3}},
-      {"Scale", [](Transform& t) { return Tween::Scale(t, glm::vec3(3, 1, 0), 1); },
-       [](const Transform& t) { return t.localScale(); }, {2, 1, 0.5f}, {3, 1, 0}},
-      {"ScaleUniform", [](Transform& t) { return Tween::Scale(t, 0.0f, 1); },
-       [](const Transform& t) { return t.localScale(); }, {0.5f, 0.5f, 0.5f}, {0, 0, 0}},
-      {"LocalRotate", [](Transform& t) { return Tween::LocalRotate(t, {0, 90, 0}, 1); },
+      {"MoveX",
+       [](Transform& t) { return Tween::MoveX(t, 21, 1); },
+       [](const Transform& t) { return t.position(); },
+       {16, 2, 3},
+       {21, 2, 3}},
+      {"MoveY",
+       [](Transform& t) { return Tween::MoveY(t, 12, 1); },
+       [](const Transform& t) { return t.position(); },
+       {11, 7, 3},
+       {11, 12, 3}},
+      {"MoveZ",
+       [](Transform& t) { return Tween::MoveZ(t, -7, 1); },
+       [](const Transform& t) { return t.position(); },
+       {11, 2, -2},
+       {11, 2, -7}},
+      {"Move",
+       [](Transform& t) {
+         return Tween::Move(t, {1, 0, 0}, 1);
+       },
+       [](const Transform& t) { return t.position(); },
+       {6, 1, 1.5f},
+       {1, 0, 0}},
+      {"LocalMove",
+       [](Transform& t) {
+         return Tween::LocalMove(t, {3, 4, 5}, 1);
+       },
+       [](const Transform& t) { return t.localPosition(); },
+       {2, 3, 4},
+       {3, 4, 5}},
+      {"LocalMoveY",
+       [](Transform& t) { return Tween::LocalMoveY(t, 0, 1); },
+       [](const Transform& t) { return t.localPosition(); },
+       {1, 1, 3},
+       {1, 0, 3}},
+      {"Scale",
+       [](Transform& t) { return Tween::Scale(t, glm::vec3(3, 1, 0), 1); },
+       [](const Transform& t) { return t.localScale(); },
+       {2, 1, 0.5f},
+       {3, 1, 0}},
+      {"ScaleUniform",
+       [](Transform& t) { return Tween::Scale(t, 0.0f, 1); },
+       [](const Transform& t) { return t.localScale(); },
+       {0.5f, 0.5f, 0.5f},
+       {0, 0, 0}},
+      {"LocalRotate",
+       [](Transform& t) {
+         return Tween::LocalRotate(t, {0, 90, 0}, 1);
+       },
        [](const Transform& t) { return t.localRotation() * glm::vec3(0, 0, 1); },
-       {0.70710678f, 0, 0.70710678f}, {1, 0, 0}},
-      {"Rotate", [](Transform& t) { return Tween::Rotate(t, {0, -90, 0}, 1); },
-       [](const Transform& t) { return t.forward(); }, {-0.70710678f, 0, 0.70710678f},
+       {0.70710678f, 0, 0.70710678f},
+       {1, 0, 0}},
+      {"Rotate",
+       [](Transform& t) {
+         return Tween::Rotate(t, {0, -90, 0}, 1);
+       },
+       [](const Transform& t) { return t.forward(); },
+       {-0.70710678f, 0, 0.70710678f},
        {-1, 0, 0}},
   };
   for (const KindCase& c : cases) {
@@ -151,8 +187,8 @@ TEST(Tween, CompletionOrderFollowsEndTimes) {
     Tween::LocalMoveY(*b, 0, 0.2f).OnComplete(record("chain"));
   });
   w.Frames(6);
-  const std::vector<std::string> want = {"b0.1@1",        "a0.2@2", "b0.2@2", "chain-start@2",
-                                         "a0.3@3", "chain@4"};
+  const std::vector<std::string> want = {"b0.1@1",        "a0.2@2", "b0.2@2",
+                                         "chain-start@2", "a0.3@3", "chain@4"};
   EXPECT_EQ(log, want);
 }
 
@@ -166,8 +202,9 @@ TEST(Tween, TweenStartedFromAHookEndsItsDurationLater) {
     void OnUpdate() override {
       if (started || gameObject().world().time().frameCount != 3) return;
       started = true;
-      Tween::MoveX(gameObject(), 1, 0.5f).OnComplete(
-          [this] { doneFrame = int(gameObject().world().time().frameCount); });
+      Tween::MoveX(gameObject(), 1, 0.5f).OnComplete([this] {
+        doneFrame = int(gameObject().world().time().frameCount);
+      });
     }
   };
   TestWorld w(kDt);
