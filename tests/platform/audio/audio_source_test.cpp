@@ -60,7 +60,9 @@ TEST(AudioClipTest, LoadsByPathFromTheAssetRoot) {
   Resources::SetRoot(dir.string());
   auto clip = Resources::Load<AudioClip>("Audio/Coin");
   EXPECT_NE(clip, nullptr);
-  if (clip) EXPECT_NEAR(clip->length(), 0.25f, 1e-3);
+  if (clip) {
+    EXPECT_NEAR(clip->length(), 0.25f, 1e-3);
+  }
   EXPECT_EQ(Resources::Load<AudioClip>("Audio/Nothing"), nullptr);
   Resources::ClearCache();
   Resources::SetRoot(previous);
