@@ -33,9 +33,9 @@ FLOOR = -0.5 * T  # top of the layer under the current one at depth 0
 KIND_SHARES = [("Soil", 0.55), ("Stone", 0.2), ("Wood", 0.17), ("Diamonds", 0.08)]
 
 BLOCK_COLOURS = {
-    "Soil": (0.60, 0.41, 0.24),
-    "Stone": (0.52, 0.54, 0.58),
-    "Wood": (0.80, 0.56, 0.30),
+    "Soil": (0.55, 0.36, 0.21),
+    "Stone": (0.55, 0.57, 0.61),
+    "Wood": (0.92, 0.72, 0.42),
     "Diamonds": (0.45, 0.74, 0.86),
     "Coin": (1.00, 0.80, 0.22),
 }
@@ -182,7 +182,8 @@ def lit(colour, texture=None, scale=None):
 
 def write_materials(root):
     for kind, colour in BLOCK_COLOURS.items():
-        write_json(root, f"MaterIals/Dirt/Dirt_{kind}.json", lit(colour, "Textures/Pit/Block"))
+        texture = "Textures/Pit/Planks" if kind == "Wood" else "Textures/Pit/Block"
+        write_json(root, f"MaterIals/Dirt/Dirt_{kind}.json", lit(colour, texture))
     write_json(root, "MaterIals/Dirt/DirtWall.json", lit((0.72, 0.52, 0.34), "Textures/Pit/Dirt"))
     write_json(root, "MaterIals/Dirt/DirtChunk.json", lit((0.55, 0.38, 0.22)))
     write_json(root, "MaterIals/Level/Grass.json", lit((0.48, 0.74, 0.32), "Textures/Pit/Grass", [4, 4]))
@@ -192,7 +193,7 @@ def write_materials(root):
     write_json(root, "MaterIals/Level/Post.json", lit((0.55, 0.36, 0.2), "Textures/Pit/Planks"))
     write_json(root, "MaterIals/Level/Sign.json", lit((0.86, 0.7, 0.46), "Textures/Pit/Planks"))
     write_json(root, "MaterIals/Level/Rock.json", lit((0.6, 0.6, 0.62), "Textures/Pit/Dirt"))
-    write_json(root, "MaterIals/Level/Leaves.json", lit((0.3, 0.62, 0.26), "Textures/Pit/Grass"))
+    write_json(root, "MaterIals/Level/Leaves.json", lit((0.2, 0.48, 0.2), "Textures/Pit/Grass"))
     write_json(root, "MaterIals/Level/Trunk.json", lit((0.5, 0.33, 0.18), "Textures/Pit/Planks"))
     # The character: slot 0 shirt, 1 skin, 2 helmet, 3 sleeves (0, 2 and 3
     # take the character's colour), then trousers, boots and eyes.
@@ -210,24 +211,27 @@ def write_materials(root):
 # ---------------------------------------------------------- mineral layer --
 
 def pick_kinds(nx, nz, seed):
-    """Kinds in patches: a smooth field decides, so stone and wood come in veins."""
+    """Kinds in patches, in the shares of KIND_SHARES: a smooth field ranks the
+    blocks, so stone and wood come in veins, and a second one scatters diamonds."""
     rnd = random.Random(seed)
-    field = value_noise(max(nx, 2), max(nz, 2), 3, rnd)
-    rare = value_noise(max(nx, 2), max(nz, 2), 2, rnd)
-    kinds = {}
-    for i in range(nx):
-        for k in range(nz):
-            v = field[k % len(field)][i % len(field[0])]
-            w = rare[k % len(rare)][i % len(rare[0])]
-            if w > 0.78:
-                kind = "Diamonds"
-            elif v < 0.3:
-                kind = "Stone"
-            elif v > 0.72:
-                kind = "Wood"
-            else:
-                kind = "Soil"
-            kinds[(i, k)] = kind
+    w, h = max(nx, 2), max(nz, 2)
+    field = value_noise(w, h, 3, rnd)
+    rare = value_noise(w, h, 2, rnd)
+    cells = [(i, k) for i in range(nx) for k in range(nz)]
+    shares = dict(KIND_SHARES)
+    count = len(cells)
+    n_diamonds = int(round(shares["Diamonds"] * count))
+    n_stone = int(round(shares["Stone"] * count))
+    n_wood = int(round(shares["Wood"] * count))
+    kinds = {c: "Soil" for c in cells}
+    by_rare = sorted(cells, key=lambda c: -rare[c[1]][c[0]])
+    for c in by_rare[:n_diamonds]:
+        kinds[c] = "Diamonds"
+    rest = sorted((c for c in cells if kinds[c] == "Soil"), key=lambda c: field[c[1]][c[0]])
+    for c in rest[:n_stone]:
+        kinds[c] = "Stone"
+    for c in rest[len(rest) - n_wood:]:
+        kinds[c] = "Wood"
     return kinds
 
 
@@ -271,14 +275,16 @@ def dirt_burst():
     chunks = []
     for i in range(8):
         a = 2 * math.pi * i / 8
-        s = round(rnd.uniform(0.07, 0.12), 3)
+        s = round(rnd.uniform(0.12, 0.18), 3)
         chunks.append({
             "name": f"Chunk{i}",
             "position": r3((0.18 * math.cos(a), 0.2, 0.18 * math.sin(a))),
-            "scale": [s, s * 4, s],  # the burst's own height is one layer thick
+            # The burst is squashed to one layer's height, so the clods tumble
+            # as flat flakes of dirt.
+            "scale": [s, s, s],
             "components": [
                 {"type": "Rigidbody", "mass": 1.0, "angularDrag": 0.2},
-                {"type": "MeshRenderer", "mesh": "Cube", "castShadows": False,
+                {"type": "MeshRenderer", "mesh": "Sphere", "castShadows": False,
                  "sharedMaterials": ["MaterIals/Dirt/DirtChunk"]},
             ],
         })
@@ -539,14 +545,14 @@ def decor():
             items.append(box(f"Rock{i}", (x, SURFACE + s * 0.35, z), (s, s * 0.7, s * 0.85),
                              ["MaterIals/Level/Rock"], collider=True))
         else:
-            h = rnd.uniform(0.9, 1.4)
-            items.append({"name": f"Tree{i}", "position": r3((x, SURFACE, z)), "children": [
-                box("Trunk", (0, 0.35, 0), (0.22, 0.7, 0.22), ["MaterIals/Level/Trunk"]),
-                box("Leaves", (0, 0.7 + h / 2, 0), (0.9, h, 0.9), ["MaterIals/Level/Leaves"],
-                    collider=False),
-                box("Top", (0, 0.8 + h, 0), (0.55, 0.35, 0.55), ["MaterIals/Level/Leaves"],
-                    collider=False),
-            ]})
+            h = rnd.uniform(0.8, 1.2)
+            tiers = [box(f"Leaves{j}", (0, 0.55 + h * (0.22 + 0.3 * j), 0),
+                         (w, h * 0.34, w), ["MaterIals/Level/Leaves"], collider=False)
+                     for j, w in enumerate((0.95, 0.7, 0.42))]
+            items.append({"name": f"Tree{i}", "position": r3((x, SURFACE, z)),
+                          "rotation": [0, round(rnd.uniform(0, 90), 1), 0], "children": [
+                              box("Trunk", (0, 0.3, 0), (0.2, 0.6, 0.2), ["MaterIals/Level/Trunk"]),
+                          ] + tiers})
     return {"name": "Decor", "children": items}
 
 

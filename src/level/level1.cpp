@@ -95,6 +95,8 @@ void Level1::OnStart() {
   if (Ladders* l = ladder.get()) l->gameObject().SetActive(false);
   curPlayer = gameObject().world().FindWithTag("Player");
   if (FirstSavedGame()) return;  // the load or the passageway builds this level
+  // A LevelInIt before the first frame (no save at all) has laid it out already.
+  if (curMineralLayer) return;
   FreshLayout();
 }
 

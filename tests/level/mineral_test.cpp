@@ -1,0 +1,212 @@
+#include "level/mineral.h"
+
+#include <gtest/gtest.h>
+
+#include "level/dirt_effect.h"
+#include "level/level_fixture.h"
+#include "platform/particles/particles.h"
+#include "platform/render/render.h"
+
+namespace {
+
+using level_test::Children;
+using level_test::LevelScene;
+
+// A laid-out level with a player tag, one frame in (the blocks have buried
+// their items).
+struct Pit {
+  LevelScene s;
+  Level1* level;
+  explicit Pit(int minItems = 1, int maxItems = 1) {
+    GameManager::Instance().minInitNum = minItems;
+    GameManager::Instance().maxInitNum = maxItems;
+    level = s.MakeLevel();
+    s.MakePlayerTag({5, 0, 5});
+    s.Frame();
+  }
+  engine::GameObject* Block(int i) const { return Children(level->curMineralLayer.get())[size_t(i)]; }
+  Mineral* MineralOf(int i) const { return Block(i)->GetComponent<Mineral>(); }
+  int Bursts() { return int(s.world().FindComponents<DirtEffect>().size()); }
+};
+
+TEST(Mineral, BlocksAreOneLayerHighAndBuryItemsUnderTheLevel) {
+  Pit pit;
+  for (int i = 0; i < 4; ++i) {
+    engine::GameObject* b = pit.Block(i);
+    EXPECT_FLOAT_EQ(b->transform().localScale().y, 0.25f);
+    Mineral* m = pit.MineralOf(i);
+    ASSERT_EQ(m->propinDirt.size(), 1u);
+    Prop* p = m->propinDirt[0].get();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->propType, m->mineralType);
+    EXPECT_EQ(p->propState, EPropState::InDirt);
+    EXPECT_TRUE(p->GetComponent<engine::Rigidbody>()->isKinematic);
+    EXPECT_FALSE(p->GetComponent<engine::Collider>()->enabled());
+    // Children of the level, never of the layer, near the block's centre.
+    EXPECT_EQ(p->transform().parent(), &pit.level->transform());
+    glm::vec3 d = p->transform().position() - b->transform().position();
+    EXPECT_LE(std::abs(d.x), 0.25f + 1e-5f);
+    EXPECT_LE(std::abs(d.z), 0.25f + 1e-5f);
+    EXPECT_FLOAT_EQ(d.y, 0.0f);
+  }
+}
+
+TEST(Mineral, DefaultBoundsBuryNoneOrOneItem) {
+  Pit pit(0, 1);
+  int total = 0;
+  for (int layer = 0; layer < 2; ++layer) {
+    engine::GameObject* l = layer ? pit.level->downMineralLayer.get() : pit.level->curMineralLayer.get();
+    for (engine::GameObject* b : Children(l)) {
+      size_t n = b->GetComponent<Mineral>()->propinDirt.size();
+      EXPECT_LE(n, 1u);
+      total += int(n);
+    }
+  }
+  EXPECT_EQ(total, int(pit.s.world().FindComponents<Prop>().size()));
+}
+
+TEST(Mineral, ActiveBlocksTurnIntoTriggersAndLowerOnesStaySolid) {
+  Pit pit;
+  for (engine::GameObject* b : Children(pit.level->curMineralLayer.get()))
+    EXPECT_TRUE(b->GetComponent<engine::BoxCollider>()->isTrigger);
+  for (engine::GameObject* b : Children(pit.level->downMineralLayer.get()))
+    EXPECT_FALSE(b->GetComponent<engine::BoxCollider>()->isTrigger);
+}
+
+TEST(Mineral, TwoCharactersInOneStepMakeOneBurstAndOneRelease) {
+  Pit pit;
+  auto a = pit.s.MakeCharacter("A", {-0.5f, 0, -0.5f});
+  auto b = pit.s.MakeCharacter("B", {-0.5f, 0, -0.5f});
+  Mineral* m = pit.MineralOf(0);
+  engine::Handle<Prop> item = m->propinDirt[0];
+  engine::Handle<engine::GameObject> block = pit.Block(0);
+
+  m->OnOverlapStay(*a.mover);
+  m->OnOverlapStay(*b.mover);
+  EXPECT_TRUE(m->isDigged);
+  EXPECT_EQ(pit.Bursts(), 1);
+  glm::vec3 burstAt = pit.s.world().FindComponent<DirtEffect>()->transform().position();
+  EXPECT_EQ(burstAt, block->transform().position());
+
+  pit.s.Frame();  // destroyed on the block's next frame, released at its end
+  EXPECT_FALSE(block);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->propState, EPropState::InFreedom);
+  EXPECT_FALSE(item->GetComponent<engine::Rigidbody>()->isKinematic);
+  EXPECT_TRUE(item->GetComponent<engine::Collider>()->enabled());
+  EXPECT_EQ(pit.Bursts(), 1);
+  // The release impulse of (0, 4, 0) on a unit mass.
+  EXPECT_NEAR(item->GetComponent<engine::Rigidbody>()->velocity().y, 4.0f, 0.5f);
+}
+
+TEST(Mineral, DiggingThroughAFragmentShowsNoBurst) {
+  Pit pit;
+  auto a = pit.s.MakeCharacter("A", {0.5f, 0, -0.5f});
+  engine::GameObject* block = pit.Block(1);
+  engine::Handle<Prop> item = pit.MineralOf(1)->propinDirt[0];
+  engine::GameObject* frag = Children(block)[0];
+  frag->GetComponent<DirtFrags>()->OnOverlapStay(*a.mover);
+  EXPECT_TRUE(pit.MineralOf(1)->isDigged);
+  pit.s.Frame();
+  EXPECT_EQ(pit.Bursts(), 0);
+  EXPECT_EQ(pit.level->curMineralLayer->transform().childCount(), 3);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->propState, EPropState::InFreedom);
+}
+
+TEST(Mineral, OnlyCharactersDig) {
+  Pit pit;
+  engine::GameObject* rock = pit.s.world().CreateObject("Rock");
+  auto* box = rock->AddComponent<engine::BoxCollider>();
+  pit.MineralOf(0)->OnOverlapStay(*box);
+  Children(pit.Block(0))[0]->GetComponent<DirtFrags>()->OnOverlapStay(*box);
+  EXPECT_FALSE(pit.MineralOf(0)->isDigged);
+  EXPECT_EQ(pit.Bursts(), 0);
+}
+
+TEST(Mineral, ItemsGoneBeforeTheReleaseAreSkipped) {
+  Pit pit;
+  Mineral* m = pit.MineralOf(2);
+  engine::Destroy(&m->propinDirt[0]->gameObject());
+  m->isDigged = true;
+  pit.s.Frame();
+  pit.s.Frame();
+  EXPECT_EQ(pit.level->curMineralLayer->transform().childCount(), 3);
+}
+
+TEST(Mineral, DugOutLayerCountsNoChildrenWhileItsItemsLieAround) {
+  Pit pit;
+  for (int i = 0; i < 4; ++i) pit.MineralOf(i)->isDigged = true;
+  engine::GameObject* emptied = pit.level->curMineralLayer.get();
+  pit.s.Frame();
+  EXPECT_EQ(emptied->transform().childCount(), 0);
+  int free = 0;
+  for (Prop* p : pit.level->gameObject().GetComponentsInChildren<Prop>())
+    free += p->propState == EPropState::InFreedom;
+  EXPECT_EQ(free, 4);
+  pit.s.Frame();
+  EXPECT_EQ(pit.level->curMineralLayerCount, 1);
+}
+
+TEST(Mineral, CoinLayerBlocksShowCoinDirtAndBuryCoins) {
+  Pit pit;
+  pit.level->curMineralLayerCount = 24;
+  for (int i = 0; i < 4; ++i) pit.MineralOf(i)->isDigged = true;
+  pit.s.Frames(3);  // deepen, then the new layer's first frame
+  ASSERT_EQ(pit.level->curMineralLayerCount, 25);
+  auto coinMat = GameManager::Instance().coinDirtMaterial;
+  ASSERT_NE(coinMat, nullptr);
+  for (engine::GameObject* b : Children(pit.level->downMineralLayer.get())) {
+    auto* m = b->GetComponent<Mineral>();
+    EXPECT_EQ(m->mineralType, EPropType::Coin);
+    EXPECT_EQ(b->GetComponent<engine::MeshRenderer>()->sharedMaterial(), coinMat);
+    ASSERT_EQ(m->propinDirt.size(), 1u);
+    EXPECT_EQ(m->propinDirt[0]->propType, EPropType::Coin);
+  }
+}
+
+TEST(DirtEffect, ChunksLeaveUpwardsAndTheBurstGoesAfterSixTenths) {
+  Pit pit;
+  auto a = pit.s.MakeCharacter("A", {0, 0, 0});
+  pit.MineralOf(3)->OnOverlapStay(*a.mover);
+  DirtEffect* burst = pit.s.world().FindComponent<DirtEffect>();
+  ASSERT_NE(burst, nullptr);
+  engine::Handle<engine::GameObject> obj = &burst->gameObject();
+  EXPECT_FLOAT_EQ(obj->transform().localScale().y, 0.25f);
+  pit.s.Frame();
+  for (engine::GameObject* chunk : Children(obj.get())) {
+    float vy = chunk->GetComponent<engine::Rigidbody>()->velocity().y;
+    EXPECT_GE(vy, 1.5f - 1e-3f);
+    EXPECT_LE(vy, 3.5f + 1e-3f);
+  }
+  pit.s.tw().Run(0.5f);
+  EXPECT_TRUE(obj);
+  pit.s.tw().Run(0.15f);
+  EXPECT_FALSE(obj);
+}
+
+TEST(ParticleAutoDestruction, RemovesItselfOnceEveryEmitterHasStopped) {
+  LevelScene s;
+  engine::GameObject* empty = s.world().CreateObject("Empty");
+  empty->AddComponent<ParticleAutoDestruction>();
+  engine::Handle<engine::GameObject> emptyH = empty;
+  s.Frame();
+  EXPECT_FALSE(emptyH);
+
+  engine::GameObject* fx = s.world().CreateObject("Fx");
+  fx->AddComponent<ParticleAutoDestruction>();
+  engine::GameObject* child = s.world().CreateObject("Sparks", &fx->transform());
+  child->SetActive(false);  // set up before it plays
+  auto* e = child->AddComponent<engine::ParticleEmitter>();
+  e->burstCount = 3;
+  e->lifetime = 0.3f;
+  e->duration = 0.1f;
+  child->SetActive(true);
+  engine::Handle<engine::GameObject> fxH = fx;
+  s.tw().Run(0.2f);
+  EXPECT_TRUE(fxH);
+  s.tw().Run(0.5f);
+  EXPECT_FALSE(fxH);
+}
+
+}  // namespace
