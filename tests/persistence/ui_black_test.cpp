@@ -1,0 +1,268 @@
+// The save and load cycle and the black transition.
+#include "persistence/ui_black.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "economy/slave_house_fixture.h"
+#include "persistence/file_utils.h"
+#include "platform/files/files.h"
+
+namespace {
+
+using economy_test::EconomyScene;
+
+int LayerClones(const Level1& l) {
+  int n = 0;
+  for (engine::Transform* c : l.transform().children())
+    if (c->gameObject().name == "MineralLayer(Clone)" && c->gameObject().activeSelf() &&
+        !c->gameObject().destroyPending())
+      ++n;
+  return n;
+}
+
+std::filesystem::path SaveFile() {
+  return std::filesystem::path(engine::Files::persistentDataPath()) / GameCfgMgr::gameFileName;
+}
+
+LevelSaveDate Saved(int layers, std::vector<int> grades, int housePrice, int passagePrice) {
+  LevelSaveDate d;
+  d.buildingDate = {0};
+  d.slaveHouseDate = housePrice;
+  d.allSlaveDate = grades;
+  d.allSlavePosition.assign(grades.size(), glm::vec3(-4, 1.5f, 2));
+  d.curMineralLayerCount = layers;
+  d.nextLevelMoney = passagePrice;
+  return d;
+}
+
+class UIBlackTest : public ::testing::Test {
+ protected:
+  // The black image under the UI root, made after the levels, as in the game
+  // scene, so its creation applies the save at once.
+  UIBlack* AddBlack() {
+    engine::Json data = {{"name", "UIBlack"},
+                         {"components",
+                          {{{"type", "RectTransform"}, {"sizeDelta", {100, 100}}},
+                           {{"type", "Image"}, {"color", {0, 0, 0, 1}}},
+                           {{"type", "UIBlack"}, {"level", "/Mine1"}, {"player", "/Player"}}}}};
+    black = scene.world().SpawnFromJson(data, &scene.uiRoot->transform())->GetComponent<UIBlack>();
+    return black;
+  }
+  bool ImageShown() const { return black->GetComponent<engine::Image>()->enabled(); }
+  // Live characters tagged "Worker", listed in a level or not.
+  static int WorkersInWorld(EconomyScene& s) {
+    int n = 0;
+    for (engine::GameObject* w : s.world().FindAllWithTag("Worker"))
+      if (w->GetComponent<Player>() && !w->destroyPending()) ++n;
+    return n;
+  }
+
+  EconomyScene scene;
+  UIBlack* black = nullptr;
+};
+
+// ------------------------------------------------------------- transition --
+
+TEST_F(UIBlackTest, ShrinksFromFullSizeAndHidesHalfASecondLater) {
+  scene.AddLevels();
+  AddBlack();
+  ASSERT_FLOAT_EQ(black->radius, 30.0f);
+  scene.Frame();
+  EXPECT_FLOAT_EQ(black->transform().localScale().x, 22.5f);
+  EXPECT_TRUE(ImageShown());
+  scene.Frames(26);  // 0.45 s after the first frame
+  EXPECT_TRUE(ImageShown());
+  EXPECT_TRUE(black->IsInterlude());
+  scene.Frames(6);  // past 0.5 s
+  EXPECT_FALSE(ImageShown());
+  EXPECT_FALSE(black->IsInterlude());
+  const float last = black->transform().localScale().x;
+  EXPECT_LT(last, 0.01f);
+  scene.Frames(5);
+  EXPECT_EQ(black->transform().localScale().x, last);
+}
+
+TEST_F(UIBlackTest, LoadEventWithDataOnlyPlaysTheTransition) {
+  scene.AddLevels();
+  GameCfg g;
+  g.money = 500;
+  g.playerGrade = 2;
+  g.levelsDate.Add(1, Saved(0, {}, 100, 30));
+  GameCfgMgr::Instance().cfgs = {g};
+  AddBlack();
+  scene.Frames(60);
+  ASSERT_EQ(EconomyScene::Money(), 500);
+  ASSERT_FALSE(ImageShown());
+
+  EconomyScene::Money() = 7;
+  EventDate::Event evt(EEventType::LoadEvent, 1);
+  black->LoadEvent(&evt);
+  EXPECT_TRUE(ImageShown());
+  EXPECT_TRUE(black->IsInterlude());
+  EXPECT_EQ(EconomyScene::Money(), 7);
+}
+
+// ------------------------------------------------------------------ load --
+
+TEST_F(UIBlackTest, LoadingWithoutASaveGivesGradeOneAndLeavesTheRestAlone) {
+  Level1* level = scene.AddLevels();
+  scene.player->transform().SetPosition({5, 1, 5});
+  EconomyScene::Money() = 42;
+  AddBlack();
+  scene.Frame();
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 1);
+  EXPECT_EQ(scene.playerCharacter->Level(), level);
+  EXPECT_EQ(EconomyScene::Money(), 42);
+  EXPECT_EQ(scene.player->transform().position(), glm::vec3(5, 1, 5));
+  // The level laid itself out as a fresh one.
+  EXPECT_EQ(LayerClones(*level), 2);
+}
+
+TEST_F(UIBlackTest, LoadingASaveRestoresMoneyGradeLevelsAndPlacesThePlayer) {
+  Level1* first = scene.AddLevels(3);
+  GameCfg g;
+  g.money = 500;
+  g.playerGrade = 3;
+  g.levelsDate.Add(1, Saved(4, {1, 2}, 0, 0));
+  g.levelsDate.Add(2, Saved(1, {}, 60, 30));
+  GameCfgMgr::Instance().cfgs = {g};
+  AddBlack();
+  EXPECT_EQ(EconomyScene::Money(), 500);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 3);
+  EXPECT_EQ(scene.player->transform().position(), glm::vec3(0, 3, 4));
+  scene.Frames(2);
+
+  EXPECT_EQ(first->curMineralLayerCount, 4);
+  EXPECT_EQ(first->Workers().size(), 2u);
+  EXPECT_TRUE(EconomyScene::HouseOf(*first)->buyState);
+  // The paid passageway brought the second level back, rebuilt from its entry;
+  // the third stays behind the second's unpaid passageway.
+  Level1* second = scene.LevelNamed("Mine2");
+  Level1* third = scene.LevelNamed("Mine3");
+  EXPECT_TRUE(second->gameObject().activeSelf());
+  EXPECT_EQ(second->curMineralLayerCount, 1);
+  EXPECT_EQ(LayerClones(*second), 2);
+  EXPECT_EQ(EconomyScene::PassageOf(*second)->price, 30);
+  EXPECT_FALSE(third->gameObject().activeSelf());
+}
+
+TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
+  Level1* first = scene.AddLevels(2);
+  AddBlack();
+  scene.Frame();
+  // The running game: two workers, the passageway paid, the second level open.
+  UISlaveHouse* panel = nullptr;
+  SlaveHouse* house = EconomyScene::HouseOf(*first);
+  house->InIt(0, first);
+  house->OnOverlapBegin(*scene.playerCollider);
+  scene.Frame();
+  panel = scene.OpenPanel();
+  ASSERT_NE(panel, nullptr);
+  EconomyScene::Money() = 100000;
+  for (int i = 0; i < 2; ++i) {
+    EconomyScene::Rows(*panel)[i]->ButtonEvent();
+    EventManager::Instance().Update();
+  }
+  ASSERT_EQ(first->Workers().size(), 2u);
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(2);
+  Level1* second = scene.LevelNamed("Mine2");
+  ASSERT_TRUE(second->gameObject().activeSelf());
+
+  // A save from before the passageway was paid, with one worker.
+  GameCfg g;
+  g.money = 900;
+  g.playerGrade = 2;
+  g.levelsDate.Add(1, Saved(2, {1}, 0, 30));
+  GameCfgMgr::Instance().cfgs = {g};
+  black->LoadEvent(nullptr);
+  scene.Frame();
+
+  EXPECT_EQ(first->Workers().size(), 1u);
+  EXPECT_EQ(WorkersInWorld(scene), 1);
+  EXPECT_EQ(LayerClones(*first), 2);
+  EXPECT_EQ(first->curMineralLayerCount, 2);
+  EXPECT_FLOAT_EQ(first->curMineralLayer->transform().localPosition().y, -0.5f);
+  Passageway* passage = EconomyScene::PassageOf(*first);
+  EXPECT_FALSE(passage->buyState);
+  EXPECT_EQ(passage->price, 30);
+  EXPECT_FALSE(second->gameObject().activeSelf());
+  EXPECT_EQ(EconomyScene::Money(), 900);
+  // The player keeps its own speed and capacity, whatever its grade.
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 2);
+  EXPECT_FLOAT_EQ(scene.playerCharacter->curAttribute.curMoveSpeed,
+                  GameManager::Instance().playerMovementSpeed);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
+            GameManager::Instance().playerLoadCapacity);
+}
+
+// ------------------------------------------------------------------ save --
+
+TEST_F(UIBlackTest, TwoRequestsInOneFrameWriteOnceAndALaterOneWritesAgain) {
+  scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  ASSERT_FALSE(std::filesystem::exists(SaveFile()));
+  EventManager::Instance().DispatchEvent(EventDate::Event(EEventType::SaveEvent, {}));
+  EventManager::Instance().DispatchEvent(EventDate::Event(EEventType::SaveEvent, {}));
+  EventManager::Instance().Update();
+  ASSERT_TRUE(std::filesystem::exists(SaveFile()));
+  std::filesystem::remove(SaveFile());
+  EventManager::Instance().DispatchEvent(EventDate::Event(EEventType::SaveEvent, {}));
+  EventManager::Instance().Update();
+  EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+
+  TimerMgr::Instance().Update(0.6f);
+  black->SaveEvent(nullptr);
+  EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+  TimerMgr::Instance().Update(0.6f);
+  black->SaveEvent(nullptr);
+  EXPECT_TRUE(std::filesystem::exists(SaveFile()));
+}
+
+TEST_F(UIBlackTest, SaveWalksTheChainAndStopsAtAnInactiveLevel) {
+  Level1* first = scene.AddLevels(3);
+  AddBlack();
+  scene.Frame();
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(2);
+  EconomyScene::Money() = 321;
+  black->SaveEvent(nullptr);
+
+  const auto& cfgs = GameCfgMgr::Instance().cfgs;
+  ASSERT_EQ(cfgs.size(), 1u);
+  std::vector<int> ids;
+  for (const auto& [id, d] : cfgs[0].levelsDate) ids.push_back(id);
+  EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+  EXPECT_EQ(cfgs[0].levelsDate.Find(1)->nextLevelMoney, 0);
+  EXPECT_EQ(cfgs[0].levelsDate.Find(2)->nextLevelMoney, 30);
+  EXPECT_EQ(cfgs[0].money, 321);
+  EXPECT_EQ(cfgs[0].playerGrade, 1);
+  EXPECT_EQ(cfgs[0].name.size(), 4u);
+  EXPECT_FALSE(cfgs[0].saveTime.empty());
+  // What was written is what is kept in memory.
+  std::string text;
+  ASSERT_EQ(Utils::FileUtils::ReadFromFile(SaveFile().string(), text), 1);
+  EXPECT_EQ(text, SaveFormat::WriteGameCfgs(cfgs));
+}
+
+TEST_F(UIBlackTest, PausingLogsAndSavesResumingDoesNothing) {
+  scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  testing_support::LogCapture log;
+  scene.world().BroadcastAppPause(true);
+  EXPECT_TRUE(log.Contains("Saved"));
+  EXPECT_TRUE(std::filesystem::exists(SaveFile()));
+
+  std::filesystem::remove(SaveFile());
+  const size_t lines = log.lines().size();
+  TimerMgr::Instance().Update(1.5f);
+  scene.world().BroadcastAppPause(false);
+  EXPECT_EQ(log.lines().size(), lines);
+  EXPECT_FALSE(std::filesystem::exists(SaveFile()));
+}
+
+}  // namespace
