@@ -7,6 +7,7 @@
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
 #include "items/prop_stack.h"
+#include "items/ui_display.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
@@ -86,6 +87,7 @@ void Building::BlockShowCheck() {
 }
 
 void Building::OnStart() {
+  PrepareTweens(gameObject());
   player = engine::Find("Player");
   for (auto& b : blocks)
     if (b) b->SetActive(false);

@@ -8,6 +8,7 @@
 #include "core/game_manager.h"
 #include "economy/structure_group.h"
 #include "items/prop_stack.h"
+#include "items/ui_display.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
@@ -67,6 +68,7 @@ void Structure::OnCreate() {
 }
 
 void Structure::OnStart() {
+  PrepareTweens(gameObject());
   player = engine::Find("Player");
   Refresh();
   RenderSwitch();

@@ -1,6 +1,7 @@
 #include "economy/structure_group.h"
 
 #include "core/saturate.h"
+#include "level/level1.h"
 
 QUARRY_COMPONENT(StructureGroup);
 
@@ -14,6 +15,9 @@ void StructureGroup::Reflect(engine::TypeBuilder<StructureGroup>& t) {
 void StructureGroup::Init(int total) { totalDeliveredNum = total; }
 
 void StructureGroup::OnCreate() {
+  // A group nested into a level serves that level unless the level names another.
+  if (Level1* level = gameObject().GetComponentInParent<Level1>())
+    if (!level->structureGroup) level->structureGroup = this;
   for (const StructureInfo& info : structures) {
     if (Structure* s = info.structure.get()) {
       s->price = info.structurePrice;

@@ -76,8 +76,8 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
     std::vector<engine::Transform*> children = slot->children();
     for (engine::Transform* child : children) child->SetParent(nullptr, true);
   }
-  // A pick-up flight still under way would otherwise keep steering the item and
-  // snap it to the world origin once it is no longer in a slot.
+  // A pick-up flight still under way would keep steering the item and then
+  // settle it at "its slot's" origin, which it no longer has.
   engine::Tween::Kill(transform());
   engine::Handle<Prop> self(this);
   Fly(position, translateTime, height, [self, sellPirce] {
@@ -106,6 +106,7 @@ void Prop::PayOut(int money) {
 }
 
 void Prop::OnStart() {
+  PrepareTweens(gameObject());
   if (engine::GameObject* display = engine::Find("UIDisplay"))
     gainEffect = display->GetComponent<UIDisplay>();
   destoryTimer = static_cast<float>(GameManager::Instance().itemDisappearTime);

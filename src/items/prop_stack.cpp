@@ -81,11 +81,19 @@ engine::Transform* PropStack::TopProp() const {
   return nullptr;
 }
 
+namespace {
+// An item destroyed this frame is on its way out: it no longer counts as carried.
+bool HoldsLiveProp(const engine::GameObject& slot) {
+  const Prop* p = slot.GetComponentInChildren<Prop>();
+  return p && !p->gameObject().destroyPending();
+}
+}  // namespace
+
 int PropStack::LoadedSlotNum() const {
   int n = 0;
   for (const auto& h : slots)
     if (engine::GameObject* slot = h.get())
-      if (slot->GetComponentInChildren<Prop>()) ++n;
+      if (HoldsLiveProp(*slot)) ++n;
   return n;
 }
 
@@ -121,7 +129,7 @@ void PropStack::OnUpdate() {
     character->curLoadCapacity = LoadedSlotNum();
 }
 
-bool PropContainer::HoldsProp() const { return gameObject().GetComponentInChildren<Prop>() != nullptr; }
+bool PropContainer::HoldsProp() const { return HoldsLiveProp(gameObject()); }
 
 void PropContainer::OnUpdate() {
   const bool holds = HoldsProp();

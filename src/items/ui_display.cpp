@@ -23,6 +23,10 @@ const bool kDumpRegistered = [] {
 constexpr glm::vec2 kIconSize{96.0f, 96.0f};
 }  // namespace
 
+void PrepareTweens(engine::GameObject& owner) {
+  engine::Tween::Value(owner, 0.0f, 0.0f, 0.0f, [](float) {});
+}
+
 float RemainingTime(double start, float total) {
   const double left = start + total - engine::CurrentWorld().time().time;
   return left > 0.0 ? static_cast<float>(left) : 0.0f;
@@ -33,7 +37,10 @@ void UIDisplay::Reflect(engine::TypeBuilder<UIDisplay>& t) {
   t.Field("coinSprite", &UIDisplay::coinSprite).Field("icon", &UIDisplay::icon);
 }
 
-void UIDisplay::OnStart() { coinSprite = engine::Resources::Load<engine::Sprite>("Sprites/Coin"); }
+void UIDisplay::OnStart() {
+  coinSprite = engine::Resources::Load<engine::Sprite>("Sprites/Coin");
+  PrepareTweens(gameObject());
+}
 
 glm::vec3 UIDisplay::CounterPosition() const {
   engine::Transform* counter = transform().GetChild(0);
