@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/particles/particles.h"
 #include "platform/render/render.h"
 #include "platform/render/render_internal.h"
 #include "platform/screen/screen.h"
@@ -293,6 +294,70 @@ TEST_F(GlFrameTest, SaveScreenshotWritesThePicture) {
   // Rows are top first in the file.
   EXPECT_GT(img->GetPixel(2, 2).b, 0.95f);
   EXPECT_FALSE(window_->SaveScreenshot("/nonexistent-dir/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+using namespace engine;
+
+TEST_F(GlFrameTest, SkinnedPartsFollowTheirBonesWithTheirMaterials) {
+  BuildStage(false);
+  GameObject* body = world_->CreateObject("Body");
+  GameObject* arm = world_->CreateObject("ArmL", &body->transform());
+  auto* skin = body->AddComponent<SkinnedMeshRenderer>();
+  for (glm::vec4 c : {glm::vec4(1, 0, 0, 1), glm::vec4(0, 1, 0, 1), glm::vec4(1, 1, 0, 1),
+                      glm::vec4(1, 0, 1, 1)}) {
+    auto m = std::make_shared<Material>(Shader::Find("Unlit"));
+    m->SetColor(c);
+    skin->sharedMaterials.push_back(m);
+  }
+  BodyPart torso;
+  torso.material = 2;
+  torso.scale = glm::vec3(0.6f);
+  BodyPart hand;
+  hand.bone = arm;
+  hand.material = 3;
+  hand.scale = glm::vec3(0.4f);
+  skin->parts = {torso, hand};
+  arm->transform().SetLocalPosition({-1.5f, 0, 0});
+  Draw();
+  glm::vec3 t = AtWorld({0, 0, 0}), h = AtWorld({-1.5f, 0, 0});
+  EXPECT_GT(t.r, 0.95f);
+  EXPECT_GT(t.g, 0.95f);  // material 2: yellow
+  EXPECT_GT(h.r, 0.95f);
+  EXPECT_GT(h.b, 0.95f);  // material 3: magenta
+  // Moving the bone moves the part; recolouring one renderer's instance shows.
+  arm->transform().SetLocalPosition({1.5f, 0, 0});
+  skin->materials()[3]->SetColor({0, 1, 1, 1});
+  Draw();
+  EXPECT_GT(AtWorld({-1.5f, 0, 0}).b, 0.95f);  // background again
+  glm::vec3 moved = AtWorld({1.5f, 0, 0});
+  EXPECT_LT(moved.r, 0.05f);
+  EXPECT_GT(moved.g, 0.95f);
+}
+
+TEST_F(GlFrameTest, ParticlesAreDrawn) {
+  BuildStage(false);
+  GameObject* go = world_->CreateObject("Burst");
+  go->SetActive(false);
+  auto* e = go->AddComponent<ParticleEmitter>();
+  e->burstCount = 60;
+  e->speed = 0;
+  e->gravity = 0;
+  e->size = 0.3f;
+  e->lifetime = 10;
+  e->fadeOut = false;
+  e->color = {1, 1, 1, 1};
+  e->seed = 3;
+  go->SetActive(true);
+  Draw();
+  ASSERT_FALSE(e->particles().empty());
+  // All sit at the emitter: white there.
+  glm::vec3 c = AtWorld(e->particles().front().position);
+  EXPECT_GT(c.r + c.g + c.b, 1.5f) << c.r << " " << c.g << " " << c.b;
+  EXPECT_GE(Graphics::lastFrameStats().instances, int(e->particles().size()));
 }
 
 }  // namespace
