@@ -563,7 +563,11 @@ def level1():
         "components": [{"type": "Level1", "id": 1, "slaveHouseUnlockPrice": 300, "workerPrice": 200,
                         "workerPriceRateIncreasement": 0.5, "upgradePrice": 100,
                         "upgradePriceRateIncreasement": 0.4}],
-        "children": scenery + [decor()],
+        "children": scenery + [
+            # The structures and the workshop (tools/gen_structure_assets.py).
+            {"prefab": "Prefabs/Structures/Level1Structures", "name": "Structures"},
+            {"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"},
+            decor()],
     }
     return {"name": "Level1", "components": [{"type": "LevelManager", "levels": ["Mine1"]}],
             "children": [mine]}

@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Writes the first level's structure group (three buildable structures and a
+sell area on the far rim of the pit), its building on the east rim, and their
+materials.
+
+    python3 tools/gen_structure_assets.py [asset-root]
+
+Standard library only. Positions are in the level's space: the pit spans
+x -2.5..2.5 and z -2.5..2.5, the surface around it is at y = 1, and the camera
+looks from -z towards +z, so the far rim (z > 2.5) is in view while digging.
+"""
+import json
+import os
+import re
+import sys
+
+SURFACE = 1.0
+PAD = (1.6, 1.6)     # delivery pad, x and z
+BLOCK = 0.6          # edge of one block of a structure
+REACH_HEIGHT = 2.0   # height of the trigger volumes
+
+# name, kind, pad centre (x, z), block grid (columns x, layers y, rows z),
+# price, reward per item, material of the blocks
+STRUCTURES = [
+    ("Shed", "build", (-1.25, 3.4), (2, 2, 2), 10, 2, "Shed"),
+    ("Tower", "build", (1.25, 3.4), (2, 3, 2), 20, 3, "Tower"),
+    ("Hall", "build", (-1.25, 6.4), (3, 2, 2), 30, 4, "Hall"),
+    ("SellArea", "sell", (1.25, 6.4), None, 100000, 2, None),
+]
+
+MATERIALS = {
+    "Pad": {"shader": "Lit", "color": [0.45, 0.85, 0.45, 1.0]},
+    "SellPad": {"shader": "Lit", "color": [1.0, 0.82, 0.3, 1.0]},
+    "Shed": {"shader": "Lit", "color": [0.78, 0.52, 0.3, 1.0]},
+    "Tower": {"shader": "Lit", "color": [0.62, 0.66, 0.74, 1.0]},
+    "Hall": {"shader": "Lit", "color": [0.8, 0.36, 0.3, 1.0]},
+    "Stall": {"shader": "Lit", "color": [0.66, 0.44, 0.25, 1.0]},
+    "Awning": {"shader": "Lit", "color": [0.95, 0.35, 0.32, 1.0]},
+    "Workshop": {"shader": "Lit", "color": [0.86, 0.74, 0.52, 1.0]},
+    "WorkshopRoof": {"shader": "Lit", "color": [0.36, 0.5, 0.75, 1.0]},
+    "Stake": {"shader": "Lit", "color": [0.55, 0.36, 0.2, 1.0]},
+    "Tape": {"shader": "Lit", "color": [1.0, 0.75, 0.1, 1.0]},
+}
+
+
+def r3(v):
+    return [round(float(x), 4) for x in v]
+
+
+def mat(name):
+    return f"MaterIals/Structures/{name}"
+
+
+def box(name, centre, size, material, collider=False):
+    comps = [{"type": "MeshRenderer", "mesh": "Cube", "sharedMaterials": [mat(material)]}]
+    if collider:
+        comps.append({"type": "BoxCollider", "size": [1, 1, 1]})
+    return {"name": name, "position": r3(centre), "scale": r3(size), "components": comps}
+
+
+def label(name, y, text="", size=0.55):
+    return {"name": name, "position": r3((0, y, 0)),
+            "components": [{"type": "WorldText", "text": text, "size": size, "faceCamera": True,
+                            "color": [1, 1, 1, 1], "outlineColor": [0.15, 0.1, 0.05, 1]}]}
+
+
+def block_group(grid, material):
+    """Child 1 of a structure: a box as large as all its blocks together (the
+    finished piece, one renderer) whose children are the blocks. The group is
+    scaled to the piece's size so that both share one unit cube."""
+    cols, layers, rows = grid
+    size = (cols * BLOCK, layers * BLOCK, rows * BLOCK)
+    blocks = []
+    i = 0
+    for y in range(layers):
+        for z in range(rows):
+            for x in range(cols):
+                centre = ((x + 0.5) / cols - 0.5, (y + 0.5) / layers - 0.5, (z + 0.5) / rows - 0.5)
+                # A hair smaller than the cell, so neighbours do not z-fight.
+                blocks.append({"name": f"Block{i}", "position": r3(centre),
+                               "scale": r3((0.98 / cols, 0.98 / layers, 0.98 / rows)),
+                               "components": [{"type": "MeshRenderer", "mesh": "Cube",
+                                               "sharedMaterials": [mat(material)]}]})
+                i += 1
+    # Behind the pad, standing on the ground.
+    centre = (0, size[1] / 2, PAD[1] / 2 + 0.25 + size[2] / 2)
+    return {"name": "Blocks", "position": r3(centre), "scale": r3(size),
+            "components": [{"type": "MeshRenderer", "mesh": "Cube", "sharedMaterials": [mat(material)]}],
+            "children": blocks}
+
+
+def structure(name, kind, pad, grid, material):
+    sell = kind == "sell"
+    area = {"name": "DeliveryArea", "children": [
+        box("Pad", (0, 0.03, 0), (PAD[0], 0.06, PAD[1]), "SellPad" if sell else "Pad"),
+        label("Count", 0.55, "0", 0.6),
+    ]}
+    children = [area]
+    if sell:
+        # A sell area has no blocks; its stall is plain scenery.
+        children.append({"name": "Blocks", "position": [0, 0, 0]})
+        children.append({"name": "Stall", "position": r3((0.3, 0, PAD[1] / 2 + 0.6)), "children": [
+            box("Counter", (0, 0.35, 0), (1.4, 0.7, 0.6), "Stall", collider=True),
+            box("PostL", (-0.65, 0.9, 0.25), (0.08, 1.8, 0.08), "Stall"),
+            box("PostR", (0.65, 0.9, 0.25), (0.08, 1.8, 0.08), "Stall"),
+            box("Awning", (0, 1.8, 0.05), (1.6, 0.1, 0.9), "Awning"),
+        ]})
+    else:
+        children.append(block_group(grid, material))
+    return {
+        "name": name,
+        "position": r3((pad[0], SURFACE, pad[1])),
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": r3((PAD[0], REACH_HEIGHT, PAD[1])),
+             "center": r3((0, REACH_HEIGHT / 2, 0))},
+            {"type": "Structure", "isSellArea": sell},
+        ],
+        "children": children,
+    }
+
+
+def structure_group():
+    return {
+        "name": "Structures",
+        "components": [{"type": "StructureGroup", "structures": [
+            {"structure": s[0], "structurePrice": s[4], "perMoneyReward": s[5]} for s in STRUCTURES]}],
+        "children": [structure(s[0], s[1], s[2], s[3], s[6]) for s in STRUCTURES],
+    }
+
+
+def building():
+    """A workshop on the east rim: the player stands on its pad by the pit's
+    edge; every three items raise one block, walls first, then the roof."""
+    walls = []
+    for y in range(2):
+        for z in range(2):
+            for x in range(3):
+                walls.append(box(f"Wall{len(walls)}", (-0.6 + 0.6 * x, 0.3 + 0.6 * y, -0.3 + 0.6 * z),
+                                 (0.59, 0.59, 0.59), "Workshop"))
+    roof = [box(f"Roof{i}", (-0.6 + 0.6 * i, 1.35, 0), (0.6, 0.3, 1.4), "WorkshopRoof")
+            for i in range(3)]
+    groups = {"name": "Groups", "children": [
+        {"name": "Walls", "children": walls},
+        {"name": "Roof", "children": roof},
+    ]}
+    # The BlockInit order: group by group, each bottom-up by local height.
+    order = [f"Groups/Walls/{b['name']}" for b in sorted(walls, key=lambda b: b["position"][1])]
+    order += [f"Groups/Roof/{b['name']}" for b in roof]
+    marker = {"name": "Marker", "children": [
+        box("Stake0", (-1.0, 0.3, -0.7), (0.08, 0.6, 0.08), "Stake"),
+        box("Stake1", (1.0, 0.3, -0.7), (0.08, 0.6, 0.08), "Stake"),
+        box("Stake2", (-1.0, 0.3, 0.7), (0.08, 0.6, 0.08), "Stake"),
+        box("Stake3", (1.0, 0.3, 0.7), (0.08, 0.6, 0.08), "Stake"),
+        box("Tape0", (0, 0.5, -0.7), (2.0, 0.05, 0.02), "Tape"),
+        box("Tape1", (0, 0.5, 0.7), (2.0, 0.05, 0.02), "Tape"),
+        box("Tape2", (-1.0, 0.5, 0), (0.02, 0.05, 1.4), "Tape"),
+        box("Tape3", (1.0, 0.5, 0), (0.02, 0.05, 1.4), "Tape"),
+    ]}
+    sell_area = {"name": "SellArea", "active": False, "position": [-1.9, 0, 1.2], "children": [
+        box("Crate", (0, 0.25, 0), (0.5, 0.5, 0.5), "Stall"),
+        box("Flag", (0, 0.9, 0), (0.05, 0.8, 0.05), "Stake"),
+        box("Cloth", (0.2, 1.15, 0), (0.35, 0.25, 0.02), "Awning"),
+    ]}
+    pad_x = -1.85
+    return {
+        "name": "Workshop",
+        "position": r3((5.2, SURFACE, 0.8)),
+        "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": r3((1.1, REACH_HEIGHT, 1.8)),
+             "center": r3((pad_x, REACH_HEIGHT / 2, 0))},
+            {"type": "Building", "perBlockPrice": 3, "pauseTime": 0.2, "sellPrice": 2,
+             "blocks": order, "sellArea": "SellArea", "stageText": "Sign"},
+        ],
+        "children": [
+            marker,
+            groups,
+            sell_area,
+            label("Sign", 2.1, "", 0.6),
+            box("Pad", (pad_x, 0.03, 0), (1.1, 0.06, 1.8), "Pad"),
+        ],
+    }
+
+
+def dumps(data):
+    """Indented JSON with short lists of scalars kept on one line."""
+    text = json.dumps(data, indent=1)
+    return re.sub(r"\[\s*([^\[\]{}]*?)\s*\]",
+                  lambda m: "[" + re.sub(r"\s*\n\s*", " ", m.group(1)) + "]", text)
+
+
+def write_json(root, rel, data):
+    path = os.path.join(root, rel)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(dumps(data) + "\n")
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
+        os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    for name, data in MATERIALS.items():
+        write_json(root, f"MaterIals/Structures/{name}.json", data)
+    write_json(root, "Prefabs/Structures/Level1Structures.json", structure_group())
+    write_json(root, "Prefabs/Structures/Workshop.json", building())
+
+
+if __name__ == "__main__":
+    main()
