@@ -557,17 +557,18 @@ def decor():
 
 
 def level1():
-    scenery = pit_scenery(*GRID, BLOCK)
+    """The first level. Written only when missing: other pieces of the level
+    (structures, worker house, passageway, ...) are nested into it by hand."""
+    nested = [{"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit"},
+              {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
+              {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
+              {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"}]
     mine = {
         "name": "Mine1",
         "components": [{"type": "Level1", "id": 1, "slaveHouseUnlockPrice": 300, "workerPrice": 200,
                         "workerPriceRateIncreasement": 0.5, "upgradePrice": 100,
                         "upgradePriceRateIncreasement": 0.4}],
-        "children": scenery + [
-            # The structures and the workshop (tools/gen_structure_assets.py).
-            {"prefab": "Prefabs/Structures/Level1Structures", "name": "Structures"},
-            {"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"},
-            decor()],
+        "children": nested,
     }
     return {"name": "Level1", "components": [{"type": "LevelManager", "levels": ["Mine1"]}],
             "children": [mine]}
@@ -599,7 +600,13 @@ def main(argv):
     write_json(root, "Prefabs/Player/Player.json", player())
     write_json(root, "Prefabs/Player/Body2.json", body("Body2", "", "cap"))
     write_json(root, "Prefabs/Uis/UIJoystick.json", joystick())
-    write_json(root, "Prefabs/Levels/Level1.json", level1())
+    pit, cover, posts = pit_scenery(*GRID, BLOCK)
+    write_json(root, "Prefabs/Levels/Pit/Pit.json", pit)
+    write_json(root, "Prefabs/Levels/Pit/Cover.json", cover)
+    write_json(root, "Prefabs/Levels/Pit/Posts.json", posts)
+    write_json(root, "Prefabs/Levels/Pit/Decor.json", decor())
+    if not os.path.exists(os.path.join(root, "Prefabs/Levels/Level1.json")):
+        write_json(root, "Prefabs/Levels/Level1.json", level1())
     return 0
 
 
