@@ -300,21 +300,25 @@ void World::Step(float realDeltaSeconds) {
   t.unscaledTime += unscaled;
   ++t.frameCount;
 
-  for (FrameSystem* s : systemOrder_) s->OnInput();
+  for (FrameSystem* s : Systems()) s->OnInput();
   ActivatePendingScene();
   RunStarts();
   RunFixedSteps();
   RunHookList(update_, &Component::OnUpdate);
-  for (FrameSystem* s : systemOrder_) s->OnAnimate(t.deltaTime);
+  for (FrameSystem* s : Systems()) s->OnAnimate(t.deltaTime);
   RunInvokesAndRoutines();
   RunHookList(lateUpdate_, &Component::OnLateUpdate);
-  for (FrameSystem* s : systemOrder_) s->OnRender();
+  for (FrameSystem* s : Systems()) s->OnRender();
   RunHookList(postRender_, &Component::OnPostRender);
   RunDestruction();
-  for (FrameSystem* s : systemOrder_) s->OnEndFrame();
+  for (FrameSystem* s : Systems()) s->OnEndFrame();
   inFrame_ = false;
   g_current = previous ? previous : this;
 }
+
+// A copy, because a system may be created while another one runs (the first
+// tween started from a contact callback, say); it joins from the next phase.
+std::vector<FrameSystem*> World::Systems() const { return systemOrder_; }
 
 void World::RunStarts() {
   while (!startQueue_.empty()) {
@@ -349,7 +353,7 @@ void World::RunFixedSteps() {
     t.fixedAccumulator -= t.fixedDeltaTime;
     t.inFixedStep = true;
     RunHookList(fixedUpdate_, &Component::OnFixedUpdate);
-    for (FrameSystem* s : systemOrder_) s->OnFixedStep(t.fixedDeltaTime);
+    for (FrameSystem* s : Systems()) s->OnFixedStep(t.fixedDeltaTime);
     t.inFixedStep = false;
   }
 }

@@ -161,6 +161,7 @@ class World {
   };
 
   void AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys);
+  std::vector<FrameSystem*> Systems() const;
   void RegisterRoot(GameObject* obj);
   void UnregisterRoot(GameObject* obj);
   void ComponentActivated(Component* c);    // OnCreate/OnEnable as needed

@@ -184,3 +184,32 @@ TEST(Hooks, FrameTimeIsCapped) {
   w.Frame();
   EXPECT_FLOAT_EQ(w->time().deltaTime, w->time().maximumDeltaTime);
 }
+
+namespace {
+class LateSystem : public engine::FrameSystem {
+ public:
+  explicit LateSystem(engine::World&) {}
+  int steps = 0;
+  void OnFixedStep(float) override { ++steps; }
+};
+class Spawning : public engine::FrameSystem {
+ public:
+  explicit Spawning(engine::World& w) : w_(w) {}
+  void OnFixedStep(float) override {
+    // Creating another system from inside a phase must not upset the loop.
+    for (int i = 0; i < 1; ++i) w_.System<LateSystem>();
+  }
+  int order() const override { return -1; }
+
+ private:
+  engine::World& w_;
+};
+}  // namespace
+
+TEST(Systems, CreatedDuringAPhaseJoinsSafely) {
+  TestWorld w(0.02f);
+  w->System<Spawning>();
+  w.Frames(3);
+  ASSERT_NE(w->FindSystem<LateSystem>(), nullptr);
+  EXPECT_EQ(w->FindSystem<LateSystem>()->steps, 2) << "joins from the next step";
+}
