@@ -84,6 +84,7 @@ struct Backend {
   int width = 0, height = 0;
   Target targets[2];
   int current = 0;
+  bool drewWorld = false;  // since the last finished frame
   GLuint depth = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint white = 0;
@@ -967,6 +968,7 @@ void DrawWorld(RenderSystem& sys) {
   auto& stats = Graphics::MutableStats();
   stats = Graphics::FrameStats{};
   EnsureTargets(Screen::width(), Screen::height());
+  b.drewWorld = true;
   b.current = 0;
   BindCurrentTarget();
   std::vector<Camera*> cams = sys.cameras;
@@ -999,7 +1001,16 @@ void BlitMaterial(const Material& material) {
 void FinishFrame(int drawableWidth, int drawableHeight) {
   auto& b = B();
   if (!b.active) return;
-  if (!b.targets[0].fbo) EnsureTargets(Screen::width(), Screen::height());
+  if (!b.drewWorld) {
+    // Nothing drew the scene this frame (a world without cameras or
+    // renderers): start from black rather than from last frame's leftovers.
+    EnsureTargets(Screen::width(), Screen::height());
+    b.current = 0;
+    BindCurrentTarget();
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
+  b.drewWorld = false;
   BindCurrentTarget();
   DrawOverlay();
   Overlay::Clear();

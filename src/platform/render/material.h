@@ -27,9 +27,11 @@
 namespace engine {
 
 // A GPU program, named after its files under assets/Shaders/ ("Lit" reads
-// Lit.vert and Lit.frag). Built-in names: "Lit", "Unlit", "Sprite" (overlay),
+// Lit.vert and Lit.frag). For materials: "Lit" (one directional light, soft
+// ambient, shadows; _Color, _MainTex), "Unlit" (_Color times _MainTex),
 // "ScreenCircle" (a circular full-screen wipe using _Center_X, _Center_Y,
-// _Radius and _Sharp).
+// _Radius and _Sharp) and "Blit" (a plain copy of the picture). The renderer
+// itself uses "Outline", "ShadowDepth", "Text" and "Overlay".
 class Shader {
  public:
   // nullptr when the files are missing. `name` without folder or extension.

@@ -361,3 +361,22 @@ TEST_F(GlFrameTest, ParticlesAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlFrameTest, AWorldWithNothingToDrawShowsBlackUnderTheOverlay) {
+  BuildStage(false);
+  Draw();
+  ASSERT_GT(At(50, 50).b, 0.95f);
+  // A new world without cameras or renderers: last frame's picture must not linger.
+  testing_support::TestWorld empty;
+  engine::Overlay::Quad({0, 0, 10, 10}, {1, 1, 1, 1});
+  empty.Frame();
+  window_->Present();
+  ASSERT_TRUE(engine::render_internal::ReadFrame(w_, h_, pixels_));
+  EXPECT_LT(glm::length(At(50, 50)), 0.01f);
+  EXPECT_GT(At(5, 5).r, 0.95f);
+  world_->MakeCurrent();
+}
+
+}  // namespace
