@@ -7,7 +7,9 @@
 #include "platform/ui/ui.h"
 
 void BloodStrip::Reflect(engine::TypeBuilder<BloodStrip>& t) {
-  t.Field("curHp", &BloodStrip::curHp).Field("allHp", &BloodStrip::allHp).Field("Hp", &BloodStrip::Hp);
+  t.Field("curHp", &BloodStrip::curHp)
+      .Field("allHp", &BloodStrip::allHp)
+      .Field("Hp", &BloodStrip::Hp);
 }
 
 void BloodStrip::InitItemInfo(engine::GameObject* root, const CurAttribute& curAttribute) {

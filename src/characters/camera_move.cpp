@@ -28,8 +28,8 @@ void CameraMove::CameraMove1() {
   engine::GameObject* p = curPlayer.get();
   if (!p) return;
   const glm::vec3 target = p->transform().TransformPoint(startVector);
-  const float t =
-      std::clamp(GameManager::Instance().cameraMoveSensitivity * engine::Time::deltaTime(), 0.0f, 1.0f);
+  const float t = std::clamp(
+      GameManager::Instance().cameraMoveSensitivity * engine::Time::deltaTime(), 0.0f, 1.0f);
   const glm::vec3 at = transform().position();
   transform().SetPosition(at + (target - at) * t);
 }

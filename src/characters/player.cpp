@@ -30,8 +30,12 @@ constexpr float kArriveDistance = 1.5f;
 constexpr float kFallDepth = 20.0f;
 constexpr float kRescueHeight = 1.5f;
 
-bool IsZero(glm::vec3 v) { return glm::dot(v, v) < kZeroTolerance; }
-bool IsZero(glm::vec2 v) { return glm::dot(v, v) < kZeroTolerance; }
+bool IsZero(glm::vec3 v) {
+  return glm::dot(v, v) < kZeroTolerance;
+}
+bool IsZero(glm::vec2 v) {
+  return glm::dot(v, v) < kZeroTolerance;
+}
 
 // The ladder column a touched volume belongs to.
 Ladders* ColumnOf(engine::Collider& other) {
@@ -52,12 +56,18 @@ glm::vec3 PointOf(const engine::Handle<engine::GameObject>& h) {
 
 std::string_view EBehaviourStateName(EBehaviourState state) {
   switch (state) {
-    case EBehaviourState::MoveToLadder: return "MoveToLadder";
-    case EBehaviourState::LadderUp: return "LadderUp";
-    case EBehaviourState::LadderDown: return "LadderDown";
-    case EBehaviourState::Mining: return "Mining";
-    case EBehaviourState::MoveToBuilding: return "MoveToBuilding";
-    case EBehaviourState::Building: return "Building";
+    case EBehaviourState::MoveToLadder:
+      return "MoveToLadder";
+    case EBehaviourState::LadderUp:
+      return "LadderUp";
+    case EBehaviourState::LadderDown:
+      return "LadderDown";
+    case EBehaviourState::Mining:
+      return "Mining";
+    case EBehaviourState::MoveToBuilding:
+      return "MoveToBuilding";
+    case EBehaviourState::Building:
+      return "Building";
   }
   return {};
 }
@@ -79,10 +89,16 @@ void Player::InIt(int grade, Level1* curLevel) {
   level = curLevel;
 }
 
-Level1* Player::Level() const { return level.get(); }
-engine::SkinnedMeshRenderer* Player::Skin() const { return skin.get(); }
+Level1* Player::Level() const {
+  return level.get();
+}
+engine::SkinnedMeshRenderer* Player::Skin() const {
+  return skin.get();
+}
 
-engine::Transform* Player::Body() const { return transform().GetChild(0); }
+engine::Transform* Player::Body() const {
+  return transform().GetChild(0);
+}
 
 // ---------------------------------------------------------------- set-up --
 
@@ -147,7 +163,8 @@ void Player::ApplyColour() {
 void Player::LoadCapacityTextUpdate() {
   engine::WorldText* label = loadCapacityText.get();
   if (!label) return;
-  label->SetText(std::to_string(curLoadCapacity) + " / " + std::to_string(curAttribute.loadCapacity));
+  label->SetText(std::to_string(curLoadCapacity) + " / " +
+                 std::to_string(curAttribute.loadCapacity));
   if (const engine::Camera* cam = engine::Camera::main())
     label->transform().SetRotation(cam->transform().rotation());
 }

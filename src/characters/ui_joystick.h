@@ -60,7 +60,9 @@ class UIJoystick : public engine::Component,
   void OnEndDrag(engine::PointerEventData& e) override;
 
  private:
-  bool Moves() const { return type == JoystickType::PosCanChange || type == JoystickType::FollowMove; }
+  bool Moves() const {
+    return type == JoystickType::PosCanChange || type == JoystickType::FollowMove;
+  }
 };
 
 // True when the stick is at rest: GetDir is the zero vector within the usual

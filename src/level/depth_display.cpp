@@ -10,7 +10,9 @@
 
 namespace {
 
-float Thickness() { return GameManager::Instance().soilThickness; }
+float Thickness() {
+  return GameManager::Instance().soilThickness;
+}
 
 int Count(const engine::Handle<Level1>& level) {
   const Level1* l = level.get();
@@ -37,10 +39,13 @@ void DirtController::OnCreate() {
   layerText = gameObject().GetComponentInChildren<engine::WorldText>(true);
   level = gameObject().GetComponentInParent<Level1>();
   if (engine::Transform* wall = t.GetChild(3)) airWall = &wall->gameObject();
-  if (engine::GameObject* p = dirtPlatform.get()) originalPlatformPosition = p->transform().position();
+  if (engine::GameObject* p = dirtPlatform.get())
+    originalPlatformPosition = p->transform().position();
 }
 
-int DirtController::LevelCount() const { return Count(level); }
+int DirtController::LevelCount() const {
+  return Count(level);
+}
 
 void DirtController::OnStart() {
   layerCount = LevelCount();
@@ -66,8 +71,10 @@ void DirtController::DirtHeightUpdate() {
   }
   if (engine::GameObject* wall = airWall.get()) {
     const int threshold = GameManager::Instance().activeAirWallLayerIndex;
-    if (n > threshold && !wall->activeSelf()) wall->SetActive(true);
-    else if (n <= threshold && wall->activeSelf()) wall->SetActive(false);
+    if (n > threshold && !wall->activeSelf())
+      wall->SetActive(true);
+    else if (n <= threshold && wall->activeSelf())
+      wall->SetActive(false);
   }
 }
 
@@ -76,7 +83,8 @@ void DirtController::DirtPlatformUpdate() {
   const int n = layerCount;
   engine::GameObject* platform = dirtPlatform.get();
   if (platform) {
-    platform->transform().SetPosition(originalPlatformPosition + glm::vec3(0.0f, -t * float(n), 0.0f));
+    platform->transform().SetPosition(originalPlatformPosition +
+                                      glm::vec3(0.0f, -t * float(n), 0.0f));
     if (auto m = OwnMaterial(platform->GetComponent<engine::MeshRenderer>(), 1))
       m->SetTextureOffset("_MainTex", {0.0f, 0.5f * float(n % 2)});
   }
@@ -92,7 +100,9 @@ void DynamicBlock::OnStart() {
   LayerCheck();
 }
 
-void DynamicBlock::OnUpdate() { LayerCheck(); }
+void DynamicBlock::OnUpdate() {
+  LayerCheck();
+}
 
 void DynamicBlock::LayerCheck() {
   const int n = Count(level);

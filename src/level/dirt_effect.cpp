@@ -30,7 +30,9 @@ void DirtEffect::OnEnable() {
   Invoke("DestorySelf", kBurstLifetime);
 }
 
-void DirtEffect::DestorySelf() { engine::Destroy(&gameObject()); }
+void DirtEffect::DestorySelf() {
+  engine::Destroy(&gameObject());
+}
 
 void ParticleAutoDestruction::OnStart() {
   particleSystems.clear();

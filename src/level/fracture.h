@@ -9,7 +9,9 @@ class Fracture : public engine::Component {
  public:
   int initCount = 0;  // how often Initialize ran on this block
 
-  static void Reflect(engine::TypeBuilder<Fracture>& t) { t.Method("Initialize", &Fracture::Initialize); }
+  static void Reflect(engine::TypeBuilder<Fracture>& t) {
+    t.Method("Initialize", &Fracture::Initialize);
+  }
 
   void Initialize();
   bool initialized() const { return initCount > 0; }

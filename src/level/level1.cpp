@@ -156,7 +156,9 @@ void Level1::MakeMineralLayerEvent() {
 
 // ----------------------------------------------------------- rebuilding --
 
-void Level1::LevelInIt() { LevelInItFrom(FirstSavedGame(), true); }
+void Level1::LevelInIt() {
+  LevelInItFrom(FirstSavedGame(), true);
+}
 
 void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
   if (!date) {

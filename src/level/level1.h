@@ -89,6 +89,8 @@ class LevelManager : public engine::Component {
   std::vector<engine::Handle<Level1>> levels;
   static engine::Handle<LevelManager> instance;
 
-  static void Reflect(engine::TypeBuilder<LevelManager>& t) { t.Field("levels", &LevelManager::levels); }
+  static void Reflect(engine::TypeBuilder<LevelManager>& t) {
+    t.Field("levels", &LevelManager::levels);
+  }
   void OnCreate() override;
 };

@@ -86,7 +86,8 @@ void Mineral::OnDestroy() {
 
 void DirtFrags::OnOverlapStay(engine::Collider& other) {
   if (!IsCharacterCollider(other)) return;
-  if (Mineral* m = gameObject().GetComponentInParent<Mineral>(); m && !m->isDigged) m->isDigged = true;
+  if (Mineral* m = gameObject().GetComponentInParent<Mineral>(); m && !m->isDigged)
+    m->isDigged = true;
 }
 
 QUARRY_COMPONENT(Mineral);

@@ -17,10 +17,10 @@ class Level1;
 // One segment: four entry and exit volumes, then three marker points, by child index.
 class Ladder : public engine::Component {
  public:
-  engine::Handle<engine::Collider> enterPointDown;  // child 0, tag "EnterPointDown"
-  engine::Handle<engine::Collider> exitPiontDown;   // child 1, tag "ExitPointDown"
-  engine::Handle<engine::Collider> enterPointUp;    // child 2, tag "EnterPointUp"
-  engine::Handle<engine::Collider> exitPointUp;     // child 3, tag "ExitPointUp"
+  engine::Handle<engine::Collider> enterPointDown;   // child 0, tag "EnterPointDown"
+  engine::Handle<engine::Collider> exitPiontDown;    // child 1, tag "ExitPointDown"
+  engine::Handle<engine::Collider> enterPointUp;     // child 2, tag "EnterPointUp"
+  engine::Handle<engine::Collider> exitPointUp;      // child 3, tag "ExitPointUp"
   engine::Handle<engine::GameObject> movePoint;      // child 4
   engine::Handle<engine::GameObject> upExitPoint;    // child 5
   engine::Handle<engine::GameObject> downExitPoint;  // child 6

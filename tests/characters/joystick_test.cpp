@@ -1,7 +1,6 @@
-#include "characters/ui_joystick.h"
-
 #include <gtest/gtest.h>
 
+#include "characters/ui_joystick.h"
 #include "level/level_fixture.h"
 #include "platform/input/input.h"
 #include "platform/screen/screen.h"
@@ -55,9 +54,7 @@ struct Stick {
   glm::vec2 Local(engine::RectTransform* r) const {
     return glm::vec2(r->transform().localPosition());
   }
-  bool Shown() const {
-    return base->gameObject().activeSelf() && knob->gameObject().activeSelf();
-  }
+  bool Shown() const { return base->gameObject().activeSelf() && knob->gameObject().activeSelf(); }
 };
 
 void ExpectNear(glm::vec2 a, glm::vec2 b, float tol = 1e-3f) {

@@ -80,7 +80,9 @@ struct Scene {
   }
 };
 
-std::string AnimState(Player* p) { return p->animator ? p->animator->currentStateName() : ""; }
+std::string AnimState(Player* p) {
+  return p->animator ? p->animator->currentStateName() : "";
+}
 
 TEST(Player, ThePlayersOwnSpeedAndCapacityWinOverItsGrade) {
   Scene sc;
@@ -219,7 +221,8 @@ Ladders* MakeColumn(LevelScene& s) {
     v->AddComponent<engine::BoxCollider>()->isTrigger = true;
   }
   const glm::vec3 points[] = {{0, 0.5f, 0}, {0, 2, 1}, {0, -1, -1}};
-  for (glm::vec3 at : points) s.world().CreateObject("Point", &seg->transform())->transform().SetPosition(at);
+  for (glm::vec3 at : points)
+    s.world().CreateObject("Point", &seg->transform())->transform().SetPosition(at);
   Ladder* l = seg->AddComponent<Ladder>();
   Ladders* c = column->AddComponent<Ladders>();
   c->ladders = {l};

@@ -51,7 +51,8 @@ Scenery MakeScenery(LevelScene& s, int n, bool airWallActive) {
 }
 
 glm::vec2 WallOffset(const Scenery& sc) {
-  return sc.wall->GetComponent<engine::MeshRenderer>()->materials()[1]->GetTextureOffset("_MainTex");
+  return sc.wall->GetComponent<engine::MeshRenderer>()->materials()[1]->GetTextureOffset(
+      "_MainTex");
 }
 glm::vec2 WallScale(const Scenery& sc) {
   return sc.wall->GetComponent<engine::MeshRenderer>()->materials()[1]->GetTextureScale("_MainTex");
@@ -132,7 +133,8 @@ TEST(WallVisionCover, MovesDownAndEnablesItsWallsForGood) {
   Level1* l = s.MakeLevel();
   engine::GameObject* cover = s.world().CreateObject("Cover", &l->transform());
   cover->transform().SetPosition({0, 0.3f, 2});
-  auto* text = s.world().CreateObject("Number", &cover->transform())->AddComponent<engine::WorldText>();
+  auto* text =
+      s.world().CreateObject("Number", &cover->transform())->AddComponent<engine::WorldText>();
   engine::GameObject* wallObj = s.world().CreateObject("Air", &cover->transform());
   auto* wall = wallObj->AddComponent<engine::BoxCollider>();
   wall->SetEnabled(false);

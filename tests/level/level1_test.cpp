@@ -260,7 +260,8 @@ TEST(Level1, RebuildWithoutAnySaveLaysOutAFreshLevelOnce) {
   EXPECT_EQ(sh->price, 80);
   s.Frame();  // the first frame must not lay out a second pair of layers
   int layers = 0;
-  for (engine::GameObject* c : Children(&l->gameObject())) layers += c->GetComponent<MineLayer>() != nullptr;
+  for (engine::GameObject* c : Children(&l->gameObject()))
+    layers += c->GetComponent<MineLayer>() != nullptr;
   EXPECT_EQ(layers, 2);
   EXPECT_FLOAT_EQ(LocalY(l->curMineralLayer), 0.0f);
   EXPECT_FLOAT_EQ(LocalY(l->downMineralLayer), -0.25f);

@@ -35,7 +35,8 @@ namespace level_test {
 inline std::filesystem::path Scratch(const std::string& what) {
   static int counter = 0;
   return std::filesystem::temp_directory_path() /
-         ("quarry-level-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+         ("quarry-level-" + what + "-" + std::to_string(::getpid()) + "-" +
+          std::to_string(counter++));
 }
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
@@ -62,7 +63,8 @@ inline std::string LayerJson(const std::vector<std::string>& kinds = {"Soil", "S
     if (i) blocks += ",";
     blocks += R"({"name": "B)" + std::to_string(i) + R"(", "position": [)" + std::to_string(x) +
               ", 0, " + std::to_string(z) + R"(], "scale": [1, 1, 1], "components": [
-        {"type": "Mineral", "mineralType": ")" + kinds[size_t(i) % kinds.size()] +
+        {"type": "Mineral", "mineralType": ")" +
+              kinds[size_t(i) % kinds.size()] +
               R"(", "effect": {"asset": "Prefabs/MineralLayer/DirtBurst"}},
         {"type": "BoxCollider", "size": [1, 1, 1]},
         {"type": "MeshRenderer", "mesh": "Cube", "sharedMaterials": ["MaterIals/Plain"]},
@@ -76,7 +78,8 @@ inline std::string LayerJson(const std::vector<std::string>& kinds = {"Soil", "S
 
 inline std::string PropJson(const std::string& kind) {
   return R"({"name": ")" + kind + R"(", "scale": [0.2, 0.2, 0.2], "components": [
-    {"type": "Prop", "propType": ")" + kind + R"("},
+    {"type": "Prop", "propType": ")" +
+         kind + R"("},
     {"type": "Rigidbody", "mass": 1.0},
     {"type": "SphereCollider", "radius": 0.5},
     {"type": "MeshRenderer", "mesh": "Sphere", "sharedMaterials": ["MaterIals/Plain"]}]})";
@@ -157,7 +160,9 @@ class LevelScene {
     std::filesystem::remove_all(assets_, ec);
   }
 
-  void WriteAsset(const std::string& rel, const std::string& text) { WriteText(assets_ / rel, text); }
+  void WriteAsset(const std::string& rel, const std::string& text) {
+    WriteText(assets_ / rel, text);
+  }
 
   testing_support::TestWorld& tw() { return tw_; }
   engine::World& world() { return tw_.world(); }
@@ -170,7 +175,8 @@ class LevelScene {
   // A level object under the level root; `setUp` runs on its Level1 before
   // its creation hooks (as scene data would set its fields).
   Level1* MakeLevel(int id = 1, bool active = true) {
-    engine::GameObject* obj = world().CreateObject("Level" + std::to_string(id), &levelRoot_->transform());
+    engine::GameObject* obj =
+        world().CreateObject("Level" + std::to_string(id), &levelRoot_->transform());
     obj->SetActive(active);
     Level1* l = obj->AddComponent<Level1>();
     l->id = id;

@@ -24,7 +24,9 @@ struct Pit {
     s.MakePlayerTag({5, 0, 5});
     s.Frame();
   }
-  engine::GameObject* Block(int i) const { return Children(level->curMineralLayer.get())[size_t(i)]; }
+  engine::GameObject* Block(int i) const {
+    return Children(level->curMineralLayer.get())[size_t(i)];
+  }
   Mineral* MineralOf(int i) const { return Block(i)->GetComponent<Mineral>(); }
   int Bursts() { return int(s.world().FindComponents<DirtEffect>().size()); }
 };
@@ -55,7 +57,8 @@ TEST(Mineral, DefaultBoundsBuryNoneOrOneItem) {
   Pit pit(0, 1);
   int total = 0;
   for (int layer = 0; layer < 2; ++layer) {
-    engine::GameObject* l = layer ? pit.level->downMineralLayer.get() : pit.level->curMineralLayer.get();
+    engine::GameObject* l =
+        layer ? pit.level->downMineralLayer.get() : pit.level->curMineralLayer.get();
     for (engine::GameObject* b : Children(l)) {
       size_t n = b->GetComponent<Mineral>()->propinDirt.size();
       EXPECT_LE(n, 1u);
