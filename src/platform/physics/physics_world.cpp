@@ -36,19 +36,55 @@ void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
   btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
-// Collects what one trigger pair overlaps, child by child.
-struct PairOverlap : btCollisionWorld::ContactResultCallback {
-  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
-                           const btCollisionObjectWrapper* w1, int, int i1) override {
-    // Exactly touching is not inside.
-    if (cp.getDistance() >= -1e-4f) return 0;
-    PhysicsColliderRecord* r0 = PhysicsWorld::Impl::Resolve(w0->getCollisionObject(), i0);
-    PhysicsColliderRecord* r1 = PhysicsWorld::Impl::Resolve(w1->getCollisionObject(), i1);
-    if (r0 && r1 && r0 != r1) found.emplace_back(r0, r1);
-    return 0;
-  }
-  std::vector<std::pair<PhysicsColliderRecord*, PhysicsColliderRecord*>> found;
+// The convex pieces of an object in world space: itself, or its compound's
+// children.
+struct Piece {
+  const btConvexShape* shape;
+  btTransform pose;
+  int child;
 };
+
+int Pieces(const btCollisionObject* o, Piece out[], int capacity,
+           std::vector<Piece>& overflow) {
+  const btCollisionShape* s = o->getCollisionShape();
+  if (s->isConvex()) {
+    out[0] = {static_cast<const btConvexShape*>(s), o->getWorldTransform(), -1};
+    return 1;
+  }
+  if (!s->isCompound()) return 0;
+  auto* c = static_cast<const btCompoundShape*>(s);
+  int n = c->getNumChildShapes();
+  overflow.clear();
+  for (int i = 0; i < n; ++i) {
+    const btCollisionShape* child = c->getChildShape(i);
+    if (!child->isConvex()) continue;
+    Piece p{static_cast<const btConvexShape*>(child), o->getWorldTransform() * c->getChildTransform(i),
+            i};
+    if (i < capacity) {
+      out[i] = p;
+    } else {
+      overflow.push_back(p);
+    }
+  }
+  return n;
+}
+
+// Whether two convex pieces overlap, exactly touching excluded. GJK on the
+// shapes' cores, then their margins; no penetration depth is needed.
+bool PiecesOverlap(const Piece& a, const Piece& b) {
+  btVector3 lo0, hi0, lo1, hi1;
+  a.shape->getAabb(a.pose, lo0, hi0);
+  b.shape->getAabb(b.pose, lo1, hi1);
+  if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) return false;
+  btGjkEpaSolver2::sResults res;
+  btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
+  if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
+  if (btGjkEpaSolver2::Distance(a.shape, a.pose, b.shape, b.pose, guess, res)) {
+    float gap = res.distance - a.shape->getMargin() - b.shape->getMargin();
+    return gap < -1e-4f;
+  }
+  return res.status == btGjkEpaSolver2::sResults::Penetrating;
+}
 
 }  // namespace
 
@@ -690,13 +726,23 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
   }
   // Overlaps, measured now for every pair of boxes that meet with a trigger.
   btBroadphasePairArray& cache = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  std::vector<Piece> overflowA, overflowB;
   for (int i = 0; i < cache.size(); ++i) {
     auto* a = static_cast<btCollisionObject*>(cache[i].m_pProxy0->m_clientObject);
     auto* b = static_cast<btCollisionObject*>(cache[i].m_pProxy1->m_clientObject);
     if (a->hasContactResponse() && b->hasContactResponse()) continue;
-    PairOverlap cb;
-    dynamics.contactPairTest(a, b, cb);
-    for (auto& [r0, r1] : cb.found) add(r0, r1, true);
+    Piece pa[8], pb[8];
+    int na = Pieces(a, pa, 8, overflowA), nb = Pieces(b, pb, 8, overflowB);
+    for (int i = 0; i < na; ++i) {
+      const Piece& x = i < 8 ? pa[i] : overflowA[i - 8];
+      for (int j = 0; j < nb; ++j) {
+        const Piece& y = j < 8 ? pb[j] : overflowB[j - 8];
+        if (!PiecesOverlap(x, y)) continue;
+        PhysicsColliderRecord* r0 = Resolve(a, x.child);
+        PhysicsColliderRecord* r1 = Resolve(b, y.child);
+        if (r0 && r1 && r0 != r1) add(r0, r1, true);
+      }
+    }
   }
   struct Pending {
     Event event;
