@@ -51,8 +51,7 @@ void BM_TimerPass1000(benchmark::State& state) {
   for (auto _ : state) timers.Update(1.0f / 60.0f);
   benchmark::DoNotOptimize(fired);
   state.SetItemsProcessed(state.iterations() * 1000);
-  state.counters["firedPerPass"] =
-      benchmark::Counter(double(fired) / double(state.iterations()));
+  state.counters["firedPerPass"] = benchmark::Counter(double(fired) / double(state.iterations()));
   TimerMgr::ResetForTests();
 }
 BENCHMARK(BM_TimerPass1000);

@@ -54,7 +54,9 @@ void AdsManager::ShowVideoForReward_B() {
   if (rewardedAd_B) rewardedAd_B->Show();
 }
 
-void AdsManager::CacheToBeClaim(int amount) { crToClaim = amount; }
+void AdsManager::CacheToBeClaim(int amount) {
+  crToClaim = amount;
+}
 
 int AdsManager::Claim(bool clear) {
   const int amount = crToClaim;
@@ -67,10 +69,15 @@ void AdsManager::DestroyInterstitialAd() {
 }
 
 engine::AdRequest AdsManager::CreateAdRequest() {
-  return engine::AdRequest::Builder().AddKeyword("game").AddKeyword("casual").AddKeyword("free").Build();
+  return engine::AdRequest::Builder()
+      .AddKeyword("game")
+      .AddKeyword("casual")
+      .AddKeyword("free")
+      .Build();
 }
 
-std::shared_ptr<engine::RewardedAd> AdsManager::RequestAndLoadRewardAd(const std::string& adUnitId) {
+std::shared_ptr<engine::RewardedAd> AdsManager::RequestAndLoadRewardAd(
+    const std::string& adUnitId) {
   auto ad = std::make_shared<engine::RewardedAd>(adUnitId);
   engine::Handle<AdsManager> self(this);
   ad->OnAdClosed().Subscribe([self] {
@@ -99,7 +106,9 @@ void AdsManager::RequestAndLoadInterstitialAd() {
   interstitialAd->LoadAd(CreateAdRequest());
 }
 
-void AdsManager::HandleOnAdClosed() { RequestAndLoadInterstitialAd(); }
+void AdsManager::HandleOnAdClosed() {
+  RequestAndLoadInterstitialAd();
+}
 
 void AdsManager::HandleRewardedAdClosed() {
   rewardedAd_A = RequestAndLoadRewardAd(rewardAdsID_A);

@@ -3,5 +3,7 @@
 #include "platform/log/log.h"
 
 namespace Analytics {
-void Initialize() { engine::LogLine("Analytics: local stand-in, no events are sent"); }
+void Initialize() {
+  engine::LogLine("Analytics: local stand-in, no events are sent");
+}
 }  // namespace Analytics

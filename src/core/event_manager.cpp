@@ -15,9 +15,13 @@ EventManager& EventManager::Instance() {
   return *slot;
 }
 
-void EventManager::ResetForTests() { Slot() = std::make_unique<EventManager>(); }
+void EventManager::ResetForTests() {
+  Slot() = std::make_unique<EventManager>();
+}
 
-void EventManager::DispatchEvent(EventDate::Event evt) { events.push_back(std::move(evt)); }
+void EventManager::DispatchEvent(EventDate::Event evt) {
+  events.push_back(std::move(evt));
+}
 
 void EventManager::AddListener(EEventType type, EventListener call) {
   auto& list = mListeners[type];

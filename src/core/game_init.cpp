@@ -6,7 +6,9 @@
 
 QUARRY_COMPONENT(GameInit);
 
-void GameInit::OnCreate() { Analytics::Initialize(); }
+void GameInit::OnCreate() {
+  Analytics::Initialize();
+}
 
 void GameInit::OnStart() {
   TimerMgr::Instance().Repeated("ShowFullScene", 300.0f, [] {
@@ -14,4 +16,6 @@ void GameInit::OnStart() {
   });
 }
 
-void GameInit::OnUpdate() { TimerMgr::Instance().Update(); }
+void GameInit::OnUpdate() {
+  TimerMgr::Instance().Update();
+}

@@ -15,11 +15,13 @@ GameManager& GameManager::Instance() {
   return *slot;
 }
 
-void GameManager::ResetForTests() { Slot() = std::make_unique<GameManager>(); }
+void GameManager::ResetForTests() {
+  Slot() = std::make_unique<GameManager>();
+}
 
 void GameManager::InIt() {
-  using engine::Resources::LoadTemplate;
   using engine::Resources::Load;
+  using engine::Resources::LoadTemplate;
   player = LoadTemplate("Prefabs/Player/Player");
   uiJoystick = LoadTemplate("Prefabs/Uis/UIJoystick");
   playerMaterial = Load<engine::Material>("MaterIals/Player");

@@ -17,12 +17,15 @@ SoundMgr& SoundMgr::Instance() {
   return *slot;
 }
 
-void SoundMgr::ResetForTests() { Slot() = std::make_unique<SoundMgr>(); }
+void SoundMgr::ResetForTests() {
+  Slot() = std::make_unique<SoundMgr>();
+}
 
 void SoundMgr::Set(engine::GameObject* effObj) {
   UiManager& ui = UiManager::Instance();
   if (!bkg)
-    if (engine::GameObject* root = ui.uisRoot.get()) bkg = root->GetComponent<engine::AudioSource>();
+    if (engine::GameObject* root = ui.uisRoot.get())
+      bkg = root->GetComponent<engine::AudioSource>();
   if (!effObj) effObj = ui.levelsRoot.get();
   effect = effObj ? effObj->AddComponent<engine::AudioSource>() : nullptr;
   // The first read of the switches is what loads both save files.

@@ -15,7 +15,9 @@ TimerMgr& TimerMgr::Instance() {
   return *slot;
 }
 
-void TimerMgr::ResetForTests() { Slot() = std::make_unique<TimerMgr>(); }
+void TimerMgr::ResetForTests() {
+  Slot() = std::make_unique<TimerMgr>();
+}
 
 bool TimerMgr::AddTimer(Timer timer) {
   if (mAll.find(timer.key) != mAll.end()) return false;
@@ -46,7 +48,9 @@ bool TimerMgr::Repeated(const std::string& key, float time, std::function<void()
   return AddTimer(Timer(key, time, ETimerType::Repeated, std::move(action)));
 }
 
-void TimerMgr::Update() { Update(engine::Time::deltaTime()); }
+void TimerMgr::Update() {
+  Update(engine::Time::deltaTime());
+}
 
 void TimerMgr::Update(float dt) {
   const uint64_t passStart = nextSerial_;

@@ -64,7 +64,9 @@ void UiInIt::Money() {
   gm.money = SaturatingAdd(gm.money, 9999);
 }
 
-void UiInIt::SpeedUp() { engine::Time::SetTimeScale(engine::Time::timeScale() == 1.0f ? 5.0f : 1.0f); }
+void UiInIt::SpeedUp() {
+  engine::Time::SetTimeScale(engine::Time::timeScale() == 1.0f ? 5.0f : 1.0f);
+}
 
 void UiInIt::SlowDown() {
   engine::Time::SetTimeScale(engine::Time::timeScale() == 1.0f ? 0.1f : 1.0f);

@@ -14,7 +14,9 @@ std::map<std::string, UiManager::LevelBinder, std::less<>>& Binders() {
   static std::map<std::string, UiManager::LevelBinder, std::less<>> binders;
   return binders;
 }
-bool StartsWith(std::string_view s, std::string_view prefix) { return s.starts_with(prefix); }
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.starts_with(prefix);
+}
 }  // namespace
 
 UiManager& UiManager::Instance() {
@@ -23,7 +25,9 @@ UiManager& UiManager::Instance() {
   return *slot;
 }
 
-void UiManager::ResetForTests() { Slot() = std::make_unique<UiManager>(); }
+void UiManager::ResetForTests() {
+  Slot() = std::make_unique<UiManager>();
+}
 
 void UiManager::SetLevelBinder(std::string uiName, LevelBinder binder) {
   Binders()[std::move(uiName)] = std::move(binder);
@@ -51,7 +55,8 @@ bool UiManager::Load(const std::string& uiName, Level1* level) {
   if (!clone) return false;
   if (uiName == "UISlaveHouse") {
     auto& binders = Binders();
-    if (auto it = binders.find(uiName); it != binders.end() && it->second) it->second(*clone, level);
+    if (auto it = binders.find(uiName); it != binders.end() && it->second)
+      it->second(*clone, level);
   }
   NowUi.emplace_back(clone);
   return true;
@@ -82,4 +87,6 @@ bool UiManager::LevelMove() {
   return true;
 }
 
-std::vector<engine::Handle<engine::GameObject>>& UiManager::GetUIList() { return NowUi; }
+std::vector<engine::Handle<engine::GameObject>>& UiManager::GetUIList() {
+  return NowUi;
+}

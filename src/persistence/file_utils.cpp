@@ -10,9 +10,13 @@ namespace fs = std::filesystem;
 
 namespace Utils {
 
-bool FileUtils::IsDirExist(const std::string& path) { return engine::Files::DirectoryExists(path); }
+bool FileUtils::IsDirExist(const std::string& path) {
+  return engine::Files::DirectoryExists(path);
+}
 
-bool FileUtils::CreateDir(const std::string& path) { return engine::Files::CreateDirectory(path); }
+bool FileUtils::CreateDir(const std::string& path) {
+  return engine::Files::CreateDirectory(path);
+}
 
 bool FileUtils::DeleteDir(const std::string& path) {
   std::error_code ec;
@@ -28,7 +32,9 @@ bool FileUtils::DeleteDir(const std::string& path) {
   return true;
 }
 
-bool FileUtils::IsFileExist(const std::string& path) { return engine::Files::Exists(path); }
+bool FileUtils::IsFileExist(const std::string& path) {
+  return engine::Files::Exists(path);
+}
 
 bool FileUtils::DeleteFile(const std::string& path) {
   if (!engine::Files::Exists(path)) {

@@ -37,7 +37,9 @@ Json Vec3(glm::vec3 v) {
   return j;
 }
 
-Json Text(const std::string& s) { return s.empty() ? Json(nullptr) : Json(s); }
+Json Text(const std::string& s) {
+  return s.empty() ? Json(nullptr) : Json(s);
+}
 
 Json Ints(const std::vector<int>& v) {
   Json j = Json::array();
@@ -211,7 +213,9 @@ std::string WriteGameCfgs(const std::vector<GameCfg>& cfgs) {
   return SaveJson::Dump(j);
 }
 
-std::string WriteVolumeCfg(const VolumeCfg& cfg) { return SaveJson::Dump(ToJson(cfg)); }
+std::string WriteVolumeCfg(const VolumeCfg& cfg) {
+  return SaveJson::Dump(ToJson(cfg));
+}
 
 std::optional<std::vector<GameCfg>> ReadGameCfgs(const std::string& text) {
   auto j = SaveJson::Parse(text);

@@ -33,7 +33,9 @@ GameCfgMgr& GameCfgMgr::Instance() {
   return *slot;
 }
 
-void GameCfgMgr::ResetForTests() { Slot().reset(); }
+void GameCfgMgr::ResetForTests() {
+  Slot().reset();
+}
 
 std::string GameCfgMgr::GameFilePath() {
   return engine::Files::persistentDataPath() + "/" + gameFileName;

@@ -86,7 +86,8 @@ class FloatSax {
   bool number_float(double v, const std::string& text) {
     float f = 0.0f;
     auto r = std::from_chars(text.data(), text.data() + text.size(), f);
-    if (r.ec == std::errc() && r.ptr == text.data() + text.size()) return Put(static_cast<double>(f));
+    if (r.ec == std::errc() && r.ptr == text.data() + text.size())
+      return Put(static_cast<double>(f));
     return Put(v);
   }
   bool string(std::string& v) { return Put(std::move(v)); }

@@ -70,8 +70,7 @@ TEST_F(AdServiceTest, CloseWaitsForTheCountdownAndEventsArriveInOrder) {
   EXPECT_FLOAT_EQ(service().closeCountdown(), 0.0f);
   ASSERT_TRUE(service().CloseFullscreen());
   world.Frame();
-  EXPECT_EQ(events,
-            (std::vector<std::string>{"loaded", "opening", "reward coins 100", "closed"}));
+  EXPECT_EQ(events, (std::vector<std::string>{"loaded", "opening", "reward coins 100", "closed"}));
 }
 
 TEST_F(AdServiceTest, HeadlessAFullscreenAdClosesItselfWhenItMay) {

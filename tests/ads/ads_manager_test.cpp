@@ -1,9 +1,10 @@
 // The ads manager on the local advertising service: what it requests at
 // start, the interstitial counter, the reward waiting to be claimed, the
 // single instance, and replacing advertisements once they close.
+#include "ads/ads_manager.h"
+
 #include <gtest/gtest.h>
 
-#include "ads/ads_manager.h"
 #include "core/fixture.h"
 #include "support/test_world.h"
 
@@ -88,12 +89,27 @@ TEST_F(AdsManagerTest, ClaimHandsOutTheRewardOnlyWhenCleared) {
   };
   const Step steps[] = {
       {"nothing yet", [](AdsManager& a) { return a.Claim(true); }, 0, 0},
-      {"video A", [](AdsManager& a) { a.ShowVideoForReward_A(); return -1; }, -1, 100},
+      {"video A",
+       [](AdsManager& a) {
+         a.ShowVideoForReward_A();
+         return -1;
+       },
+       -1, 100},
       {"peek", [](AdsManager& a) { return a.Claim(false); }, 100, 100},
       {"take", [](AdsManager& a) { return a.Claim(true); }, 100, 0},
       {"take again", [](AdsManager& a) { return a.Claim(true); }, 0, 0},
-      {"cache", [](AdsManager& a) { a.CacheToBeClaim(35); return -1; }, -1, 35},
-      {"video B leaves it", [](AdsManager& a) { a.ShowVideoForReward_B(); return -1; }, -1, 35},
+      {"cache",
+       [](AdsManager& a) {
+         a.CacheToBeClaim(35);
+         return -1;
+       },
+       -1, 35},
+      {"video B leaves it",
+       [](AdsManager& a) {
+         a.ShowVideoForReward_B();
+         return -1;
+       },
+       -1, 35},
       {"take cached", [](AdsManager& a) { return a.Claim(true); }, 35, 0},
   };
   for (const Step& s : steps) {

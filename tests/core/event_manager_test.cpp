@@ -1,11 +1,11 @@
 // The event bus: delivery only at the pump, in posting order, events posted
 // during a pump, listener identity.
+#include "core/event_manager.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "core/event_manager.h"
 
 namespace {
 

@@ -73,7 +73,9 @@ class CoreTest : public ::testing::Test {
     std::filesystem::remove_all(assets_, ec);
   }
 
-  void WriteAsset(const std::string& rel, const std::string& text) { WriteText(assets_ / rel, text); }
+  void WriteAsset(const std::string& rel, const std::string& text) {
+    WriteText(assets_ / rel, text);
+  }
   std::filesystem::path SavePath() const { return data_ / GameCfgMgr::gameFileName; }
   std::filesystem::path VolumePath() const { return data_ / GameCfgMgr::volumeFileName; }
 

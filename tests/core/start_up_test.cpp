@@ -178,11 +178,12 @@ TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
       R"({"name":"Mine","saveTime":"10:00:00","money":7,"curLevel":0,)"
       R"("playerPosition":{"x":1.5,"y":0.0,"z":-2.0},"playerGrade":2,"levelsDate":{}})";
   core_testing::WriteText(
-      SavePath(), R"([{"name":"Mine","saveTime":"09:00:00","money":500,"curLevel":0,)"
-                  R"("playerPosition":{"x":0.0,"y":3.0,"z":4.0},"playerGrade":3,"levelsDate":{"1":)"
-                  R"({"buildingDate":[5],"slaveHouseDate":0,"allSlaveDate":[],"allSlavePosition":[],)"
-                  R"("curMineralLayerCount":2,"nextLevelMoney":100}}},)" +
-                      second + "]");
+      SavePath(),
+      R"([{"name":"Mine","saveTime":"09:00:00","money":500,"curLevel":0,)"
+      R"("playerPosition":{"x":0.0,"y":3.0,"z":4.0},"playerGrade":3,"levelsDate":{"1":)"
+      R"({"buildingDate":[5],"slaveHouseDate":0,"allSlaveDate":[],"allSlavePosition":[],)"
+      R"("curMineralLayerCount":2,"nextLevelMoney":100}}},)" +
+          second + "]");
   BuildScene();
   GameManager::Instance().money = 123;
   start->ClearSave();

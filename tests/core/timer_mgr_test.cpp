@@ -1,11 +1,12 @@
 // The timer service: passes, intervals reached and exceeded, duplicate keys,
 // one-shots, and changes to the table from inside an action.
+#include "core/timer_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "core/timer_mgr.h"
 #include "support/test_world.h"
 
 namespace {
@@ -96,7 +97,8 @@ TEST_F(TimerMgrTest, ActionsThatChangeTheTableSkipNobody) {
       {"deletes the timer visited next", [](TimerMgr& t) { t.DeleteTimer("n"); }},
       {"deletes one already visited", [](TimerMgr& t) { t.DeleteTimer("a"); }},
       {"adds a timer", [](TimerMgr& t) { t.Repeated("mm", 100.0f, [] {}); }},
-      {"deletes itself and adds itself again", [](TimerMgr& t) {
+      {"deletes itself and adds itself again",
+       [](TimerMgr& t) {
          t.DeleteTimer("m");
          t.OneShot("m", 0.0f, [] {});
        }},

@@ -1,10 +1,11 @@
 // The screen and level loader: the screen on top, prefix rules, closing,
 // level templates under the level root.
+#include "core/ui_manager.h"
+
 #include <gtest/gtest.h>
 
 #include "core/fixture.h"
 #include "core/game_manager.h"
-#include "core/ui_manager.h"
 #include "economy/ui_slave_house.h"
 #include "level/level1.h"
 #include "support/test_world.h"
@@ -20,7 +21,8 @@ class UiManagerTest : public core_testing::CoreTest {
     for (const char* name : {"UISlaveHouse", "UIMenu", "UIMenuPause"})
       WriteAsset(std::string("Prefabs/Uis/") + name + ".json",
                  std::string("{\"name\": \"") + name + "\"}");
-    WriteAsset("Prefabs/Levels/Level2.json", R"({"name": "Level2", "children": [{"name": "Pit"}]})");
+    WriteAsset("Prefabs/Levels/Level2.json",
+               R"({"name": "Level2", "children": [{"name": "Pit"}]})");
     uiRoot = world->CreateObject("UICanvas");
     levelRoot = world->CreateObject("Level");
     ASSERT_TRUE(ui().InIt(uiRoot, levelRoot));
@@ -66,7 +68,7 @@ TEST_F(UiManagerTest, OnlyTheScreenOnTopCloses) {
   GameObject* menu = ui().GetUIList()[0].get();
   GameObject* panel = ui().GetUIList()[1].get();
 
-  GameObject* stranger = world->CreateObject("UIStart");  // never opened by Load
+  GameObject* stranger = world->CreateObject("UIStart");       // never opened by Load
   GameObject* prefixNotOpen = world->CreateObject("UISlave");  // a prefix, but not in the list
   ui().Move(menu);
   ui().Move(stranger);
@@ -115,7 +117,8 @@ TEST_F(UiManagerTest, LevelsAreClonedUnderTheLevelRootAndRemovedFirstChildFirst)
   EXPECT_EQ(first->name, "Level2(Clone)");
   EXPECT_TRUE(ui().LevelMove());
   ASSERT_TRUE(ui().LevelLoad("Level2"));
-  EXPECT_EQ(levelRoot->transform().childCount(), 2) << "old and new side by side until the frame ends";
+  EXPECT_EQ(levelRoot->transform().childCount(), 2)
+      << "old and new side by side until the frame ends";
   world.Frame();
   EXPECT_EQ(levelRoot->transform().childCount(), 1);
   EXPECT_NE(&levelRoot->transform().GetChild(0)->gameObject(), first);

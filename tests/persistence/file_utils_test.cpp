@@ -1,9 +1,10 @@
 // File functions: results, logged errors, and writes that never leave a
 // half-written or emptied file behind.
+#include "persistence/file_utils.h"
+
 #include <gtest/gtest.h>
 
 #include "core/fixture.h"
-#include "persistence/file_utils.h"
 #include "support/test_world.h"
 
 namespace {

@@ -1,9 +1,10 @@
 // The save manager: reading both files on first use, writing them back, and
 // keeping an unreadable save aside instead of overwriting it.
+#include "persistence/game_cfg_mgr.h"
+
 #include <gtest/gtest.h>
 
 #include "core/fixture.h"
-#include "persistence/game_cfg_mgr.h"
 #include "support/test_world.h"
 
 namespace {

@@ -124,8 +124,7 @@ TEST_F(LevelSaveDateTest, GatheredFromTheLevelController) {
   EXPECT_EQ(d.buildingDate, (std::vector<int>{12}));
   EXPECT_EQ(d.slaveHouseDate, 150);
   EXPECT_EQ(d.allSlaveDate, (std::vector<int>{2, 5}));
-  EXPECT_EQ(d.allSlavePosition,
-            (std::vector<glm::vec3>{{-2.0f, 1.5f, 5.0f}, {-2.0f, 1.5f, 5.0f}}));
+  EXPECT_EQ(d.allSlavePosition, (std::vector<glm::vec3>{{-2.0f, 1.5f, 5.0f}, {-2.0f, 1.5f, 5.0f}}));
   EXPECT_EQ(d.curMineralLayerCount, 3);
   EXPECT_EQ(d.nextLevelMoney, 800);
 }

@@ -50,8 +50,7 @@ const std::string kHead =
     R"("playerPosition":{"x":1.5,"y":3.0,"z":-4.25},"playerGrade":2,"levelsDate":{)";
 
 TEST(SaveFormat, SaveWithTwoLevelsIsWrittenByteForByte) {
-  EXPECT_EQ(SaveFormat::WriteGameCfgs({TwoLevelGame()}),
-            kHead + kLevel1 + "," + kLevel2 + "}}]");
+  EXPECT_EQ(SaveFormat::WriteGameCfgs({TwoLevelGame()}), kHead + kLevel1 + "," + kLevel2 + "}}]");
   EXPECT_EQ(SaveFormat::WriteGameCfgs({TwoLevelGame(true)}),
             kHead + kLevel2 + "," + kLevel1 + "}}]")
       << "levels in the order they were added";
@@ -87,14 +86,21 @@ TEST(SaveFormat, FloatsAreShortestWithADecimalPoint) {
     const char* text;
   };
   const Case cases[] = {
-      {3.0f, "3.0"},           {0.0f, "0.0"},
-      {-0.0f, "-0.0"},         {0.1f, "0.1"},
-      {-4.25f, "-4.25"},       {2.0f / 3.0f, "0.6666667"},
-      {1000000.0f, "1000000.0"}, {16777216.0f, "16777216.0"},
-      {1e-7f, "0.0000001"},    {1.5e-8f, "1.5e-08"},
-      {1e21f, "1.0e+21"},      {3.4028235e38f, "3.4028235e+38"},
+      {3.0f, "3.0"},
+      {0.0f, "0.0"},
+      {-0.0f, "-0.0"},
+      {0.1f, "0.1"},
+      {-4.25f, "-4.25"},
+      {2.0f / 3.0f, "0.6666667"},
+      {1000000.0f, "1000000.0"},
+      {16777216.0f, "16777216.0"},
+      {1e-7f, "0.0000001"},
+      {1.5e-8f, "1.5e-08"},
+      {1e21f, "1.0e+21"},
+      {3.4028235e38f, "3.4028235e+38"},
       {7.038531e-26f, "7.038531e-26"},
-      {NAN, "null"},           {INFINITY, "null"},
+      {NAN, "null"},
+      {INFINITY, "null"},
   };
   for (const Case& c : cases) EXPECT_EQ(SaveJson::FormatFloat(c.value), c.text) << c.text;
 }

@@ -96,7 +96,8 @@ void BuildOverlay(World& w) {
                                 {960.0f, 150.0f}, {0.0f, 0.0f});
   auto* bannerImage = banner->AddComponent<Image>();
   bannerImage->color = {0.13f, 0.16f, 0.22f, 0.96f};
-  GameObject* bannerText = MakeRect(w, "Text", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
+  GameObject* bannerText =
+      MakeRect(w, "Text", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   AddText(bannerText, "Quarry  -  dig deeper, build higher", 44.0f, {1.0f, 0.85f, 0.35f, 1.0f});
   GameObject* tag = MakeRect(w, "Tag", banner, {0, 1}, {0, 1}, {0, 1}, {90, 44}, {8, -6});
   AddText(tag, "Ad", 30.0f, {0.7f, 0.75f, 0.8f, 1.0f});
@@ -106,17 +107,17 @@ void BuildOverlay(World& w) {
   GameObject* cover = MakeRect(w, "Fullscreen", root, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   auto* coverImage = cover->AddComponent<Image>();
   coverImage->color = {0.05f, 0.06f, 0.09f, 0.97f};  // takes every touch while it shows
-  GameObject* title = MakeRect(w, "Title", cover, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                               {1000, 160}, {0, 380});
+  GameObject* title =
+      MakeRect(w, "Title", cover, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {1000, 160}, {0, 380});
   AddText(title, "", 80.0f, {1.0f, 0.85f, 0.35f, 1.0f});
   o.title = title;
-  GameObject* body = MakeRect(w, "Body", cover, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                              {900, 400}, {0, 60});
+  GameObject* body =
+      MakeRect(w, "Body", cover, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {900, 400}, {0, 60});
   AddText(body, "Mine the pit, haul the ore,\nraise the town block by block.", 54.0f,
           {0.9f, 0.92f, 0.95f, 1.0f});
   o.body = body;
-  GameObject* countdown = MakeRect(w, "Countdown", cover, {0.5f, 0.5f}, {0.5f, 0.5f},
-                                   {0.5f, 0.5f}, {900, 120}, {0, -300});
+  GameObject* countdown = MakeRect(w, "Countdown", cover, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                   {900, 120}, {0, -300});
   AddText(countdown, "", 48.0f, {0.75f, 0.8f, 0.85f, 1.0f});
   o.countdown = countdown;
   GameObject* close = MakeRect(w, "Close", cover, {1, 1}, {1, 1}, {1, 1}, {220, 110}, {-40, -60});
@@ -162,16 +163,30 @@ Advertisement::Advertisement(AdFormat format, std::string unitId)
   s.Track(state_);
 }
 
-AdFormat Advertisement::format() const { return state_->format; }
-const std::string& Advertisement::unitId() const { return state_->unitId; }
-uint64_t Advertisement::serial() const { return state_->serial; }
+AdFormat Advertisement::format() const {
+  return state_->format;
+}
+const std::string& Advertisement::unitId() const {
+  return state_->unitId;
+}
+uint64_t Advertisement::serial() const {
+  return state_->serial;
+}
 bool Advertisement::IsLoaded() const {
   return !state_->destroyed && state_->status == Status::Loaded;
 }
-bool Advertisement::isDestroyed() const { return state_->destroyed; }
-AdEvent<>& Advertisement::OnAdLoaded() { return state_->loaded; }
-AdEvent<>& Advertisement::OnAdOpening() { return state_->opening; }
-AdEvent<>& Advertisement::OnAdClosed() { return state_->closed; }
+bool Advertisement::isDestroyed() const {
+  return state_->destroyed;
+}
+AdEvent<>& Advertisement::OnAdLoaded() {
+  return state_->loaded;
+}
+AdEvent<>& Advertisement::OnAdOpening() {
+  return state_->opening;
+}
+AdEvent<>& Advertisement::OnAdClosed() {
+  return state_->closed;
+}
 
 void Advertisement::LoadAd(const AdRequest& request) {
   AdService& s = AdService::Instance();
@@ -215,11 +230,17 @@ bool BannerView::isVisible() const {
 
 InterstitialAd::InterstitialAd(std::string unitId)
     : Advertisement(AdFormat::Interstitial, std::move(unitId)) {}
-void InterstitialAd::Show() { AdService::Instance().ShowFullscreen(state_); }
+void InterstitialAd::Show() {
+  AdService::Instance().ShowFullscreen(state_);
+}
 
 RewardedAd::RewardedAd(std::string unitId) : Advertisement(AdFormat::Rewarded, std::move(unitId)) {}
-void RewardedAd::Show() { AdService::Instance().ShowFullscreen(state_); }
-AdEvent<const AdReward&>& RewardedAd::OnUserEarnedReward() { return state_->reward; }
+void RewardedAd::Show() {
+  AdService::Instance().ShowFullscreen(state_);
+}
+AdEvent<const AdReward&>& RewardedAd::OnUserEarnedReward() {
+  return state_->reward;
+}
 
 // ------------------------------------------------------------------ Service
 
@@ -278,7 +299,9 @@ int AdService::Count(AdRecord::Kind kind) const {
                                         [&](const AdRecord& r) { return r.kind == kind; }));
 }
 
-bool AdService::isFullscreenShowing() const { return showing_ != nullptr; }
+bool AdService::isFullscreenShowing() const {
+  return showing_ != nullptr;
+}
 
 std::optional<AdFormat> AdService::fullscreenFormat() const {
   if (!showing_) return std::nullopt;
@@ -287,8 +310,8 @@ std::optional<AdFormat> AdService::fullscreenFormat() const {
 
 float AdService::closeCountdown() const {
   if (!showing_) return 0.0f;
-  const float length = showing_->ad->format == AdFormat::Rewarded ? rewardedVideoLength
-                                                                   : interstitialCloseDelay;
+  const float length =
+      showing_->ad->format == AdFormat::Rewarded ? rewardedVideoLength : interstitialCloseDelay;
   return std::max(0.0f, length - showing_->elapsed);
 }
 
@@ -333,7 +356,8 @@ void AdService::Advance(float dt) {
       initPending_ = false;
       initialized_ = true;
       // Reported from DeliverEvents like everything else.
-      for (auto& cb : initCallbacks_) queue_.push_back(Pending{{}, kInitialized, {}, std::move(cb)});
+      for (auto& cb : initCallbacks_)
+        queue_.push_back(Pending{{}, kInitialized, {}, std::move(cb)});
       initCallbacks_.clear();
     }
   }

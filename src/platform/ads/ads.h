@@ -149,7 +149,7 @@ struct AdRecord {
     PauseOption,  // the pause-while-full-screen option was set
     Request,      // a load began
     Loaded,
-    Show,         // a full-screen advertisement went on the screen, or a banner became visible
+    Show,  // a full-screen advertisement went on the screen, or a banner became visible
     ShowIgnored,
     Reward,
     Close,
