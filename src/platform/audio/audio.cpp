@@ -73,14 +73,14 @@ Mix_Chunk* ChunkOf(AudioClip& c) {
 std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, std::string name) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
   if (!rw) return nullptr;
-  SDL_AudioSpec spec;
+  SDL_AudioSpec fmt;
   Uint8* buf = nullptr;
   Uint32 len = 0;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) return nullptr;
+  if (!SDL_LoadWAV_RW(rw, 1, &fmt, &buf, &len)) return nullptr;
   SDL_AudioCVT cvt;
-  int channels = std::clamp(int(spec.channels), 1, 8);
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, Uint8(channels),
-                        spec.freq) < 0) {
+  int channels = std::clamp(int(fmt.channels), 1, 8);
+  if (SDL_BuildAudioCVT(&cvt, fmt.format, fmt.channels, fmt.freq, AUDIO_S16SYS, Uint8(channels),
+                        fmt.freq) < 0) {
     SDL_FreeWAV(buf);
     return nullptr;
   }
@@ -95,7 +95,7 @@ std::shared_ptr<AudioClip> DecodeWav(const std::vector<uint8_t>& bytes, std::str
   clip->name = std::move(name);
   clip->samples.resize(outBytes / 2);
   std::memcpy(clip->samples.data(), work.data(), clip->samples.size() * 2);
-  ClipAccess::Set(*clip, spec.freq, channels);
+  ClipAccess::Set(*clip, fmt.freq, channels);
   return clip;
 }
 
