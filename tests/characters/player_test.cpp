@@ -2,15 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/character_fixture.h"
 #include "characters/ui_joystick.h"
-#include "level/level_fixture.h"
 #include "platform/animation/animation.h"
 #include "platform/render/render.h"
 #include "transport/ladders.h"
 
 namespace {
 
-using level_test::LevelScene;
+using character_test::MakeColumn;
+using character_test::Scene;
+using character_test::Volume;
 
 TEST(CurAttribute, GradeDerivesSpeedAndCapacity) {
   GameManager::ResetForTests();
@@ -37,48 +39,6 @@ TEST(CurAttribute, GradeDerivesSpeedAndCapacity) {
   CurAttribute huge(INT32_MAX);
   EXPECT_EQ(huge.loadCapacity, INT32_MAX);
 }
-
-// A level with the joystick, and the character template cloned as the
-// player or as a worker (as the spawners do).
-struct Scene {
-  LevelScene s;
-  Level1* level;
-  UIJoystick* stick;
-  Scene() {
-    level = s.MakeLevel();
-    level->transform().SetPosition({50, 0, 50});  // its blocks well away from the characters
-    stick = level->uiJoystick->GetComponent<UIJoystick>();
-    stick->type = JoystickType::Normal;
-  }
-  Player* Spawn(bool worker, glm::vec3 at = {0, 0, -3}, int grade = 1) {
-    engine::GameObject* o = engine::Instantiate(GameManager::Instance().player.get());
-    o->transform().SetPosition(at);
-    if (worker) {
-      o->tag = "Worker";
-      o->name = "Worker";
-      o->layer = 6;
-    }
-    Player* p = o->GetComponent<Player>();
-    p->InIt(grade, level);
-    p->isAI = worker;
-    return p;
-  }
-  // Holds the stick at a UI offset from its base's centre.
-  void Hold(glm::vec2 ui) {
-    engine::Canvas* canvas = s.uiRoot()->GetComponent<engine::Canvas>();
-    engine::RectTransform* base = stick->background.get();
-    glm::vec3 c = base->transform().position();
-    engine::PointerEventData e;
-    e.position = glm::vec2(c) + ui * canvas->scaleFactor();
-    e.pressPosition = glm::vec2(c);
-    if (!stick->InDrag()) stick->OnBeginDrag(e);
-    stick->OnDrag(e);
-  }
-  void Release() {
-    engine::PointerEventData e;
-    stick->OnEndDrag(e);
-  }
-};
 
 std::string AnimState(Player* p) {
   return p->animator ? p->animator->currentStateName() : "";
@@ -208,31 +168,6 @@ TEST(Player, ClimbingFollowsTheSignOfTheSticksHeight) {
     EXPECT_NEAR(p->transform().position().y - y, c.dy * sc.s.tw().dt(), 1e-4f);
     EXPECT_EQ(p->curState, c.after);
   }
-}
-
-// A one-segment ladder column with its seven children, around the origin.
-Ladders* MakeColumn(LevelScene& s) {
-  engine::GameObject* column = s.world().CreateObject("Ladders");
-  engine::GameObject* seg = s.world().CreateObject("Ladder", &column->transform());
-  const char* tags[] = {"EnterPointDown", "ExitPointDown", "EnterPointUp", "ExitPointUp"};
-  for (const char* tag : tags) {
-    engine::GameObject* v = s.world().CreateObject(tag, &seg->transform());
-    v->tag = tag;
-    v->AddComponent<engine::BoxCollider>()->isTrigger = true;
-  }
-  const glm::vec3 points[] = {{0, 0.5f, 0}, {0, 2, 1}, {0, -1, -1}};
-  for (glm::vec3 at : points)
-    s.world().CreateObject("Point", &seg->transform())->transform().SetPosition(at);
-  Ladder* l = seg->AddComponent<Ladder>();
-  Ladders* c = column->AddComponent<Ladders>();
-  c->ladders = {l};
-  c->firstLadder = l;
-  c->lastLadder = l;
-  return c;
-}
-
-engine::Collider& Volume(Ladders* c, int i) {
-  return *c->firstLadder->transform().GetChild(i)->gameObject().GetComponent<engine::Collider>();
 }
 
 TEST(Player, BottomEntryNeedsTheStickPushedUp) {
