@@ -254,3 +254,33 @@ TEST_F(PhysicsTest, CallbacksMayDisableOrDestroyTheOtherSide) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, SleepingBodyInsideATriggerStaysOncePerStep) {
+  Floor();
+  GameObject* zone = Object("Zone", {0, 1, 0});
+  Box(zone, {4, 2, 4}, true);
+  auto* zoneRec = zone->AddComponent<Recorder>();
+  GameObject* item = Object("Item", {0, 0.5f, 0});
+  Box(item, {0.5f, 0.5f, 0.5f});
+  Rigidbody* rb = Body(item, false);
+  Step(250);  // five seconds: long enough to fall asleep
+  ASSERT_TRUE(rb->IsSleeping());
+  EXPECT_EQ(zoneRec->begins, 1);
+  EXPECT_EQ(zoneRec->stays, 250);
+  Step(10);
+  EXPECT_EQ(zoneRec->stays, 260);
+  EXPECT_EQ(zoneRec->ends, 0);
+
+  // Taking the floor away wakes the item, which falls out of the zone.
+  engine::Destroy(world().Find("Floor"));
+  Step(60);
+  EXPECT_FALSE(rb->IsSleeping());
+  EXPECT_LT(item->transform().position().y, -1.0f);
+  EXPECT_EQ(zoneRec->ends, 1);
+}
+
+}  // namespace
+}  // namespace physics_test
