@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the worker house, the passageway, the worker hiring panel and their
-materials.
+"""Writes the worker house, the passageway, the worker hiring panel, the black
+image of the save-and-load transition, the second level and their materials.
 
     python3 tools/gen_economy_assets.py [asset-root]
 
@@ -117,11 +117,17 @@ def sign(name, y):
 
 # ------------------------------------------------------------ worker house --
 
-# The house stands behind its pad: the pad is the trigger volume the player
-# stands in, the house itself is solid once it is unlocked.
+# The house stands behind its pad, which marks the trigger volume the player
+# stands in; the house itself is solid once it is unlocked. The house is put
+# with its pad on the pit's rim, and the volume reaches on over the edge and
+# down the wall to the landing below.
 HOUSE_SIZE = (2.4, 1.6, 2.0)
-PAD_SIZE = (1.8, 1.6)  # along x and z
-PAD_Z = -(HOUSE_SIZE[2] / 2 + PAD_SIZE[1] / 2 + 0.1)
+PAD_SIZE = (1.8, 0.8)  # along x and z
+PAD_Z = -(HOUSE_SIZE[2] / 2 + PAD_SIZE[1] / 2)
+TRIGGER_DEPTH = 1.7  # along z, from the house's front
+TRIGGER_Z = -(HOUSE_SIZE[2] / 2 + TRIGGER_DEPTH / 2)
+PAD_REACH_UP = 2.0
+PAD_REACH_DOWN = 10.0  # 40 layers of the pit
 
 
 def slave_house():
@@ -161,8 +167,9 @@ def slave_house():
             # Solid once unlocked; the player pays standing on the pad.
             {"type": "BoxCollider", "size": r3((w, h + 0.6, d)), "center": r3((0, (h + 0.6) / 2, 0)),
              "enabled": False},
-            {"type": "BoxCollider", "index": 1, "isTrigger": True, "size": r3((PAD_SIZE[0], 2.0, PAD_SIZE[1])),
-             "center": r3((0, 1.0, PAD_Z))},
+            {"type": "BoxCollider", "index": 1, "isTrigger": True,
+             "size": r3((PAD_SIZE[0], PAD_REACH_UP + PAD_REACH_DOWN, TRIGGER_DEPTH)),
+             "center": r3((0, (PAD_REACH_UP - PAD_REACH_DOWN) / 2, TRIGGER_Z))},
         ],
         "children": [unlocked, locked, pad],
     }
@@ -318,6 +325,84 @@ def hiring_panel():
     }
 
 
+# ------------------------------------------------------------- black image --
+
+def ui_black():
+    """Its own canvas on top of every other, so the black covers the coins too.
+    The level and the player are set where the scene nests it."""
+    return {
+        "name": "UIBlackCanvas",
+        "components": [{"type": "Canvas", "referenceResolution": [1080, 1920], "sortingOrder": 100}],
+        "children": [{
+            "name": "UIBlack",
+            "components": [
+                {"type": "RectTransform", "sizeDelta": [100, 100]},
+                {"type": "Image", "color": [0, 0, 0, 1], "sprite": "Sprites/UI/Disc"},
+                {"type": "UIBlack", "radius": 30},
+            ],
+        }],
+    }
+
+
+# ------------------------------------------------------------ second level --
+
+# Placed east of the first level, across a bridge behind its passageway.
+# Layout in each level's own space: the pit of 5 x 5 around the origin, the
+# landing along -z, the rim at height 1.
+LEVEL_SPACING = 36.0
+HOUSE_AT = ((-4.3, 1.0, -3.4), (0, -90, 0))  # door towards the landing
+PASSAGE_AT = ((16.2, 1.0, 0.0), (0, 90, 0))  # pad towards the pit, gate across the east edge
+RIM_EDGE = 16.5  # where each level's ground ends
+
+
+def house_entry():
+    return {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",
+            "position": r3(HOUSE_AT[0]), "rotation": r3(HOUSE_AT[1])}
+
+
+def passage_entry(price, next_level):
+    comp = {"type": "Passageway", "price": price}
+    if next_level:
+        comp["nextLevel"] = next_level
+    return {"prefab": "Prefabs/Economy/Passageway", "name": "Passageway",
+            "position": r3(PASSAGE_AT[0]), "rotation": r3(PASSAGE_AT[1]), "components": [comp]}
+
+
+def bridge():
+    """From the first level's edge to this level's, on the passage's line."""
+    gap = LEVEL_SPACING - 2 * RIM_EDGE
+    cx = -LEVEL_SPACING / 2
+    return {"name": "Bridge", "children": [
+        {"name": "Deck", "position": r3((cx, 0.9, 0)), "scale": r3((gap + 0.6, 0.2, GATE_WIDTH)),
+         "components": [{"type": "MeshRenderer", "mesh": "Cube",
+                         "sharedMaterials": ["MaterIals/Level/Planks"]},
+                        {"type": "BoxCollider", "size": [1, 1, 1]}]},
+        box("RailL", (cx, 1.4, -GATE_WIDTH / 2), (gap + 0.6, 0.08, 0.08), "Frame"),
+        box("RailR", (cx, 1.4, GATE_WIDTH / 2), (gap + 0.6, 0.08, 0.08), "Frame"),
+    ]}
+
+
+def mine2():
+    return {
+        "name": "Mine2",
+        "components": [{"type": "Level1", "id": 2, "slaveHouseUnlockPrice": 1200, "workerPrice": 500,
+                        "workerPriceRateIncreasement": 0.5, "upgradePrice": 250,
+                        "upgradePriceRateIncreasement": 0.4, "structureGroup": "Structures",
+                        "slaveHouse": "SlaveHouse", "passageway": "Passageway"}],
+        "children": [
+            {"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit"},
+            {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
+            {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
+            {"prefab": "Prefabs/Structures/Level1Structures", "name": "Structures"},
+            house_entry(),
+            # The last level: its passageway leads nowhere yet.
+            passage_entry(8000, None),
+            bridge(),
+            {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"},
+        ],
+    }
+
+
 # ------------------------------------------------------------------- main --
 
 def main(argv):
@@ -329,6 +414,8 @@ def main(argv):
     write_json(root, "Prefabs/Economy/SlaveHouse.json", slave_house())
     write_json(root, "Prefabs/Economy/Passageway.json", passageway())
     write_json(root, "Prefabs/Uis/UISlaveHouse.json", hiring_panel())
+    write_json(root, "Prefabs/Uis/UIBlack.json", ui_black())
+    write_json(root, "Prefabs/SecondLevel/Mine2.json", mine2())
     return 0
 
 
