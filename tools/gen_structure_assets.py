@@ -31,7 +31,7 @@ STRUCTURES = [
 MATERIALS = {
     "Pad": {"shader": "Lit", "color": [0.45, 0.85, 0.45, 1.0]},
     "SellPad": {"shader": "Lit", "color": [1.0, 0.82, 0.3, 1.0]},
-    "Shed": {"shader": "Lit", "color": [0.78, 0.52, 0.3, 1.0]},
+    "Shed": {"shader": "Lit", "color": [0.42, 0.72, 0.82, 1.0]},
     "Tower": {"shader": "Lit", "color": [0.62, 0.66, 0.74, 1.0]},
     "Hall": {"shader": "Lit", "color": [0.8, 0.36, 0.3, 1.0]},
     "Stall": {"shader": "Lit", "color": [0.66, 0.44, 0.25, 1.0]},
@@ -93,7 +93,9 @@ def structure(name, kind, pad, grid, material):
     sell = kind == "sell"
     area = {"name": "DeliveryArea", "children": [
         box("Pad", (0, 0.03, 0), (PAD[0], 0.06, PAD[1]), "SellPad" if sell else "Pad"),
-        label("Count", 0.55, "0", 0.6),
+        # In the pad's near left corner, clear of the label over a character on it.
+        dict(label("Count", 0.35, "0", 0.6),
+             position=r3((-PAD[0] / 2 + 0.3, 0.35, -PAD[1] / 2 + 0.3))),
     ]}
     children = [area]
     if sell:

@@ -5,7 +5,7 @@
 # structure's reward per item, and the finished structure handing over to the
 # next one.
 #
-# The pit has no way up yet besides the elevator, so this run adds a plain
+# The pit has no way up to the rim yet (that is the elevator's job), so this run adds a plain
 # ramp from the pit floor to the far rim in a copy of the assets.
 #
 # usage: items_delivery.sh <quarry-binary> <source-dir>
