@@ -42,7 +42,9 @@ struct Scene {
   int characters, solids, triggers, items;
 };
 
-Scene SceneAt(int scale) { return {20 * scale, 270 * scale, 130 * scale, 100 * scale}; }
+Scene SceneAt(int scale) {
+  return {20 * scale, 270 * scale, 130 * scale, 100 * scale};
+}
 
 GameObject* BoxAt(engine::World& w, glm::vec3 p, glm::vec3 size, bool trigger) {
   GameObject* o = w.CreateObject("Block");

@@ -33,9 +33,9 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     return BlocksCharacter(self, ignore, static_cast<btCollisionObject*>(proxy->m_clientObject));
   }
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-    btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                : r.m_hitCollisionObject->getWorldTransform().getBasis() *
-                                      r.m_hitNormalLocal;
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     // Surfaces we slide away from, or along, do not stop us.
     if (n.dot(dir) > -1e-4f) return m_closestHitFraction;
     m_closestHitFraction = r.m_hitFraction;

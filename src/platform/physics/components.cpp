@@ -74,7 +74,9 @@ btRigidBody* LiveBody(PhysicsBodyRecord* r) {
   return r->body.get();
 }
 
-CharacterMover* MoverOf(const Rigidbody& rb) { return rb.GetComponent<CharacterMover>(); }
+CharacterMover* MoverOf(const Rigidbody& rb) {
+  return rb.GetComponent<CharacterMover>();
+}
 
 }  // namespace
 
@@ -112,9 +114,15 @@ void Rigidbody::AddForce(glm::vec3 f, ForceMode mode) {
   if (!b || record_->kinematic) return;
   btVector3 v = ToBt(f);
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(v); break;
-    case ForceMode::Acceleration: b->applyCentralForce(v / b->getInvMass()); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(v); break;
+    case ForceMode::Force:
+      b->applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(v / b->getInvMass());
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(v);
+      break;
     case ForceMode::VelocityChange:
       b->setLinearVelocity(b->getLinearVelocity() + v * b->getLinearFactor());
       break;
@@ -127,8 +135,12 @@ void Rigidbody::AddTorque(glm::vec3 t, ForceMode mode) {
   if (!b || record_->kinematic) return;
   btVector3 v = ToBt(t);
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(v); break;
-    case ForceMode::Impulse: b->applyTorqueImpulse(v); break;
+    case ForceMode::Force:
+      b->applyTorque(v);
+      break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(v);
+      break;
     case ForceMode::VelocityChange:
       b->setAngularVelocity(b->getAngularVelocity() + v * b->getAngularFactor());
       break;

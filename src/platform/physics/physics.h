@@ -23,12 +23,11 @@
 #pragma once
 
 #include <cstdint>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <memory>
 #include <vector>
-
-#include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
 #include "platform/scene/scene.h"
 
@@ -64,7 +63,7 @@ class Rigidbody : public Component {
   float drag = 0.0f;          // linear damping per second
   float angularDrag = 0.05f;  // angular damping per second
   bool useGravity = true;
-  bool isKinematic = false;   // moved only by its transform or MovePosition/MoveRotation
+  bool isKinematic = false;  // moved only by its transform or MovePosition/MoveRotation
   bool freezeRotation = false;
 
   static void Reflect(TypeBuilder<Rigidbody>& t);

@@ -12,10 +12,18 @@
 
 namespace engine {
 
-inline btVector3 ToBt(glm::vec3 v) { return btVector3(v.x, v.y, v.z); }
-inline glm::vec3 ToGlm(const btVector3& v) { return glm::vec3(v.x(), v.y(), v.z()); }
-inline btQuaternion ToBt(glm::quat q) { return btQuaternion(q.x, q.y, q.z, q.w); }
-inline glm::quat ToGlm(const btQuaternion& q) { return glm::quat(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(glm::vec3 v) {
+  return btVector3(v.x, v.y, v.z);
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+  return glm::vec3(v.x(), v.y(), v.z());
+}
+inline btQuaternion ToBt(glm::quat q) {
+  return btQuaternion(q.x, q.y, q.z, q.w);
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+  return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
 inline bool SameVec(glm::vec3 a, glm::vec3 b) {
   glm::vec3 d = glm::abs(a - b);
   return d.x < 1e-5f && d.y < 1e-5f && d.z < 1e-5f;
@@ -27,8 +35,8 @@ struct PhysicsObjectInfo {
   enum Kind : uint8_t { kColliderObject, kBodyObject };
   Kind kind = kColliderObject;
   int layer = 0;
-  bool hasBody = false;   // a Rigidbody or a character: its pairs produce callbacks
-  bool collides = true;   // false for a body without shapes
+  bool hasBody = false;         // a Rigidbody or a character: its pairs produce callbacks
+  bool collides = true;         // false for a body without shapes
   const void* group = nullptr;  // pairs inside one group (one body) are never made
 };
 
@@ -95,7 +103,7 @@ struct PairState {
   PhysicsColliderRecord* ra = nullptr;
   PhysicsColliderRecord* rb = nullptr;
   Handle<Collider> a, b;
-  bool announced = false;  // its begin (or contact) callback is under way
+  bool announced = false;             // its begin (or contact) callback is under way
   bool sentA = false, sentB = false;  // which sides heard the begin
   bool seen = false;                  // found in this step
 };

@@ -44,8 +44,7 @@ struct Piece {
   int child;
 };
 
-int Pieces(const btCollisionObject* o, Piece out[], int capacity,
-           std::vector<Piece>& overflow) {
+int Pieces(const btCollisionObject* o, Piece out[], int capacity, std::vector<Piece>& overflow) {
   const btCollisionShape* s = o->getCollisionShape();
   if (s->isConvex()) {
     out[0] = {static_cast<const btConvexShape*>(s), o->getWorldTransform(), -1};
@@ -58,8 +57,8 @@ int Pieces(const btCollisionObject* o, Piece out[], int capacity,
   for (int i = 0; i < n; ++i) {
     const btCollisionShape* child = c->getChildShape(i);
     if (!child->isConvex()) continue;
-    Piece p{static_cast<const btConvexShape*>(child), o->getWorldTransform() * c->getChildTransform(i),
-            i};
+    Piece p{static_cast<const btConvexShape*>(child),
+            o->getWorldTransform() * c->getChildTransform(i), i};
     if (i < capacity) {
       out[i] = p;
     } else {
@@ -143,8 +142,7 @@ PhysicsColliderRecord* PhysicsWorld::Impl::Resolve(const btCollisionObject* o, i
 
 PhysicsBodyRecord* PhysicsWorld::Impl::FindBody(Collider* c) const {
   for (const Transform* t = &c->transform(); t; t = t->parent()) {
-    if (auto* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->record_)
-      return rb->record_;
+    if (auto* rb = t->gameObject().GetComponent<Rigidbody>(); rb && rb->record_) return rb->record_;
   }
   return nullptr;
 }
@@ -206,7 +204,8 @@ std::array<float, 7> PhysicsWorld::Impl::ShapeParams(const PhysicsColliderRecord
       p[3] = m->radius, p[4] = m->height;
       break;
     }
-    case PhysicsColliderRecord::kNoShape: break;
+    case PhysicsColliderRecord::kNoShape:
+      break;
   }
   return p;
 }
@@ -244,7 +243,8 @@ std::unique_ptr<btCollisionShape> PhysicsWorld::Impl::BuildShape(PhysicsCollider
       auto* m = static_cast<CharacterMover*>(c);
       return Capsule(std::abs(m->radius) * std::max(s.x, s.z), std::abs(m->height) * s.y, 1);
     }
-    case PhysicsColliderRecord::kNoShape: break;
+    case PhysicsColliderRecord::kNoShape:
+      break;
   }
   return nullptr;
 }
@@ -391,7 +391,8 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord* b) {
     return;
   }
   btTransform bodyPose = BodyWorldPose(b);
-  for (PhysicsColliderRecord* p : b->parts) p->localPose = bodyPose.inverse() * ColliderWorldPose(p);
+  for (PhysicsColliderRecord* p : b->parts)
+    p->localPose = bodyPose.inverse() * ColliderWorldPose(p);
   std::unique_ptr<btCompoundShape> compound;
   btCollisionShape* shape = &b->empty;
   if (b->parts.size() == 1 && SamePose(b->parts[0]->localPose, btTransform::getIdentity())) {
@@ -431,8 +432,8 @@ void PhysicsWorld::Impl::ApplyBodySettings(PhysicsBodyRecord* b) {
     body->setAngularVelocity(btVector3(0, 0, 0));
     body->forceActivationState(DISABLE_DEACTIVATION);
   } else {
-    body->setCollisionFlags(flags & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
-                                      btCollisionObject::CF_STATIC_OBJECT));
+    body->setCollisionFlags(
+        flags & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT));
     float mass = std::max(b->mass, 1e-4f);
     btVector3 inertia(0, 0, 0);
     if (b->parts.empty()) {
@@ -641,8 +642,7 @@ void PhysicsWorld::Impl::Sync() {
       if (!b->kinematic) body->setInterpolationWorldTransform(pose);
       if (b->inWorld) dynamics.updateSingleAabb(body);
       body->activate(true);
-      b->rb->transform().SetPositionAndRotation(ToGlm(pose.getOrigin()),
-                                                ToGlm(pose.getRotation()));
+      b->rb->transform().SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
       b->appliedVersion = b->rb->transform().version();
     }
   }
@@ -691,7 +691,8 @@ void PhysicsWorld::Impl::Step(float dt) {
     Transform& t = b->rb->transform();
     t.SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
     b->appliedVersion = t.version();
-    for (PhysicsColliderRecord* p : b->parts) p->appliedVersion = p->collider->transform().version();
+    for (PhysicsColliderRecord* p : b->parts)
+      p->appliedVersion = p->collider->transform().version();
   }
   CollectAndDeliver();
 }
@@ -716,8 +717,8 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
       if (!r0->hasBody && !r1->hasBody) continue;
       if (pt.getDistance() > kContactBeginDistance) {
         // Far enough only to keep a contact that has begun.
-        auto it = pairs.find(PairKey{std::min(r0->serial, r1->serial),
-                                     std::max(r0->serial, r1->serial), false});
+        auto it = pairs.find(
+            PairKey{std::min(r0->serial, r1->serial), std::max(r0->serial, r1->serial), false});
         if (it != pairs.end()) it->second.seen = true;
         continue;
       }
@@ -767,8 +768,7 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
     PairState& st = it->second;
     const PairKey& key = it->first;
     if (!st.seen) {
-      if (key.overlap && (st.sentA || st.sentB))
-        ends.push_back({st.a, st.b, st.sentA, st.sentB});
+      if (key.overlap && (st.sentA || st.sentB)) ends.push_back({st.a, st.b, st.sentA, st.sentB});
       it = pairs.erase(it);
       continue;
     }
@@ -850,10 +850,18 @@ void PhysicsWorld::Impl::SendTo(Collider* self, const Handle<Collider>& other, E
     if (!o) return;
     if (!c || !c->isActiveAndEnabled()) continue;
     switch (e) {
-      case Event::kOverlapBegin: c->OnOverlapBegin(*o); break;
-      case Event::kOverlapStay: c->OnOverlapStay(*o); break;
-      case Event::kOverlapEnd: c->OnOverlapEnd(*o); break;
-      case Event::kContact: c->OnContact(*o); break;
+      case Event::kOverlapBegin:
+        c->OnOverlapBegin(*o);
+        break;
+      case Event::kOverlapStay:
+        c->OnOverlapStay(*o);
+        break;
+      case Event::kOverlapEnd:
+        c->OnOverlapEnd(*o);
+        break;
+      case Event::kContact:
+        c->OnContact(*o);
+        break;
     }
   }
 }
@@ -862,7 +870,9 @@ void PhysicsWorld::Impl::SendTo(Collider* self, const Handle<Collider>& other, E
 
 namespace {
 
-bool LayerInMask(int layer, uint32_t mask) { return (mask >> (layer & 31)) & 1u; }
+bool LayerInMask(int layer, uint32_t mask) {
+  return (mask >> (layer & 31)) & 1u;
+}
 
 struct RayCallback : btCollisionWorld::RayResultCallback {
   RayCallback(btVector3 from, btVector3 to, uint32_t mask, bool triggers, bool all)
@@ -876,9 +886,9 @@ struct RayCallback : btCollisionWorld::RayResultCallback {
     PhysicsColliderRecord* rec = PhysicsWorld::Impl::Resolve(r.m_collisionObject, child);
     if (!rec || !LayerInMask(rec->layer, mask) || (rec->trigger && !triggers))
       return m_closestHitFraction;
-    btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                : r.m_collisionObject->getWorldTransform().getBasis() *
-                                      r.m_hitNormalLocal;
+    btVector3 n = normalInWorld
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (n.length2() > 0) n.normalize();
     hits.push_back({rec, r.m_hitFraction, n});
     m_collisionObject = r.m_collisionObject;
@@ -942,10 +952,9 @@ bool PhysicsWorld::Impl::Raycast(glm::vec3 origin, glm::vec3 direction, float ma
   RayCallback cb(from, to, layerMask, triggers == TriggerQuery::Collide, false);
   dynamics.rayTest(from, to, cb);
   if (cb.hits.empty()) return false;
-  auto best = std::min_element(cb.hits.begin(), cb.hits.end(),
-                               [](const RayCallback::Hit& a, const RayCallback::Hit& b) {
-                                 return a.fraction < b.fraction;
-                               });
+  auto best = std::min_element(
+      cb.hits.begin(), cb.hits.end(),
+      [](const RayCallback::Hit& a, const RayCallback::Hit& b) { return a.fraction < b.fraction; });
   if (hit) *hit = MakeHit(*best, origin, dir, length);
   return true;
 }
@@ -962,7 +971,8 @@ struct SphereContacts : btCollisionWorld::ContactResultCallback {
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 1e-4f) return 0;
     bool selfFirst = w0->getCollisionObject() == self;
-    const btCollisionObject* other = selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
+    const btCollisionObject* other =
+        selfFirst ? w1->getCollisionObject() : w0->getCollisionObject();
     if (PhysicsColliderRecord* r = PhysicsWorld::Impl::Resolve(other, selfFirst ? i1 : i0))
       found.push_back(r);
     return 0;
@@ -1020,7 +1030,9 @@ void PhysicsWorld::Impl::SetGravity(glm::vec3 g) {
 
 // ------------------------------------------------------- PhysicsWorld API --
 
-void PhysicsWorld::OnFixedStep(float dt) { impl_->Step(dt); }
+void PhysicsWorld::OnFixedStep(float dt) {
+  impl_->Step(dt);
+}
 
 bool PhysicsWorld::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance,
                            uint32_t layerMask, RaycastHit* hit, TriggerQuery triggers) {
@@ -1035,25 +1047,39 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(glm::vec3 center, float radiu
                                                    uint32_t layerMask, TriggerQuery triggers) {
   return impl_->OverlapSphere(center, radius, layerMask, triggers);
 }
-void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) { impl_->SetIgnore(a, b, ignore); }
+void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
+  impl_->SetIgnore(a, b, ignore);
+}
 bool PhysicsWorld::GetIgnoreLayerCollision(int a, int b) const {
   if (a < 0 || a > 31 || b < 0 || b > 31) return false;
   return impl_->Ignored(a, b);
 }
-glm::vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
-void PhysicsWorld::SetGravity(glm::vec3 g) { impl_->SetGravity(g); }
+glm::vec3 PhysicsWorld::gravity() const {
+  return impl_->gravity;
+}
+void PhysicsWorld::SetGravity(glm::vec3 g) {
+  impl_->SetGravity(g);
+}
 void PhysicsWorld::SyncTransforms() {
   impl_->Sync();
   impl_->lastQuerySyncFrame = impl_->world.time().frameCount;
 }
-size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
-size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
-size_t PhysicsWorld::overlapPairCount() const { return impl_->pairs.size(); }
+size_t PhysicsWorld::colliderCount() const {
+  return impl_->colliders.size();
+}
+size_t PhysicsWorld::bodyCount() const {
+  return impl_->bodies.size();
+}
+size_t PhysicsWorld::overlapPairCount() const {
+  return impl_->pairs.size();
+}
 
 // ------------------------------------------------------------ Physics API --
 
 namespace {
-PhysicsWorld& Current() { return World::Current().System<PhysicsWorld>(); }
+PhysicsWorld& Current() {
+  return World::Current().System<PhysicsWorld>();
+}
 }  // namespace
 
 bool Physics::Raycast(glm::vec3 origin, glm::vec3 direction, float maxDistance, uint32_t layerMask,
@@ -1079,8 +1105,14 @@ void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
 bool Physics::GetIgnoreLayerCollision(int a, int b) {
   return Current().GetIgnoreLayerCollision(a, b);
 }
-glm::vec3 Physics::gravity() { return Current().gravity(); }
-void Physics::SetGravity(glm::vec3 g) { Current().SetGravity(g); }
-void Physics::SyncTransforms() { Current().SyncTransforms(); }
+glm::vec3 Physics::gravity() {
+  return Current().gravity();
+}
+void Physics::SetGravity(glm::vec3 g) {
+  Current().SetGravity(g);
+}
+void Physics::SyncTransforms() {
+  Current().SyncTransforms();
+}
 
 }  // namespace engine

@@ -41,10 +41,10 @@ TEST_P(Push, ChangesVelocityAtOnceByMode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, Push,
-    ::testing::Values(PushCase{"ImpulseOnMassOne", 1, ForceMode::Impulse, {0, 4, 0}, {0, 4, 0}},
-                      PushCase{"ImpulseOnMassTwo", 2, ForceMode::Impulse, {0, 4, 0}, {0, 2, 0}},
-                      PushCase{"VelocityChangeIgnoresMass", 2, ForceMode::VelocityChange,
-                               {1, 4, 0}, {1, 4, 0}}),
+    ::testing::Values(
+        PushCase{"ImpulseOnMassOne", 1, ForceMode::Impulse, {0, 4, 0}, {0, 4, 0}},
+        PushCase{"ImpulseOnMassTwo", 2, ForceMode::Impulse, {0, 4, 0}, {0, 2, 0}},
+        PushCase{"VelocityChangeIgnoresMass", 2, ForceMode::VelocityChange, {1, 4, 0}, {1, 4, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ForceActsOverOneStep) {
@@ -182,7 +182,8 @@ TEST_F(PhysicsTest, PrefabDataSetsFieldsAndTemplatesGetNoPhysics) {
   engine::Bounds b = box->bounds();
   EXPECT_NEAR(b.center.y, 4.5f, 1e-5f);
   EXPECT_NEAR(b.extents.x, 1.0f, 1e-4f);
-  auto* pill = crate->transform().Find("Pill")->gameObject().GetComponent<engine::CapsuleCollider>();
+  auto* pill =
+      crate->transform().Find("Pill")->gameObject().GetComponent<engine::CapsuleCollider>();
   ASSERT_TRUE(pill);
   EXPECT_EQ(pill->direction, 2);
   EXPECT_NEAR(pill->bounds().extents.z, 0.75f, 1e-4f);

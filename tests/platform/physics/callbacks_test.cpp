@@ -241,8 +241,7 @@ TEST_F(PhysicsTest, CallbacksMayDisableOrDestroyTheOtherSide) {
       EXPECT_TRUE(probeRec->log.empty());
     } else {
       // Destruction waits for the end of the frame: one stay, then the end.
-      EXPECT_EQ(zoneRec->log,
-                (std::vector<std::string>{"begin:Probe", "stay:Probe", "end:Probe"}));
+      EXPECT_EQ(zoneRec->log, (std::vector<std::string>{"begin:Probe", "stay:Probe", "end:Probe"}));
       EXPECT_FALSE(probeHandle);
     }
     engine::Destroy(zone);

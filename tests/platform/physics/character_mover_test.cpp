@@ -52,7 +52,7 @@ TEST_F(PhysicsTest, CharacterSlidesAlongAWallInsteadOfStopping) {
   }
   glm::vec3 p = hero->transform().position();
   EXPECT_NEAR(p.z, 1.5f - 0.5f - kSkin, 0.02f);  // held off the wall by the skin
-  EXPECT_GT(p.x, 3.8f);                         // kept most of the sideways motion
+  EXPECT_GT(p.x, 3.8f);                          // kept most of the sideways motion
   EXPECT_NEAR(p.y, kSkin, 1e-3f);
   EXPECT_TRUE(seen & engine::kCollidedSides);
   EXPECT_TRUE(hero->isGrounded());
@@ -124,7 +124,8 @@ TEST_P(CharacterContact, BeginsOnceOnBothSidesAndShovesTheBody) {
   CharacterMover* hero = Character("Hero", {0, kSkin, 0});
   hero->Move({0, -1, 0});
   auto* heroRec = hero->gameObject().AddComponent<Recorder>();
-  GameObject* crate = Object("Crate", GetParam().dropOnto ? glm::vec3(0, 3, 0) : glm::vec3(2, 0.25f, 0));
+  GameObject* crate =
+      Object("Crate", GetParam().dropOnto ? glm::vec3(0, 3, 0) : glm::vec3(2, 0.25f, 0));
   Box(crate, {0.5f, 0.5f, 0.5f});
   Body(crate, false, 0.5f);
   auto* crateRec = crate->AddComponent<Recorder>();

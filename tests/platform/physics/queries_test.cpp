@@ -46,7 +46,8 @@ class Ray : public RayScene, public ::testing::WithParamInterface<RayCase> {};
 TEST_P(Ray, RespectsMaskDistanceAndTriggers) {
   const RayCase& c = GetParam();
   RaycastHit hit;
-  bool got = engine::Physics::Raycast({0, 0, -2}, {0, 0, 3}, c.maxDistance, c.mask, &hit, c.triggers);
+  bool got =
+      engine::Physics::Raycast({0, 0, -2}, {0, 0, 3}, c.maxDistance, c.mask, &hit, c.triggers);
   if (!c.expected) {
     EXPECT_FALSE(got);
     return;
@@ -94,9 +95,9 @@ TEST_F(RayScene, RaycastAllListsHitsNearestFirst) {
   std::vector<std::string> names;
   for (auto& h : hits) names.push_back(h.gameObject->name);
   EXPECT_EQ(names, (std::vector<std::string>{"Gate", "Hidden", "Near", "Far"}));
-  EXPECT_EQ(engine::Physics::RaycastAll({0, 0, -2}, {0, 0, 1}, 5, kLayer0, TriggerQuery::Ignore)
-                .size(),
-            1u);
+  EXPECT_EQ(
+      engine::Physics::RaycastAll({0, 0, -2}, {0, 0, 1}, 5, kLayer0, TriggerQuery::Ignore).size(),
+      1u);
 }
 
 TEST_F(RayScene, OverlapSphereRespectsMaskAndTriggers) {
