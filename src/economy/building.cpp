@@ -31,7 +31,9 @@ void Building::Reflect(engine::TypeBuilder<Building>& t) {
 
 namespace {
 // One item per block at least: a price below 1 would divide by zero.
-int BlockPrice(int perBlockPrice) { return perBlockPrice < 1 ? 1 : perBlockPrice; }
+int BlockPrice(int perBlockPrice) {
+  return perBlockPrice < 1 ? 1 : perBlockPrice;
+}
 }  // namespace
 
 void Building::InIt(int cur, int price) {
@@ -83,7 +85,8 @@ void Building::BlockShowCheck() {
       if (marker->gameObject().activeSelf()) marker->gameObject().SetActive(false);
     if (sellArea && !sellArea->activeSelf()) sellArea->SetActive(true);
   }
-  if (auto* text = stageText.get()) text->SetText(std::to_string(SaturatingSub(total, curLoadCapacity)));
+  if (auto* text = stageText.get())
+    text->SetText(std::to_string(SaturatingSub(total, curLoadCapacity)));
 }
 
 void Building::OnStart() {
@@ -96,8 +99,8 @@ void Building::OnStart() {
 
 void Building::OnUpdate() {
   if (!player) player = engine::Find("Player");
-  playerDistance = player ? glm::distance(transform().position(), player->transform().position())
-                          : INFINITY;
+  playerDistance =
+      player ? glm::distance(transform().position(), player->transform().position()) : INFINITY;
 }
 
 void Building::OnOverlapStay(engine::Collider& other) {

@@ -31,9 +31,12 @@ void Structure::Reflect(engine::TypeBuilder<Structure>& t) {
 
 void engine::FieldTraits<StructureInfo>::Read(StructureInfo& f, const Json& j, ReadContext& ctx) {
   if (!j.is_object()) return;
-  if (j.contains("structure")) FieldTraits<Handle<Structure>>::Read(f.structure, j["structure"], ctx);
-  if (j.contains("structurePrice")) FieldTraits<int>::Read(f.structurePrice, j["structurePrice"], ctx);
-  if (j.contains("perMoneyReward")) FieldTraits<int>::Read(f.perMoneyReward, j["perMoneyReward"], ctx);
+  if (j.contains("structure"))
+    FieldTraits<Handle<Structure>>::Read(f.structure, j["structure"], ctx);
+  if (j.contains("structurePrice"))
+    FieldTraits<int>::Read(f.structurePrice, j["structurePrice"], ctx);
+  if (j.contains("perMoneyReward"))
+    FieldTraits<int>::Read(f.perMoneyReward, j["perMoneyReward"], ctx);
 }
 
 void engine::FieldTraits<StructureInfo>::Copy(StructureInfo& d, const StructureInfo& s,
@@ -77,7 +80,8 @@ void Structure::OnStart() {
 void Structure::OnUpdate() {
   if (!player) player = engine::Find("Player");
   if (player && deliveryArea)
-    playerDistance = glm::distance(deliveryArea->transform().position(), player->transform().position());
+    playerDistance =
+        glm::distance(deliveryArea->transform().position(), player->transform().position());
   else
     playerDistance = INFINITY;
 }
@@ -88,7 +92,9 @@ void Structure::SetText(int value) {
     text->SetText(std::to_string(value));
 }
 
-void Structure::SellAreaUpdate() { SetText(currentDeliveredNum); }
+void Structure::SellAreaUpdate() {
+  SetText(currentDeliveredNum);
+}
 
 void Structure::StructureUpdate() {
   const int count = static_cast<int>(blocks.size());
@@ -127,7 +133,8 @@ void Structure::Refresh() {
 
 void Structure::RenderSwitch() {
   if (blockGroup)
-    if (auto* whole = blockGroup->GetComponent<engine::MeshRenderer>()) whole->SetEnabled(isFinished);
+    if (auto* whole = blockGroup->GetComponent<engine::MeshRenderer>())
+      whole->SetEnabled(isFinished);
   for (auto& h : blocks)
     if (h)
       if (auto* piece = h->GetComponent<engine::MeshRenderer>()) piece->SetEnabled(!isFinished);
@@ -138,7 +145,9 @@ void Structure::SetCurrent(bool on) {
   if (auto* volume = GetComponent<engine::Collider>()) volume->SetEnabled(on);
 }
 
-bool Structure::IsCurrent() const { return deliveryArea && deliveryArea->activeSelf(); }
+bool Structure::IsCurrent() const {
+  return deliveryArea && deliveryArea->activeSelf();
+}
 
 glm::vec3 Structure::DeliveryPoint() const {
   return deliveryArea ? deliveryArea->transform().position() : transform().position();

@@ -6,7 +6,9 @@
 
 namespace {
 
-engine::Json Vec3(glm::vec3 v) { return engine::Json::array({v.x, v.y, v.z}); }
+engine::Json Vec3(glm::vec3 v) {
+  return engine::Json::array({v.x, v.y, v.z});
+}
 
 const bool kRegistered = [] {
   RegisterLevelDumpField("structures", [](Level1& level, engine::Json& entry) {

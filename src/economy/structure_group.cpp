@@ -12,7 +12,9 @@ void StructureGroup::Reflect(engine::TypeBuilder<StructureGroup>& t) {
       .Field("totalDeliveredNum", &StructureGroup::totalDeliveredNum);
 }
 
-void StructureGroup::Init(int total) { totalDeliveredNum = total; }
+void StructureGroup::Init(int total) {
+  totalDeliveredNum = total;
+}
 
 void StructureGroup::OnCreate() {
   // A group nested into a level serves that level unless the level names another.

@@ -41,7 +41,8 @@ void Prop::StateSwitch(EPropState state) {
       return;
   }
   if (auto* renderer = GetComponent<engine::MeshRenderer>())
-    if (auto material = engine::Resources::Load<engine::Material>(PropMaterialPath(propType, state)))
+    if (auto material =
+            engine::Resources::Load<engine::Material>(PropMaterialPath(propType, state)))
       renderer->SetSharedMaterial(std::move(material));
 }
 
@@ -156,4 +157,6 @@ void Prop::OnContact(engine::Collider& other) {
   TranslateTo(slot->position(), 0.2f, 2.0f);
 }
 
-void Prop::OnDestroy() { engine::Tween::Kill(transform()); }
+void Prop::OnDestroy() {
+  engine::Tween::Kill(transform());
+}

@@ -25,12 +25,13 @@ void PropStack::Reflect(engine::TypeBuilder<PropStack>& t) {
 namespace {
 // A grid needs at least one row of one slot; the template promises it, this
 // keeps a bad template from dividing by zero.
-int AtLeastOne(int v) { return v < 1 ? 1 : v; }
+int AtLeastOne(int v) {
+  return v < 1 ? 1 : v;
+}
 }  // namespace
 
 void PropStack::AddSlot() {
-  engine::GameObject* slot =
-      gameObject().world().CreateObject("slot" + std::to_string(slotIndex));
+  engine::GameObject* slot = gameObject().world().CreateObject("slot" + std::to_string(slotIndex));
   auto* container = slot->AddComponent<PropContainer>();
   container->slotIndex = slotIndex;
   slot->transform().SetParent(&transform(), true);
@@ -129,7 +130,9 @@ void PropStack::OnUpdate() {
     character->curLoadCapacity = LoadedSlotNum();
 }
 
-bool PropContainer::HoldsProp() const { return HoldsLiveProp(gameObject()); }
+bool PropContainer::HoldsProp() const {
+  return HoldsLiveProp(gameObject());
+}
 
 void PropContainer::OnUpdate() {
   const bool holds = HoldsProp();

@@ -57,7 +57,8 @@ class PropContainer : public engine::Component {
   int slotIndex = 0;
 
   static void Reflect(engine::TypeBuilder<PropContainer>& t) {
-    t.Field("isContaining", &PropContainer::isContaining).Field("slotIndex", &PropContainer::slotIndex);
+    t.Field("isContaining", &PropContainer::isContaining)
+        .Field("slotIndex", &PropContainer::slotIndex);
   }
   // Whether an active item sits in this slot or below it now.
   bool HoldsProp() const;

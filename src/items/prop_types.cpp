@@ -16,7 +16,7 @@ std::string_view EPropTypeName(EPropType type) {
 std::string_view EPropStateName(EPropState state) {
   auto i = static_cast<int32_t>(state);
   return i >= 0 && i < static_cast<int32_t>(kStateNames.size()) ? kStateNames[i]
-                                                                 : std::string_view{};
+                                                                : std::string_view{};
 }
 
 std::optional<EPropType> EPropTypeFromName(std::string_view name) {

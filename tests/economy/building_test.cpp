@@ -26,8 +26,9 @@ engine::Json BuildingJson(glm::vec3 at, int cur = 0) {
              {"pauseTime", 0.2},
              {"sellPrice", 4},
              {"curLoadCapacity", cur},
-             {"blocks", {"Groups/Walls/B0", "Groups/Walls/B1", "Groups/Walls/B2", "Groups/Roof/B3",
-                         "Groups/Roof/B4"}},
+             {"blocks",
+              {"Groups/Walls/B0", "Groups/Walls/B1", "Groups/Walls/B2", "Groups/Roof/B3",
+               "Groups/Roof/B4"}},
              {"sellArea", "SellArea"},
              {"stageText", "Sign"}}}},
           {"children",
@@ -51,9 +52,13 @@ int Shown(const Building& b) {
   return n;
 }
 
-std::string Sign(const Building& b) { return b.stageText ? b.stageText->text : "<none>"; }
+std::string Sign(const Building& b) {
+  return b.stageText ? b.stageText->text : "<none>";
+}
 
-bool MarkerShown(const Building& b) { return b.transform().GetChild(0)->gameObject().activeSelf(); }
+bool MarkerShown(const Building& b) {
+  return b.transform().GetChild(0)->gameObject().activeSelf();
+}
 
 TEST(BuildingTest, BlockInitListsEachGroupBottomUp) {
   ItemScene s;

@@ -80,8 +80,12 @@ inline bool Current(const Structure& s) {
   return s.deliveryArea->activeSelf() && s.GetComponent<engine::Collider>()->enabled();
 }
 
-inline float TimerOf(const Structure& s) { return s.Timer(); }
-inline float TimerOf(const Building& b) { return b.timer; }
+inline float TimerOf(const Structure& s) {
+  return s.Timer();
+}
+inline float TimerOf(const Building& b) {
+  return b.timer;
+}
 
 // Calls the overlap hook as physics steps would, one call per step, until a
 // delivery resets the timer (or `limit` calls), then steps a frame so that the

@@ -20,7 +20,8 @@ StructureGroup* Spawn(ItemScene& s, const std::vector<Spec>& specs, int total = 
 
 TEST(StructureTest, GroupHandsPricesAndRewardsToItsStructuresOnCreation) {
   ItemScene s;
-  StructureGroup* g = Spawn(s, {{"A", false, 10, 3, 4}, {"B", false, 20, 5, 4}, {"Sell", true, 99, 1, 0}});
+  StructureGroup* g =
+      Spawn(s, {{"A", false, 10, 3, 4}, {"B", false, 20, 5, 4}, {"Sell", true, 99, 1, 0}});
   ASSERT_NE(g, nullptr);
   EXPECT_EQ(StructureAt(*g, 0)->price, 10);
   EXPECT_EQ(StructureAt(*g, 1)->perItemMoneyReward, 5);
@@ -53,7 +54,8 @@ TEST(StructureTest, BlocksFollowDeliveriesAndTheGroupMovesOnWhenFinished) {
     int delivered, blocks;
     const char* label;
   };
-  const Step steps[] = {{1, 0, "9"}, {2, 0, "8"}, {3, 1, "7"}, {5, 2, "5"}, {8, 3, "2"}, {9, 3, "1"}};
+  const Step steps[] = {{1, 0, "9"}, {2, 0, "8"}, {3, 1, "7"},
+                        {5, 2, "5"}, {8, 3, "2"}, {9, 3, "1"}};
   int done = 0;
   for (const Step& st : steps) {
     while (done < st.delivered) {
@@ -75,7 +77,8 @@ TEST(StructureTest, BlocksFollowDeliveriesAndTheGroupMovesOnWhenFinished) {
   EXPECT_EQ(ActiveBlocks(*hut), 4);
   EXPECT_EQ(Label(*hut), "0");
   EXPECT_TRUE(whole->enabled());
-  for (const auto& b : hut->blocks) EXPECT_FALSE(b->GetComponent<engine::MeshRenderer>()->enabled());
+  for (const auto& b : hut->blocks)
+    EXPECT_FALSE(b->GetComponent<engine::MeshRenderer>()->enabled());
   EXPECT_EQ(g->currentStructure.get(), hut);
   s.Frame();
   EXPECT_EQ(g->currentStructure.get(), sell);
@@ -219,8 +222,11 @@ TEST(StructureTest, FarDeliveriesPayAtOnceUnlessTheTopViewIsOn) {
     bool topView;
     bool flies;
   };
-  const Case cases[] = {{3.0f, false, true}, {9.9f, false, true}, {10.0f, false, false},
-                        {25.0f, false, false}, {25.0f, true, true}};
+  const Case cases[] = {{3.0f, false, true},
+                        {9.9f, false, true},
+                        {10.0f, false, false},
+                        {25.0f, false, false},
+                        {25.0f, true, true}};
   for (const Case& k : cases) {
     ItemScene s;
     s.MakeDisplay();

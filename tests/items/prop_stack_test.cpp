@@ -20,8 +20,8 @@ TEST(PropStackTest, GridOfThreeByThreeHasTwentyThreeLayersOf207Slots) {
     int k;
     glm::vec3 cell;  // column, layer, row
   };
-  const Case cases[] = {{0, {0, 0, 0}},   {2, {2, 0, 0}},    {3, {0, 0, 1}},  {8, {2, 0, 2}},
-                        {9, {0, 1, 0}},   {13, {1, 1, 1}},   {205, {1, 22, 2}}, {206, {2, 22, 2}}};
+  const Case cases[] = {{0, {0, 0, 0}}, {2, {2, 0, 0}},  {3, {0, 0, 1}},    {8, {2, 0, 2}},
+                        {9, {0, 1, 0}}, {13, {1, 1, 1}}, {205, {1, 22, 2}}, {206, {2, 22, 2}}};
   for (const Case& k : cases) {
     engine::GameObject* slot = c.stack->slots[k.k].get();
     ASSERT_NE(slot, nullptr);

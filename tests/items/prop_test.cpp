@@ -115,7 +115,7 @@ TEST(PropTest, TouchOnlyByCharactersAndOnlyWhenFree) {
     bool taken;
   };
   const Case cases[] = {
-      {"Player", EPropState::InFreedom, true},  {"Worker", EPropState::InFreedom, true},
+      {"Player", EPropState::InFreedom, true},    {"Worker", EPropState::InFreedom, true},
       {"Untagged", EPropState::InFreedom, false}, {"Player", EPropState::InDirt, false},
       {"Worker", EPropState::InStack, false},
   };
@@ -126,7 +126,8 @@ TEST(PropTest, TouchOnlyByCharactersAndOnlyWhenFree) {
     Prop* p = s.MakeProp(EPropType::Stone, {1, 0, 0}, k.state);
     s.Frame();
     s.Touch(*p, c);
-    EXPECT_EQ(p->transform().parent() != nullptr, k.taken) << k.tag << " " << EPropStateName(k.state);
+    EXPECT_EQ(p->transform().parent() != nullptr, k.taken)
+        << k.tag << " " << EPropStateName(k.state);
     EXPECT_EQ(c.player->curLoadCapacity, k.taken ? 1 : 0);
   }
 }

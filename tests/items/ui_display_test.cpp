@@ -95,7 +95,8 @@ TEST(UIDisplayTest, ScatterStaysWithinOneHundredFiftyOfTheOrigin) {
   auto icons = Icons(*d);
   ASSERT_EQ(icons.size(), 20u);
   s.Frames(s.FramesFor(0.25f));
-  for (auto* icon : icons) EXPECT_LE(glm::length(icon->transform().localPosition()), 150.0f + 1e-3f);
+  for (auto* icon : icons)
+    EXPECT_LE(glm::length(icon->transform().localPosition()), 150.0f + 1e-3f);
 }
 
 TEST(UIDisplayTest, DestroyedIconPaysNothing) {
