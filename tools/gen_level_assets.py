@@ -437,7 +437,8 @@ def ground(x0, x1, z0, z1, name):
     cy, sy = span(FLOOR, SURFACE - top)
     return {"name": name, "children": [
         box("Soil", (cx, cy, cz), (sx, sy, sz), ["MaterIals/Level/GroundSide"]),
-        box("Grass", (cx, SURFACE - top / 2, cz), (sx, top, sz), ["MaterIals/Level/Grass"]),
+        box("Grass", (cx, SURFACE - top / 2, cz), (sx, top, sz), ["MaterIals/Level/Grass"],
+            extra=[{"type": "NavSurface"}]),
     ]}
 
 
@@ -543,7 +544,8 @@ def decor():
         if i % 3 == 2:
             s = rnd.uniform(0.35, 0.6)
             items.append(box(f"Rock{i}", (x, SURFACE + s * 0.35, z), (s, s * 0.7, s * 0.85),
-                             ["MaterIals/Level/Rock"], collider=True))
+                             ["MaterIals/Level/Rock"], collider=True,
+                             extra=[{"type": "NavObstacle"}]))
         else:
             h = rnd.uniform(0.8, 1.2)
             tiers = [box(f"Leaves{j}", (0, 0.55 + h * (0.22 + 0.3 * j), 0),
@@ -551,7 +553,8 @@ def decor():
                      for j, w in enumerate((0.95, 0.7, 0.42))]
             items.append({"name": f"Tree{i}", "position": r3((x, SURFACE, z)),
                           "rotation": [0, round(rnd.uniform(0, 90), 1), 0], "children": [
-                              box("Trunk", (0, 0.3, 0), (0.2, 0.6, 0.2), ["MaterIals/Level/Trunk"]),
+                              box("Trunk", (0, 0.3, 0), (0.2, 0.6, 0.2), ["MaterIals/Level/Trunk"],
+                                  extra=[{"type": "NavObstacle"}]),
                           ] + tiers})
     return {"name": "Decor", "children": items}
 

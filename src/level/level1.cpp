@@ -13,6 +13,7 @@
 #include "level/mineral.h"
 #include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
+#include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
@@ -94,6 +95,9 @@ void Level1::CreateJoystick() {
 void Level1::OnStart() {
   if (Ladders* l = ladder.get()) l->gameObject().SetActive(false);
   curPlayer = gameObject().world().FindWithTag("Player");
+  // Workers walk the surface on agents; the surface never changes with the
+  // depth, so one bake when the level starts serves it for good.
+  engine::NavMesh::Bake(gameObject());
   if (FirstSavedGame()) return;  // the load or the passageway builds this level
   // A LevelInIt before the first frame (no save at all) has laid it out already.
   if (curMineralLayer) return;
