@@ -1,0 +1,98 @@
+// The first level headless: the cost of a frame of the game scene with a full
+// pit (two layers of blocks, the current one all triggers), of a frame while
+// the player walks through the blocks digging, and of one deepening of the
+// pit (a layer cloned and its blocks burying their items on their first frame).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "characters/player.h"
+#include "core/game_manager.h"
+#include "level/dirt_effect.h"
+#include "level/level1.h"
+#include "platform/files/files.h"
+#include "platform/input/input.h"
+#include "platform/random/random.h"
+#include "platform/resources/resources.h"
+#include "platform/scene/scene.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// The game scene with an empty save folder, a few frames in.
+struct Game {
+  engine::World world;
+  std::filesystem::path data;
+  Game() {
+    data = std::filesystem::temp_directory_path() /
+           ("quarry-bench-level-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(data);
+    engine::Files::SetPersistentDataPath(data.string());
+    engine::Random::InitState(1);
+    engine::Input::Reset();
+    world.MakeCurrent();
+    world.LoadScene(1);
+    Frames(10);
+  }
+  ~Game() {
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+  }
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      engine::Input::NewFrame();
+      world.Step(kDt);
+    }
+  }
+  Level1* level() { return world.FindComponent<Level1>(); }
+};
+
+void BM_PitFrameIdle(benchmark::State& state) {
+  Game g;
+  for (auto _ : state) g.Frames(1);
+  state.counters["blocks"] = double(g.level()->curMineralLayer->transform().childCount());
+}
+BENCHMARK(BM_PitFrameIdle)->Unit(benchmark::kMicrosecond);
+
+void BM_PitFrameDigging(benchmark::State& state) {
+  Game g;
+  engine::GameObject* player = g.world.FindWithTag("Player");
+  Player* p = player->GetComponent<Player>();
+  // Back and forth across the pit; each pass restarts at the landing.
+  int frame = 0;
+  for (auto _ : state) {
+    if (frame % 150 == 0)
+      player->transform().SetPosition({-2.2f + 0.45f * float((frame / 150) % 10), 0, -3});
+    p->PlayerMovement({0, 1, 0});
+    g.Frames(1);
+    ++frame;
+  }
+  state.counters["blocksLeft"] = double(g.level()->curMineralLayer->transform().childCount());
+}
+BENCHMARK(BM_PitFrameDigging)->Unit(benchmark::kMicrosecond);
+
+void BM_Deepen(benchmark::State& state) {
+  Game g;
+  Level1* level = g.level();
+  for (auto _ : state) {
+    level->MakeMineralLayerEvent();
+    g.Frames(1);  // the new blocks bury their items
+    state.PauseTiming();
+    // Keep the scene at two layers so every round costs the same.
+    for (engine::Transform* t : level->transform().children())
+      if (engine::GameObject& o = t->gameObject(); &o != level->curMineralLayer.get() &&
+                                                   &o != level->downMineralLayer.get() &&
+                                                   o.GetComponent<MineLayer>())
+        engine::Destroy(&o);
+    g.Frames(1);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_Deepen)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+}  // namespace
+
+BENCHMARK_MAIN();
