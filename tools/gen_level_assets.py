@@ -610,6 +610,12 @@ def main(argv):
     write_json(root, "Prefabs/Levels/Pit/Decor.json", decor())
     if not os.path.exists(os.path.join(root, "Prefabs/Levels/Level1.json")):
         write_json(root, "Prefabs/Levels/Level1.json", level1())
+    # The win panel moves on to "Level2" and "Level3" (then back to the first):
+    # for now they replay the first level's layout.
+    for n in (2, 3):
+        rel = f"Prefabs/Levels/Level{n}.json"
+        if not os.path.exists(os.path.join(root, rel)):
+            write_json(root, rel, {"prefab": "Prefabs/Levels/Level1", "name": f"Level{n}"})
     return 0
 
 
