@@ -118,6 +118,15 @@ TEST_F(RealAssets, JoystickTemplateFollowsTheFinger) {
   EXPECT_NE(j->GetComponent<engine::Image>(), nullptr) << "its own element takes the drags";
 }
 
+TEST_F(RealAssets, EveryLevelTheWinPanelLoadsExists) {
+  for (const char* name : {"Level1", "Level2", "Level3"}) {
+    engine::GameObject* t = engine::Resources::LoadTemplate(std::string("Prefabs/Levels/") + name);
+    ASSERT_NE(t, nullptr) << name;
+    EXPECT_NE(t->GetComponentInChildren<Level1>(true), nullptr) << name;
+    EXPECT_NE(t->GetComponentInChildren<LevelManager>(true), nullptr) << name;
+  }
+}
+
 TEST_F(RealAssets, GameSceneWiresThePitThePlayerTheCameraAndTheJoystick) {
   w->LoadScene(1);
   w.Frames(8);  // a scene activates a few frames after the request
