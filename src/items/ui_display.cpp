@@ -73,11 +73,14 @@ void UIDisplay::IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, gl
   image->sprite = coinSprite;
   image->raycastTarget = false;
   prototype->transform().SetLocalScale(glm::vec3(1.0f));
+  // The prototype itself is never shown; it lives until the end of the frame.
+  prototype->SetActive(false);
   icon = prototype;
 
   const int share = getMoneyNum / spwanNum;
   for (int i = 0; i < spwanNum; ++i) {
     engine::GameObject* clone = world.Instantiate(prototype, &transform(), false);
+    clone->SetActive(true);
     clone->transform().SetPosition(spwanPoint);
     flying_.emplace_back(clone);
 
