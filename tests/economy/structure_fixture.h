@@ -15,7 +15,7 @@
 
 namespace structure_test {
 
-struct Spec {
+struct Plan {
   const char* name;
   bool sellArea;
   int price;
@@ -25,7 +25,7 @@ struct Spec {
 
 // One structure: its trigger volume, the delivery area with its label (child
 // 0) and the block group with one renderer for the whole piece (child 1).
-inline engine::Json StructureJson(const Spec& s, float x) {
+inline engine::Json StructureJson(const Plan& s, float x) {
   engine::Json blocks = engine::Json::array();
   // Two columns, rising; listed top-down so that the sort has work to do.
   for (int i = s.blocks - 1; i >= 0; --i)
@@ -45,14 +45,14 @@ inline engine::Json StructureJson(const Spec& s, float x) {
              {"children", blocks}}}}};
 }
 
-inline engine::Json GroupJson(const std::vector<Spec>& specs, int total = 0) {
+inline engine::Json GroupJson(const std::vector<Plan>& plans, int total = 0) {
   engine::Json children = engine::Json::array();
   engine::Json infos = engine::Json::array();
-  for (size_t i = 0; i < specs.size(); ++i) {
-    children.push_back(StructureJson(specs[i], 6.0f * static_cast<float>(i)));
-    infos.push_back({{"structure", specs[i].name},
-                     {"structurePrice", specs[i].price},
-                     {"perMoneyReward", specs[i].reward}});
+  for (size_t i = 0; i < plans.size(); ++i) {
+    children.push_back(StructureJson(plans[i], 6.0f * static_cast<float>(i)));
+    infos.push_back({{"structure", plans[i].name},
+                     {"structurePrice", plans[i].price},
+                     {"perMoneyReward", plans[i].reward}});
   }
   return {{"name", "Structures"},
           {"components",

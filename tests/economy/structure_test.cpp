@@ -10,11 +10,11 @@ using structure_test::Current;
 using structure_test::DeliverOnce;
 using structure_test::GroupJson;
 using structure_test::Label;
-using structure_test::Spec;
+using structure_test::Plan;
 using structure_test::StructureAt;
 
-StructureGroup* Spawn(ItemScene& s, const std::vector<Spec>& specs, int total = 0) {
-  engine::GameObject* root = s.world().SpawnFromJson(GroupJson(specs, total));
+StructureGroup* Spawn(ItemScene& s, const std::vector<Plan>& plans, int total = 0) {
+  engine::GameObject* root = s.world().SpawnFromJson(GroupJson(plans, total));
   return root ? root->GetComponent<StructureGroup>() : nullptr;
 }
 
