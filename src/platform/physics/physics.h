@@ -11,9 +11,12 @@
 // Rigidbody when that is another one), whenever at least one of the two
 // colliders has a Rigidbody or is a CharacterMover:
 //   OnOverlapBegin / OnOverlapStay (once per step for each other collider
-//   inside) / OnOverlapEnd  when either collider is a trigger;
+//   inside, the first in the step of the begin) / OnOverlapEnd  when either
+//   collider is a trigger and the shapes overlap (touching is not enough);
 //   OnContact  when two solid colliders begin to touch.
-// A collider that leaves the simulation ends its overlaps at once.
+// A collider that leaves the simulation ends its overlaps at once (after the
+// callback in progress, when it happens inside one); only sides that heard
+// the begin hear the end.
 //
 // Transforms and bodies stay in step both ways: a transform moved by game code
 // moves its static or kinematic collider and teleports a dynamic body (keeping
@@ -162,9 +165,11 @@ enum CollisionFlags : uint32_t {
 // An upright capsule moved by explicit displacements. It slides along solid
 // static and kinematic colliders and other characters, climbs steps up to
 // `stepOffset` and slopes up to `slopeLimit`, and stands on the ground. It
-// passes through triggers and shoves dynamic bodies aside (touching them makes
-// contact). Disabled, it collides with nothing and follows its transform.
-// A Rigidbody on the same object follows the character and does not simulate.
+// passes through triggers (overlapping them) and shoves dynamic bodies aside
+// (touching them makes contact); it stops `skinWidth` short of obstacles, so
+// they make no contact. Its own isTrigger is ignored. Disabled, it collides
+// with nothing and follows its transform. A Rigidbody on the same object
+// follows the character and does not simulate; its velocity is the mover's.
 class CharacterMover : public Collider {
  public:
   float radius = 0.5f;
