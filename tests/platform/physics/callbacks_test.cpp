@@ -283,3 +283,28 @@ TEST_F(PhysicsTest, SleepingBodyInsideATriggerStaysOncePerStep) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, ChildOfABodySwitchedToTriggerLetsTheBodyFallThrough) {
+  Floor();
+  auto* floorRec = world().Find("Floor")->AddComponent<Recorder>();
+  GameObject* cart = Object("Cart", {0, 1.0f, 0});
+  Rigidbody* rb = Body(cart, false);
+  GameObject* wheel = Object("Wheel", {0, 0.5f, 0}, cart);
+  BoxCollider* wheelBox = Box(wheel, {1, 1, 1});
+  Step(60);
+  ASSERT_NEAR(cart->transform().position().y, 1.0f, 0.03f);
+  EXPECT_EQ(floorRec->contacts, 1);
+
+  wheelBox->SetTrigger(true);
+  EXPECT_EQ(wheelBox->attachedRigidbody(), rb);
+  Step(10);
+  EXPECT_LT(cart->transform().position().y, 0.95f);
+  EXPECT_EQ(floorRec->begins, 1);
+  EXPECT_EQ(floorRec->log.front(), "contact:Wheel");
+}
+
+}  // namespace
+}  // namespace physics_test
