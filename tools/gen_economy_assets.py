@@ -122,9 +122,9 @@ def sign(name, y):
 # with its pad on the pit's rim, and the volume reaches on over the edge and
 # down the wall to the landing below.
 HOUSE_SIZE = (2.4, 1.6, 2.0)
-PAD_SIZE = (1.8, 0.8)  # along x and z
+PAD_SIZE = (1.8, 0.3)  # along x and z
 PAD_Z = -(HOUSE_SIZE[2] / 2 + PAD_SIZE[1] / 2)
-TRIGGER_DEPTH = 1.7  # along z, from the house's front
+TRIGGER_DEPTH = 1.2  # along z, from the house's front
 TRIGGER_Z = -(HOUSE_SIZE[2] / 2 + TRIGGER_DEPTH / 2)
 PAD_REACH_UP = 2.0
 PAD_REACH_DOWN = 10.0  # 40 layers of the pit
@@ -147,8 +147,10 @@ def slave_house():
         box("WindowR", (0.8, 0.12 + 0.95, -d / 2 - 0.02), (0.42, 0.36, 0.05), "Window"),
         box("Chimney", (0.6, h + 0.75, 0.35), (0.25, 0.6, 0.25), "Stone"),
     ]}
+    price = sign("Sign", 1.1)
+    price["position"] = [0.6, 0, -d / 2 + 0.2]  # at the front corner, towards the pit
     locked = {"name": "Locked", "children": [
-        sign("Sign", 1.1),
+        price,
         box("Plot", (0, 0.03, 0), (w, 0.06, d), "Plot"),
         box("Stake0", (-w / 2, 0.25, -d / 2), (0.1, 0.5, 0.1), "Frame"),
         box("Stake1", (w / 2, 0.25, -d / 2), (0.1, 0.5, 0.1), "Frame"),
@@ -264,14 +266,14 @@ def row_template():
             {"name": "WorkerText", "components": [rect((0, 0.5), (210, 0), (380, 120), (0, 0.5)),
                                                   text("Worker 0", 56, align="Left", bold=True)]},
             {"name": "Grade", "active": False,
-             "components": [rect((0, 0.5), (200, 0), (150, 170), (0, 0.5)),
+             "components": [rect((0, 0.5), (190, 0), (140, 170), (0, 0.5)),
                             text(lines, 32, (0.5, 0.36, 0.22, 1), align="Left")],
              "children": [
-                 {"name": "Cur", "components": [rect((0, 0.5), (160, 0), (110, 170), (0, 0.5)),
+                 {"name": "Cur", "components": [rect((0, 0.5), (140, 0), (100, 170), (0, 0.5)),
                                                 text("1\n12\n2", 36, align="Center", bold=True)]},
-                 {"name": "Arrow", "components": [rect((0, 0.5), (270, 0), (60, 60), (0, 0.5)),
+                 {"name": "Arrow", "components": [rect((0, 0.5), (240, 0), (50, 60), (0, 0.5)),
                                                   text(">", 48, GREEN, bold=True)]},
-                 {"name": "Next", "components": [rect((0, 0.5), (330, 0), (110, 170), (0, 0.5)),
+                 {"name": "Next", "components": [rect((0, 0.5), (290, 0), (100, 170), (0, 0.5)),
                                                  text("2\n13\n2.1", 36, GREEN, bold=True)]},
              ]},
             {"name": "Button",
@@ -301,15 +303,15 @@ def hiring_panel():
             {"type": "UISlaveHouse", "slaveUI": "SlaveRow", "slaveViewport": "Window/Rows"},
         ],
         "children": [
-            {"name": "Window", "components": [rect((0.5, 0.5), (0, 0), (980, 1320)), image(FRAME)],
+            {"name": "Window", "components": [rect((0.5, 0.5), (0, 0), (980, 1240)), image(FRAME)],
              "children": [
                  {"name": "Inner", "components": [
                      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
                       "sizeDelta": [-24, -24]}, image(PANEL)]},
-                 {"name": "Title", "components": [rect((0.5, 1), (0, -90), (700, 110)),
+                 {"name": "Title", "components": [rect((0.5, 1), (0, -85), (700, 110)),
                                                   text("WORKERS", 72, bold=True)]},
                  {"name": "Rows",
-                  "components": [rect((0.5, 0.5), (0, -70), (ROW_SIZE[0], 1000)),
+                  "components": [rect((0.5, 0.5), (0, -55), (ROW_SIZE[0], 1000)),
                                  {"type": "LayoutGroup", "vertical": True, "spacing": 24,
                                   "controlCrossSize": True}]},
                  {"name": "Close",
@@ -350,7 +352,9 @@ def ui_black():
 # Layout in each level's own space: the pit of 5 x 5 around the origin, the
 # landing along -z, the rim at height 1.
 LEVEL_SPACING = 36.0
-HOUSE_AT = ((-4.3, 1.0, -3.4), (0, -90, 0))  # door towards the landing
+# The first level (Prefabs/Levels/Level1) nests its house and passageway at
+# the same places.
+HOUSE_AT = ((-3.8, 1.0, -3.3), (0, -90, 0))  # door towards the landing
 PASSAGE_AT = ((16.2, 1.0, 0.0), (0, 90, 0))  # pad towards the pit, gate across the east edge
 RIM_EDGE = 16.5  # where each level's ground ends
 

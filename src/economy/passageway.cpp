@@ -78,7 +78,9 @@ void Passageway::OnStart() {
   DisappearEffect();
 }
 
-void Passageway::OnFixedUpdate() { DisappearEffect(); }
+void Passageway::OnFixedUpdate() {
+  DisappearEffect();
+}
 
 void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!other.gameObject().CompareTag("Player") || price <= 0) return;

@@ -77,7 +77,9 @@ void SlaveHouse::OnStart() {
   DisplayEffect();
 }
 
-void SlaveHouse::OnFixedUpdate() { DisplayEffect(); }
+void SlaveHouse::OnFixedUpdate() {
+  DisplayEffect();
+}
 
 void SlaveHouse::OnOverlapBegin(engine::Collider& other) {
   if (price > 0 || !buyState || !other.gameObject().CompareTag("Player")) return;

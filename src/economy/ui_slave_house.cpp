@@ -40,7 +40,9 @@ void UISlaveHouse::Reflect(engine::TypeBuilder<UISlaveHouse>& t) {
   t.Method("DestroyButton", &UISlaveHouse::DestroyButton);
 }
 
-void UISlaveHouse::InIt(Level1* level) { curLevel = level; }
+void UISlaveHouse::InIt(Level1* level) {
+  curLevel = level;
+}
 
 void UISlaveHouse::OnCreate() {
   EventManager::Instance().AddListener(EEventType::BuySlaveButtonEvent,
@@ -131,4 +133,6 @@ void UISlaveHouse::UpdateButton() {
   }
 }
 
-void UISlaveHouse::DestroyButton() { UiManager::Instance().Move(&gameObject()); }
+void UISlaveHouse::DestroyButton() {
+  UiManager::Instance().Move(&gameObject());
+}

@@ -47,7 +47,9 @@ void Vanish(engine::GameObject* obj) {
 }  // namespace
 
 void UIBlack::Reflect(engine::TypeBuilder<UIBlack>& t) {
-  t.Field("radius", &UIBlack::radius).Field("level", &UIBlack::level).Field("player", &UIBlack::player);
+  t.Field("radius", &UIBlack::radius)
+      .Field("level", &UIBlack::level)
+      .Field("player", &UIBlack::player);
 }
 
 Passageway* UIBlack::PassagewayOf(const Level1& l) {
@@ -55,10 +57,24 @@ Passageway* UIBlack::PassagewayOf(const Level1& l) {
   return obj ? obj->GetComponent<Passageway>() : nullptr;
 }
 
-std::vector<Level1*> UIBlack::Chain() const {
+Level1* UIBlack::FirstLevel() {
+  if (!level) {
+    // The level template was replaced (the win panel moves on to the next
+    // one): follow the level manager to the new first level.
+    if (LevelManager* manager = LevelManager::instance.get())
+      for (const auto& l : manager->levels)
+        if (l) {
+          level = l;
+          break;
+        }
+  }
+  return level.get();
+}
+
+std::vector<Level1*> UIBlack::Chain() {
   std::vector<Level1*> out;
   std::unordered_set<const Level1*> seen;
-  for (Level1* c = level.get(); c && seen.insert(c).second; c = NextLevelOf(*c, false))
+  for (Level1* c = FirstLevel(); c && seen.insert(c).second; c = NextLevelOf(*c, false))
     out.push_back(c);
   return out;
 }
@@ -119,7 +135,7 @@ void UIBlack::SaveEvent(const EventDate::Event* /*evt*/) {
                                });
 
   GameCfg g;
-  if (Level1* first = level.get()) {
+  if (Level1* first = FirstLevel()) {
     g.levelsDate.Add(first->id, LevelSaveDate(*first));
     // Reached levels only: the walk stops at the first closed passageway. A
     // level id met twice (a chain that loops) ends it too.
@@ -157,12 +173,12 @@ void UIBlack::Restore() {
   engine::GameObject* p = player.get();
   Player* character = p ? p->GetComponent<Player>() : nullptr;
   if (cfgs.empty()) {
-    if (character) character->InIt(1, level.get());
+    if (character) character->InIt(1, FirstLevel());
     return;
   }
   // A copy: rebuilding reads the save list, and nothing may change it under us.
   const GameCfg g = cfgs.front();
-  Level1* first = level.get();
+  Level1* first = FirstLevel();
   if (first) {
     ClearLevels();
     first->LevelInIt();
@@ -199,8 +215,8 @@ void UIBlack::ClearLevels() {
     const std::vector<engine::Transform*> children = l->transform().children();
     for (engine::Transform* child : children) {
       engine::GameObject& obj = child->gameObject();
-      const bool isLayer = obj.name == layerName || l->curMineralLayer == &obj ||
-                           l->downMineralLayer == &obj;
+      const bool isLayer =
+          obj.name == layerName || l->curMineralLayer == &obj || l->downMineralLayer == &obj;
       // Buried and loose items belong to the layers being replaced; items in
       // a backpack or on their way to a delivery are not children of the level.
       const Prop* item = obj.GetComponent<Prop>();

@@ -39,8 +39,11 @@ class UIBlack : public engine::Component {
   // first saved game.
   void LoadEvent(const EventDate::Event* evt);
 
-  // The levels of the chain from `level` in order, reached or not.
-  std::vector<Level1*> Chain() const;
+  // The first level of the chain: `level`, or after the level template has
+  // been replaced, the new first level of the level manager.
+  Level1* FirstLevel();
+  // The levels of the chain from the first one in order, reached or not.
+  std::vector<Level1*> Chain();
   // The passageway of a level, or nullptr.
   static Passageway* PassagewayOf(const Level1& level);
 

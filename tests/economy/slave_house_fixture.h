@@ -44,9 +44,8 @@ inline void ResetServices() {
 // of the level behind the passageway (a root of the scene), or nothing.
 inline engine::Json LevelJson(const std::string& name, int id, float x, const std::string& next,
                               bool active = true) {
-  engine::Json passage = {{"prefab", "Prefabs/Economy/Passageway"},
-                          {"name", "Passageway"},
-                          {"position", {6, 0, 0}}};
+  engine::Json passage = {
+      {"prefab", "Prefabs/Economy/Passageway"}, {"name", "Passageway"}, {"position", {6, 0, 0}}};
   engine::Json passComp = {{"type", "Passageway"}, {"price", 30}};
   if (!next.empty()) passComp["nextLevel"] = "/" + next;
   passage["components"] = engine::Json::array({passComp});
@@ -64,7 +63,9 @@ inline engine::Json LevelJson(const std::string& name, int id, float x, const st
              {"upgradePrice", 50},
              {"upgradePriceRateIncreasement", 0.25}}}},
           {"children",
-           {{{"prefab", "Prefabs/Economy/SlaveHouse"}, {"name", "SlaveHouse"}, {"position", {-4, 0, 2}}},
+           {{{"prefab", "Prefabs/Economy/SlaveHouse"},
+             {"name", "SlaveHouse"},
+             {"position", {-4, 0, 2}}},
             passage}}};
 }
 
@@ -83,8 +84,9 @@ class EconomyScene {
 
     uiRoot = world().CreateObject("UICanvas");
     uiRoot->AddComponent<engine::Canvas>();
-    joystick = world().Instantiate(engine::Resources::LoadTemplate("Prefabs/Uis/UIJoystick"),
-                                   &uiRoot->transform())
+    joystick = world()
+                   .Instantiate(engine::Resources::LoadTemplate("Prefabs/Uis/UIJoystick"),
+                                &uiRoot->transform())
                    ->GetComponent<UIJoystick>();
     levelRoot = world().CreateObject("Level");
     UiManager::Instance().InIt(uiRoot, levelRoot);
@@ -132,7 +134,8 @@ class EconomyScene {
   Level1* AddLevels(int count = 1) {
     for (int i = count; i >= 1; --i) {
       const std::string next = i < count ? "Mine" + std::to_string(i + 1) : "";
-      world().SpawnFromJson(LevelJson("Mine" + std::to_string(i), i, 40.0f * (i - 1), next, i == 1));
+      world().SpawnFromJson(
+          LevelJson("Mine" + std::to_string(i), i, 40.0f * (i - 1), next, i == 1));
     }
     return LevelNamed("Mine1");
   }

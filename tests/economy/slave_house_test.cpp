@@ -108,8 +108,10 @@ TEST(PaymentSteps, MovingJoystickStopsPaymentAndFreezesTheTimer) {
     house->InIt(100, level);
     passage->InIt(100);
     auto stay = [&] {
-      if (site == Site::House) house->OnOverlapStay(*scene.playerCollider);
-      else passage->OnOverlapStay(*scene.playerCollider);
+      if (site == Site::House)
+        house->OnOverlapStay(*scene.playerCollider);
+      else
+        passage->OnOverlapStay(*scene.playerCollider);
     };
     auto price = [&] { return site == Site::House ? house->price : passage->price; };
     auto timer = [&] { return site == Site::House ? house->Timer() : passage->Timer(); };
@@ -199,7 +201,11 @@ TEST(SlaveHouseUnlock, SignShowsTheRemainingPrice) {
   scene.Frame();
   SlaveHouse* house = EconomyScene::HouseOf(*level);
   auto sign = [&] {
-    return house->transform().GetChild(1)->gameObject().GetComponentInChildren<engine::WorldText>(true)->text;
+    return house->transform()
+        .GetChild(1)
+        ->gameObject()
+        .GetComponentInChildren<engine::WorldText>(true)
+        ->text;
   };
   // The level priced it on its first frame.
   EXPECT_EQ(sign(), "100");

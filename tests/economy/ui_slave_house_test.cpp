@@ -81,7 +81,8 @@ TEST(HiringPanel, PricesRiseWithWorkersAndGrades) {
   scene.Frame();
   engine::GameObject* tmpl = engine::Resources::LoadTemplate("Prefabs/Uis/UISlaveHouse");
   ASSERT_NE(tmpl, nullptr);
-  engine::GameObject* rowObj = engine::Instantiate(&tmpl->transform().Find("SlaveRow")->gameObject());
+  engine::GameObject* rowObj =
+      engine::Instantiate(&tmpl->transform().Find("SlaveRow")->gameObject());
   ASSERT_NE(rowObj, nullptr);
   BuyPropUICtr* row = rowObj->GetComponent<BuyPropUICtr>();
 

@@ -265,4 +265,25 @@ TEST_F(UIBlackTest, PausingLogsAndSavesResumingDoesNothing) {
   EXPECT_FALSE(std::filesystem::exists(SaveFile()));
 }
 
+TEST_F(UIBlackTest, AfterTheLevelTemplateIsReplacedSavesFollowTheNewFirstLevel) {
+  Level1* old = scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  engine::Destroy(&old->gameObject());
+  scene.Frame();
+  engine::Json fresh = economy_test::LevelJson("Mine1", 1, 0, "");
+  fresh["name"] = "NextTemplate";
+  fresh["components"].push_back({{"type", "LevelManager"}, {"levels", {""}}});
+  Level1* replacement = scene.world().SpawnFromJson(fresh)->GetComponent<Level1>();
+  scene.Frame();
+  replacement->curMineralLayerCount = 5;
+
+  black->SaveEvent(nullptr);
+  const auto& saved = GameCfgMgr::Instance().cfgs.at(0).levelsDate;
+  ASSERT_EQ(saved.size(), 1u);
+  ASSERT_NE(saved.Find(1), nullptr);
+  EXPECT_EQ(saved.Find(1)->curMineralLayerCount, 5);
+  EXPECT_EQ(black->FirstLevel(), replacement);
+}
+
 }  // namespace
