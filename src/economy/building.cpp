@@ -90,7 +90,6 @@ void Building::BlockShowCheck() {
 }
 
 void Building::OnStart() {
-  PrepareTweens(gameObject());
   player = engine::Find("Player");
   for (auto& b : blocks)
     if (b) b->SetActive(false);

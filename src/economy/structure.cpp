@@ -71,7 +71,6 @@ void Structure::OnCreate() {
 }
 
 void Structure::OnStart() {
-  PrepareTweens(gameObject());
   player = engine::Find("Player");
   Refresh();
   RenderSwitch();

@@ -107,7 +107,6 @@ void Prop::PayOut(int money) {
 }
 
 void Prop::OnStart() {
-  PrepareTweens(gameObject());
   if (engine::GameObject* display = engine::Find("UIDisplay"))
     gainEffect = display->GetComponent<UIDisplay>();
   destoryTimer = static_cast<float>(GameManager::Instance().itemDisappearTime);

@@ -23,10 +23,6 @@ const bool kDumpRegistered = [] {
 constexpr glm::vec2 kIconSize{96.0f, 96.0f};
 }  // namespace
 
-void PrepareTweens(engine::GameObject& owner) {
-  engine::Tween::Value(owner, 0.0f, 0.0f, 0.0f, [](float) {});
-}
-
 float RemainingTime(double start, float total) {
   const double left = start + total - engine::CurrentWorld().time().time;
   return left > 0.0 ? static_cast<float>(left) : 0.0f;
@@ -39,7 +35,6 @@ void UIDisplay::Reflect(engine::TypeBuilder<UIDisplay>& t) {
 
 void UIDisplay::OnStart() {
   coinSprite = engine::Resources::Load<engine::Sprite>("Sprites/Coin");
-  PrepareTweens(gameObject());
 }
 
 glm::vec3 UIDisplay::CounterPosition() const {

@@ -21,12 +21,6 @@ class Sprite;
 // whole frames does not add up.
 float RemainingTime(double start, float total);
 
-// Makes sure the current world's tween system exists. Items and structures
-// start tweens from physics callbacks, and the engine must not create a frame
-// system while it is walking its systems in the fixed step; call this from a
-// first-frame hook, which runs outside that walk.
-void PrepareTweens(engine::GameObject& owner);
-
 class UIDisplay : public engine::Component {
  public:
   std::shared_ptr<engine::Sprite> coinSprite;
