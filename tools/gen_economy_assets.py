@@ -166,6 +166,8 @@ def slave_house():
         "name": "SlaveHouse",
         "components": [
             {"type": "SlaveHouse", "pauseTime": 0.05},
+            # Workers walk around the house, built or not.
+            {"type": "NavObstacle", "size": r3((w, h + 0.6, d)), "center": r3((0, (h + 0.6) / 2, 0))},
             # Solid once unlocked; the player pays standing on the pad.
             {"type": "BoxCollider", "size": r3((w, h + 0.6, d)), "center": r3((0, (h + 0.6) / 2, 0)),
              "enabled": False},
@@ -201,6 +203,7 @@ def passageway():
         "name": "Passageway",
         "components": [
             {"type": "Passageway", "price": 0, "pauseTime": 0.05},
+            {"type": "NavObstacle", "size": r3((wd + 0.3, 2.5, 0.4)), "center": [0, 1.25, 0]},
             {"type": "BoxCollider", "size": r3((wd + 0.3, 2.5, 0.4)), "center": [0, 1.25, 0]},
             {"type": "BoxCollider", "index": 1, "isTrigger": True, "size": r3((wd - 0.4, 2.0, 1.4)),
              "center": [0, 1.0, -1.1]},
