@@ -108,8 +108,9 @@ int Run(const Options& o) {
           break;
         }
         scriptDone = true;
-        // Headless runs end with their script; a window stays open for play.
-        if (o.headless || runner->quit()) break;
+        // Headless runs and screenshot runs end with their script; otherwise
+        // the window stays open for play.
+        if (o.headless || runner->quit() || !o.screenshot.empty()) break;
       }
     }
     float frameTime = dt;
