@@ -1,0 +1,12 @@
+#include "screens/ui_money.h"
+
+#include <string>
+
+#include "core/game_manager.h"
+
+QUARRY_COMPONENT(UIMoney);
+
+void UIMoney::OnFixedUpdate() {
+  if (engine::Text* text = moneyText.get())
+    text->SetText(std::to_string(GameManager::Instance().money));
+}

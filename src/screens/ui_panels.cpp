@@ -1,0 +1,155 @@
+#include "screens/ui_panels.h"
+
+#include <any>
+
+#include "core/event_manager.h"
+#include "core/game_manager.h"
+#include "core/saturate.h"
+#include "core/timer_mgr.h"
+#include "core/ui_manager.h"
+#include "platform/render/render.h"
+#include "platform/resources/resources.h"
+#include "platform/time/time.h"
+#include "screens/app_quit.h"
+
+QUARRY_COMPONENT(UIGameStart);
+QUARRY_COMPONENT(UIMenu);
+QUARRY_COMPONENT(UIGameOver);
+QUARRY_COMPONENT(UIWinPanel);
+
+namespace screens {
+
+std::string LevelName(int levelNumber) {
+  return "Level" + std::to_string(levelNumber);
+}
+
+int NextLevelNumber(int levelNumber) {
+  const int next = SaturatingAdd(levelNumber, 1);
+  return next > kLevelCount ? 1 : next;
+}
+
+}  // namespace screens
+
+namespace {
+
+constexpr float kStartDelay = 0.1f;
+constexpr float kPassEffectScale = 5.0f;
+constexpr float kPassEffectDistance = 10.0f;
+
+void Close(engine::Component& panel) {
+  UiManager::Instance().Move(&panel.gameObject());
+}
+
+void Post(EEventType type) {
+  EventManager::Instance().DispatchEvent({type, std::any{}});
+}
+
+// The current level gives way to the template of level `levelNumber`.
+void ReplaceLevel(int levelNumber) {
+  UiManager& ui = UiManager::Instance();
+  ui.LevelMove();
+  ui.LevelLoad(screens::LevelName(levelNumber));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ start panel --
+
+void UIGameStart::Reflect(engine::TypeBuilder<UIGameStart>& t) {
+  t.Method("StartGameButton", &UIGameStart::StartGameButton);
+}
+
+void UIGameStart::OnStart() {
+  GameManager::Instance().gameSwitch = false;
+}
+
+void UIGameStart::StartGameButton() {
+  engine::Time::SetTimeScale(1.0f);
+  TimerMgr::Instance().OneShot("StartGame", kStartDelay,
+                               [] { GameManager::Instance().gameSwitch = true; });
+  Close(*this);
+}
+
+// ------------------------------------------------------------- pause menu --
+
+void UIMenu::Reflect(engine::TypeBuilder<UIMenu>& t) {
+  t.Method("RetureGameButton", &UIMenu::RetureGameButton);
+  t.Method("SaveGameButton", &UIMenu::SaveGameButton);
+  t.Method("LoadGameButton", &UIMenu::LoadGameButton);
+  t.Method("ExitGame", &UIMenu::ExitGame);
+}
+
+void UIMenu::OnStart() {
+  engine::Time::SetTimeScale(0.0f);
+}
+
+void UIMenu::RetureGameButton() {
+  engine::Time::SetTimeScale(1.0f);
+  Close(*this);
+}
+
+void UIMenu::SaveGameButton() {
+  Post(EEventType::SaveEvent);
+  engine::Time::SetTimeScale(1.0f);
+  Close(*this);
+}
+
+void UIMenu::LoadGameButton() {
+  Post(EEventType::LoadEvent);
+  engine::Time::SetTimeScale(1.0f);
+  Close(*this);
+}
+
+void UIMenu::ExitGame() {
+  AppQuit::Request();
+}
+
+// ---------------------------------------------------------- game-over panel --
+
+void UIGameOver::Reflect(engine::TypeBuilder<UIGameOver>& t) {
+  t.Method("ContinueGameButton", &UIGameOver::ContinueGameButton);
+  t.Method("ExitGame", &UIGameOver::ExitGame);
+}
+
+void UIGameOver::OnStart() {
+  GameManager::Instance().gameSwitch = false;
+}
+
+void UIGameOver::ContinueGameButton() {
+  ReplaceLevel(GameManager::Instance().nowLevel);
+  Close(*this);
+}
+
+void UIGameOver::ExitGame() {
+  AppQuit::Request();
+}
+
+// -------------------------------------------------------------- win panel --
+
+void UIWinPanel::Reflect(engine::TypeBuilder<UIWinPanel>& t) {
+  t.Method("NextLevelButton", &UIWinPanel::NextLevelButton);
+  t.Method("ExitGame", &UIWinPanel::ExitGame);
+}
+
+void UIWinPanel::OnStart() {
+  GameManager& gm = GameManager::Instance();
+  if (!gm.passEffect) gm.passEffect = engine::Resources::LoadTemplate(kPassEffectPath);
+  if (engine::GameObject* effect = engine::Instantiate(gm.passEffect.get())) {
+    effect->transform().SetLocalScale(glm::vec3(kPassEffectScale));
+    if (engine::Camera* camera = engine::Camera::main())
+      effect->transform().SetPosition(
+          camera->transform().TransformPoint({0.0f, 0.0f, kPassEffectDistance}));
+  }
+  gm.gameSwitch = false;
+}
+
+void UIWinPanel::NextLevelButton() {
+  GameManager& gm = GameManager::Instance();
+  gm.nowLevel = screens::NextLevelNumber(gm.nowLevel);
+  ReplaceLevel(gm.nowLevel);
+  Close(*this);
+}
+
+void UIWinPanel::ExitGame() {
+  AppQuit::Request();
+}
