@@ -1,0 +1,78 @@
+#include "management/tutorial_arrow.h"
+
+#include "characters/player.h"
+#include "economy/structure.h"
+#include "economy/structure_group.h"
+#include "level/level1.h"
+#include "platform/tween/tween.h"
+#include "transport/elevator.h"
+
+QUARRY_COMPONENT(TutorialArrow);
+
+namespace {
+
+// The first phase lasts while the player carries at most this many items.
+constexpr int kGuideLoad = 9;
+
+}  // namespace
+
+void TutorialArrow::Reflect(engine::TypeBuilder<TutorialArrow>& t) {
+  t.Field("player", &TutorialArrow::player).Field("curLevel", &TutorialArrow::curLevel);
+  t.Method("PosUpdate", &TutorialArrow::PosUpdate);
+  t.Method("ArrowFloating", &TutorialArrow::ArrowFloating);
+}
+
+engine::GameObject* TutorialArrow::StructureTarget() const {
+  Level1* level = curLevel.get();
+  StructureGroup* group = level ? level->structureGroup.get() : nullptr;
+  Structure* current = group ? group->currentStructure.get() : nullptr;
+  engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
+  return area ? &area->gameObject() : nullptr;
+}
+
+void TutorialArrow::PosUpdate() {
+  if (engine::GameObject* target = curStructure.get())
+    transform().SetPosition(target->transform().position());
+}
+
+void TutorialArrow::ArrowFloating() {
+  engine::Transform* model = transform().GetChild(0);
+  if (!model) return;
+  const engine::Handle<TutorialArrow> self(this);
+  const float up = model->localPosition().y + kFloatHeight;
+  engine::Tween::LocalMoveY(*model, up, kFloatTime).OnComplete([self, model] {
+    if (!self) return;
+    const float down = model->localPosition().y - kFloatHeight;
+    engine::Tween::LocalMoveY(*model, down, kFloatTime / 2).OnComplete([self] {
+      if (TutorialArrow* arrow = self.get()) arrow->ArrowFloating();
+    });
+  });
+}
+
+void TutorialArrow::OnStart() {
+  if (!player) {
+    curStructure = StructureTarget();
+    PosUpdate();
+  }
+  ArrowFloating();
+}
+
+void TutorialArrow::OnUpdate() {
+  if (Player* p = player.get()) {
+    Level1* level = curLevel.get();
+    StructureGroup* group = level ? level->structureGroup.get() : nullptr;
+    const int delivered = group ? group->totalDeliveredNum : 0;
+    if (p->curLoadCapacity <= kGuideLoad && delivered <= 0) {
+      Elevator* elevator = level ? level->elevator.get() : nullptr;
+      curStructure = elevator ? elevator->entrance : engine::Handle<engine::GameObject>();
+      PosUpdate();
+      return;
+    }
+    player.reset();
+  } else if (engine::GameObject* target = curStructure.get();
+             target && target->activeInHierarchy()) {
+    return;
+  }
+  curStructure = StructureTarget();
+  PosUpdate();
+}
