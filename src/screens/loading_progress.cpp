@@ -11,5 +11,10 @@ void LoadingProgress::OnLateUpdate() {
   if (!loader) return;
   const int percent = loader->percent();
   if (auto* text = GetComponent<engine::Text>()) text->SetText(std::to_string(percent) + "%");
-  if (engine::Image* image = bar.get()) image->fillAmount = static_cast<float>(percent) / 100.0f;
+  if (engine::Image* image = bar.get()) {
+    image->type = engine::ImageType::Filled;
+    image->fillMethod = engine::FillMethod::Horizontal;
+    image->fillOrigin = 0;
+    image->fillAmount = static_cast<float>(percent) / 100.0f;
+  }
 }

@@ -1,5 +1,5 @@
 // Shows the loading screen's percentage: "NN%" on a text of the same object
-// and, when set, the fill of a bar image.
+// and, when set, as the share of a bar image filled from the left.
 #pragma once
 
 #include "platform/scene/scene.h"

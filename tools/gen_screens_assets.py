@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Writes the loading scene and the menu and panel templates.
+
+Run from the repository root: python3 tools/gen_screens_assets.py
+"""
+import json
+import os
+
+BROWN = [0.55, 0.34, 0.16, 1]
+CREAM = [0.99, 0.93, 0.8, 1]
+INK = [0.33, 0.2, 0.1, 1]
+GREEN = [0.33, 0.72, 0.3, 1]
+BLUE = [0.25, 0.55, 0.9, 1]
+GOLD = [0.95, 0.66, 0.18, 1]
+RED = [0.88, 0.33, 0.27, 1]
+WHITE = [1, 1, 1, 1]
+BOLD = "Fonts/DejaVuSans-Bold"
+
+
+def rect(anchor_min=(0.5, 0.5), anchor_max=(0.5, 0.5), size=(100, 100), pos=(0, 0), pivot=(0.5, 0.5)):
+    return {"type": "RectTransform", "anchorMin": list(anchor_min), "anchorMax": list(anchor_max),
+            "pivot": list(pivot), "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def fill_parent(inset=0):
+    return {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
+            "sizeDelta": [-2 * inset, -2 * inset]}
+
+
+def image(color, raycast=False, sprite=None, **extra):
+    c = {"type": "Image", "color": color, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = sprite
+    c.update(extra)
+    return c
+
+
+def text(value, size, color=INK, align="Center", font=BOLD, outline=None):
+    c = {"type": "Text", "text": value, "fontSize": size, "alignment": align,
+         "verticalAlignment": "Middle", "wrap": False, "color": color, "raycastTarget": False,
+         "font": font}
+    if outline:
+        c["outlineColor"] = outline
+        c["outlineWidth"] = 4
+    return c
+
+
+def label(name, value, size, color=WHITE, size_xy=(600, 120), pos=(0, 0)):
+    return {"name": name, "components": [rect(size=size_xy, pos=pos), text(value, size, color)]}
+
+
+def button(name, caption, color, pos, component, method, target="", size=(620, 150)):
+    return {"name": name,
+            "components": [rect(size=size, pos=pos), image(color, raycast=True),
+                           {"type": "Button",
+                            "onClick": [{"target": target, "component": component,
+                                         "method": method}]}],
+            "children": [{"name": "Shade",
+                          "components": [rect((0, 0), (1, 0), (0, 14), (0, 7)),
+                                         image([0, 0, 0, 0.18])]},
+                         label("Label", caption, 60, WHITE, (size[0], size[1]))]}
+
+
+def panel(name, component, title, buttons, window_height):
+    """A dimmed full screen with a framed window, a title and a column of buttons."""
+    top = window_height / 2 - 120
+    children = [
+        {"name": "Inner", "components": [fill_parent(12), image(CREAM)]},
+        label("Title", title, 84, INK, (860, 140), (0, top)),
+    ]
+    y = top - 200
+    for b in buttons:
+        children.append(button(b[0], b[1], b[2], (0, y), component, b[3]))
+        y -= 190
+    return {"name": name,
+            "components": [fill_parent(), image([0, 0, 0, 0.55], raycast=True),
+                           {"type": component}],
+            "children": [{"name": "Window",
+                          "components": [rect(size=(900, window_height)), image(BROWN)],
+                          "children": children}]}
+
+
+def ture_down():
+    return {"name": "UITureDown",
+            "components": [rect((1, 1), (1, 1), (150, 150), (-110, -330)), {"type": "UITureDown"}],
+            "children": [{"name": "Button",
+                          "components": [fill_parent(), image(BLUE, raycast=True, sprite="Sprites/UI/Disc"),
+                                         {"type": "Button",
+                                          "onClick": [{"target": "", "component": "UITureDown",
+                                                       "method": "TureDownButton"}]}],
+                          "children": [label("Label", "VIEW", 38, WHITE, (150, 150))]}]}
+
+
+def hud():
+    bar = {"components": [image(WHITE)]}
+    return {"name": "UIHud",
+            "components": [{"type": "Canvas", "referenceResolution": [1080, 1920],
+                            "sortingOrder": -10}],
+            "children": [
+                {"name": "PauseButton",
+                 "components": [rect((1, 1), (1, 1), (150, 150), (-110, -150)),
+                                image(GOLD, raycast=True, sprite="Sprites/UI/Disc"),
+                                {"type": "Button",
+                                 "onClick": [{"target": "PauseButton", "component": "ScreenOpener",
+                                              "method": "Open"}]},
+                                {"type": "ScreenOpener", "uiName": "UIMenu"}],
+                 "children": [dict(bar, name="Left", components=[rect(size=(26, 70), pos=(-22, 0)), image(WHITE)]),
+                              dict(bar, name="Right", components=[rect(size=(26, 70), pos=(22, 0)), image(WHITE)])]},
+                {"prefab": "Prefabs/Uis/UITureDown", "name": "UITureDown"},
+            ]}
+
+
+def pass_effect():
+    def burst(name, color, angle, speed):
+        return {"name": name, "components": [
+            {"type": "ParticleEmitter", "burstCount": 60, "duration": 2.5, "lifetime": 2.2,
+             "speed": speed, "speedSpread": 2.5, "size": 0.12, "sizeSpread": 0.05,
+             "color": color, "gravity": 0.35, "spreadAngle": angle, "shape": "Cube"}]}
+    return {"name": "PassEffect", "children": [
+        burst("Gold", [1.0, 0.8, 0.2, 1], 70, 5.5),
+        burst("Green", [0.4, 0.85, 0.35, 1], 55, 4.5),
+        burst("Red", [0.95, 0.35, 0.3, 1], 40, 6.0)]}
+
+
+def loading_scene():
+    return {"objects": [
+        {"name": "UILoading",
+         "components": [{"type": "Canvas", "referenceResolution": [1080, 1920]},
+                        {"type": "UIInitialScene"}],
+         "children": [
+             {"name": "Sky", "components": [fill_parent(), image([0.55, 0.78, 0.95, 1])]},
+             {"name": "Ground", "components": [rect((0, 0), (1, 0.45), (0, 0), (0, 0), (0.5, 0)),
+                                              image([0.47, 0.33, 0.2, 1])]},
+             {"name": "Layer1", "components": [rect((0, 0.3), (1, 0.34), (0, 0)),
+                                              image([0.6, 0.44, 0.27, 1])]},
+             {"name": "Layer2", "components": [rect((0, 0.16), (1, 0.2), (0, 0)),
+                                              image([0.38, 0.26, 0.16, 1])]},
+             {"name": "Sun", "components": [rect((1, 1), (1, 1), (260, 260), (-190, -230)),
+                                           image([1, 0.86, 0.35, 1], sprite="Sprites/UI/Disc")]},
+             {"name": "Coin", "components": [rect(size=(220, 220), pos=(0, 380)),
+                                            image(WHITE, sprite="Sprites/Coin")]},
+             {"name": "Title", "components": [rect(size=(1000, 200), pos=(0, 130)),
+                                             text("QUARRY", 150, WHITE, outline=[0.33, 0.2, 0.1, 1])]},
+             {"name": "Bar", "components": [rect(size=(760, 70), pos=(0, -420)), image(BROWN)],
+              "children": [
+                  {"name": "Back", "components": [fill_parent(8), image([0.3, 0.2, 0.12, 1])]},
+                  {"name": "Fill", "components": [fill_parent(8),
+                                                  image(GOLD, fillAmount=0)]}]},
+             {"name": "Percent", "components": [rect(size=(600, 110), pos=(0, -530)),
+                                               text("0%", 72, WHITE, outline=[0.33, 0.2, 0.1, 1]),
+                                               {"type": "LoadingProgress", "bar": "UILoading/Bar/Fill"}]},
+             {"name": "Hint", "components": [rect(size=(900, 80), pos=(0, -640)),
+                                            text("Loading the pit...", 44, CREAM)]},
+         ]},
+        {"name": "GameInit", "components": [{"type": "GameInit"}]},
+        {"name": "AdsManager", "components": [{"type": "AdsManager"}]},
+    ]}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    uis = "assets/Prefabs/Uis/"
+    write(uis + "UIMenu.json", panel("UIMenu", "UIMenu", "PAUSED", [
+        ("Resume", "RESUME", GREEN, "RetureGameButton"),
+        ("Save", "SAVE", BLUE, "SaveGameButton"),
+        ("Load", "LOAD", BLUE, "LoadGameButton"),
+        ("Exit", "EXIT", RED, "ExitGame")], 1060))
+    write(uis + "UIGameStart.json", panel("UIGameStart", "UIGameStart", "READY TO DIG?", [
+        ("Start", "START", GREEN, "StartGameButton")], 520))
+    write(uis + "UIGameOver.json", panel("UIGameOver", "UIGameOver", "GAME OVER", [
+        ("Continue", "CONTINUE", GREEN, "ContinueGameButton"),
+        ("Exit", "EXIT", RED, "ExitGame")], 700))
+    write(uis + "UIWinPanel.json", panel("UIWinPanel", "UIWinPanel", "LEVEL CLEAR!", [
+        ("Next", "NEXT LEVEL", GREEN, "NextLevelButton"),
+        ("Exit", "EXIT", RED, "ExitGame")], 700))
+    write(uis + "UITureDown.json", ture_down())
+    write(uis + "UIHud.json", hud())
+    write(uis + "Effects/PassEffect.json", pass_effect())
+    write("assets/Scenes/Loading.json", loading_scene())
+
+
+if __name__ == "__main__":
+    main()
