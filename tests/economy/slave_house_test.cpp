@@ -22,6 +22,9 @@ struct PaymentCase {
   int endPrice;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<int> Expand(const std::vector<std::pair<int, int>>& runs) {
   std::vector<int> out;
   for (auto [step, n] : runs) out.insert(out.end(), n, step);

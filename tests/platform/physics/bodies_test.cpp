@@ -21,6 +21,7 @@ struct PushCase {
   glm::vec3 push;
   glm::vec3 velocity;  // right after the call
 };
+void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
 
 class Push : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
 

@@ -70,6 +70,7 @@ struct ObstacleCase {
   float rampDegrees;
   bool climbs;
 };
+void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.name; }
 
 class Obstacle : public PhysicsTest, public ::testing::WithParamInterface<ObstacleCase> {};
 
@@ -116,6 +117,7 @@ struct ContactCase {
   const char* name;
   bool dropOnto;  // the crate falls on the character, else the character walks into it
 };
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
 
 class CharacterContact : public PhysicsTest, public ::testing::WithParamInterface<ContactCase> {};
 
