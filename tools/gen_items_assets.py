@@ -105,7 +105,7 @@ def ui_display():
                              "wrap": False, "color": [1, 1, 1, 1],
                              "outlineColor": [0.25, 0.16, 0.02, 1], "outlineWidth": 4,
                              "raycastTarget": False},
-                            {"type": "MoneyLabel"},
+                            {"type": "UIMoney", "moneyText": "MoneyCounter/MoneyText"},
                         ],
                     }
                 ],
