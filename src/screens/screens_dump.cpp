@@ -1,0 +1,17 @@
+// The screens' part of the `dump` line: the loading screen's percentage while
+// it is up (null once the game scene has taken over).
+#include "platform/debug/state_dump.h"
+#include "platform/scene/scene.h"
+#include "screens/ui_initial_scene.h"
+
+namespace {
+const bool registered = [] {
+  engine::StateDump::Register(50, "screens", [](engine::Json& out) {
+    const UIInitialScene* loading = engine::World::HasCurrent()
+                                        ? engine::World::Current().FindComponent<UIInitialScene>()
+                                        : nullptr;
+    out["loadingPercent"] = loading ? engine::Json(loading->percent()) : engine::Json(nullptr);
+  });
+  return true;
+}();
+}  // namespace
