@@ -1,3 +1,175 @@
 #include "transport/elevator.h"
 
+#include "characters/player.h"
+#include "core/game_manager.h"
+#include "economy/structure_group.h"
+#include "level/level1.h"
+#include "platform/animation/animation.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
+#include "platform/tween/tween.h"
+
+namespace {
+
+constexpr float kEntranceLift = 2.5f;
+constexpr float kDownHeight = 1.5f;  // minus t n
+constexpr float kPlayerDownShift = -0.25f;
+constexpr float kWorkerDownShift = -0.75f;
+constexpr float kExitLift = 1.0f;
+constexpr float kUpHeight = 1.5f;
+constexpr float kPlayerUpShift = 1.5f;
+constexpr float kWorkerUpShift = 1.0f;
+constexpr float kWorkerUpSeconds = 3.0f;
+constexpr float kExitBaseHeight = 0.2f;  // minus t n
+
+int LayersOf(const Level1* l) {
+  return l ? l->curMineralLayerCount : 0;
+}
+float ThicknessOf(const Level1* l) {
+  return l ? l->SoilThickness() : GameManager::Instance().soilThickness;
+}
+
+// The character a touched collider belongs to: the object of its body.
+Player* RiderOf(engine::Collider& other) {
+  engine::Rigidbody* body = other.attachedRigidbody();
+  engine::GameObject& o = body ? body->gameObject() : other.gameObject();
+  if (!o.CompareTag("Player") && !o.CompareTag("Worker")) return nullptr;
+  return o.GetComponent<Player>();
+}
+
+// The part of a ride's start both directions share: behaviour off, body
+// kinematic, "Idle", a worker straightened, the platform attached, the rider
+// placed at `start`. Returns the platform (may be empty).
+engine::GameObject* Board(Player& p, bool worker, glm::vec3 start) {
+  p.SetEnabled(false);
+  if (engine::Rigidbody* rb = p.rb.get()) rb->SetKinematic(true);
+  if (engine::Animator* a = p.animator.get()) a->Play("Idle");
+  engine::Transform& t = p.transform();
+  if (worker) {
+    t.SetLocalRotation(glm::quat(1, 0, 0, 0));
+    if (engine::Transform* b = t.GetChild(0)) b->SetLocalRotation(glm::quat(1, 0, 0, 0));
+  }
+  engine::GameObject* plane = engine::Instantiate(GameManager::Instance().elevatorPlane.get(), &t);
+  t.SetPosition(start);
+  return plane;
+}
+
+// The part of a ride's end both directions share.
+void Land(Player& p, engine::Handle<engine::GameObject> plane, float shiftZ) {
+  if (engine::GameObject* o = plane.get()) engine::Destroy(o);
+  if (engine::Rigidbody* rb = p.rb.get()) rb->SetKinematic(false);
+  p.transform().Translate({0.0f, 0.0f, shiftZ});
+  p.SetEnabled(true);
+}
+
+}  // namespace
+
+float ElevatorRideTime(int layers) {
+  return float(layers / 50) + 0.5f;
+}
+
+// -------------------------------------------------------------- Elevator --
+
+void Elevator::Reflect(engine::TypeBuilder<Elevator>& t) {
+  t.Field("entrance", &Elevator::entrance).Field("exit", &Elevator::exit);
+}
+
+void Elevator::OnStart() {
+  level = gameObject().GetComponentInParent<Level1>();
+}
+
+void Elevator::OnUpdate() {
+  const Level1* l = level.get();
+  if (!l) return;
+  const bool on = l->curMineralLayerCount >= GameManager::Instance().activeElevatorLayerIndex;
+  for (engine::GameObject* station : {entrance.get(), exit.get()})
+    if (station && station->activeSelf() != on) station->SetActive(on);
+}
+
+// ------------------------------------------------------ the way down --
+
+void EvevatorEntrance::Reflect(engine::TypeBuilder<EvevatorEntrance>&) {}
+
+void EvevatorEntrance::OnStart() {
+  level = gameObject().GetComponentInParent<Level1>();
+}
+
+void EvevatorEntrance::OnOverlapStay(engine::Collider& other) {
+  Player* p = RiderOf(other);
+  if (!p) return;
+  const bool worker = p->gameObject().CompareTag("Worker");
+  if (worker && p->curState != EBehaviourState::MoveToLadder) return;
+  const Level1* l = level.get();
+  const int n = LayersOf(l);
+  const float toY = kDownHeight - ThicknessOf(l) * float(n);
+  if (worker)
+    if (engine::NavAgent* a = p->agent.get()) a->SetEnabled(false);
+  engine::Handle<engine::GameObject> plane =
+      Board(*p, worker, transform().position() + glm::vec3(0.0f, kEntranceLift, 0.0f));
+  engine::Handle<Player> rider = p;
+  engine::Tween::MoveY(p->transform(), toY, ElevatorRideTime(n))
+      .OnComplete([rider, plane, worker] {
+        Player* r = rider.get();
+        if (!r) return;
+        Land(*r, plane, worker ? kWorkerDownShift : kPlayerDownShift);
+        if (worker) r->curState = EBehaviourState::Mining;
+      });
+}
+
+// -------------------------------------------------------- the way up --
+
+void ElevatorExit::Reflect(engine::TypeBuilder<ElevatorExit>& t) {
+  t.Field("currentLayer", &ElevatorExit::currentLayer);
+}
+
+void ElevatorExit::OnStart() {
+  level = gameObject().GetComponentInParent<Level1>();
+}
+
+void ElevatorExit::OnUpdate() {
+  const Level1* l = level.get();
+  if (!l || currentLayer == l->curMineralLayerCount) return;
+  currentLayer = l->curMineralLayerCount;
+  glm::vec3 p = transform().position();
+  p.y = kExitBaseHeight - l->SoilThickness() * float(currentLayer);
+  transform().SetPosition(p);
+}
+
+void ElevatorExit::OnOverlapStay(engine::Collider& other) {
+  Player* p = RiderOf(other);
+  if (!p) return;
+  const bool worker = p->gameObject().CompareTag("Worker");
+  if (worker && p->curState != EBehaviourState::MoveToLadder) return;
+  const float seconds = worker ? kWorkerUpSeconds : ElevatorRideTime(LayersOf(level.get()));
+  if (!worker)
+    if (engine::GameObject* s = p->shovel.get()) s->SetActive(false);
+  engine::Handle<engine::GameObject> plane =
+      Board(*p, worker, transform().position() + glm::vec3(0.0f, kExitLift, 0.0f));
+  engine::Handle<Player> rider = p;
+  engine::Handle<Level1> lv = level;
+  engine::Tween::MoveY(p->transform(), kUpHeight, seconds).OnComplete([rider, plane, worker, lv] {
+    Player* r = rider.get();
+    if (!r) return;
+    Land(*r, plane, worker ? kWorkerUpShift : kPlayerUpShift);
+    if (!worker) return;
+    r->curState = EBehaviourState::MoveToBuilding;
+    engine::NavAgent* a = r->agent.get();
+    if (a) a->SetEnabled(true);
+    if (engine::Animator* anim = r->animator.get()) anim->Play("Walk");
+    const Level1* l = lv.get();
+    const StructureGroup* group = l ? l->structureGroup.get() : nullptr;
+    const Structure* current = group ? group->currentStructure.get() : nullptr;
+    engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
+    if (!area) return;
+    r->destinationPosition = area->position();
+    if (a) {
+      a->SetDestination(r->destinationPosition);
+      a->speed = r->curAttribute.curMoveSpeed;
+    }
+  });
+}
+
 QUARRY_COMPONENT(Elevator);
+QUARRY_COMPONENT(EvevatorEntrance);
+QUARRY_COMPONENT(ElevatorExit);
+QUARRY_COMPONENT(ElevatorPlane);

@@ -1,5 +1,7 @@
 #include "transport/ladders.h"
 
+#include "core/game_manager.h"
+#include "level/level1.h"
 #include "platform/physics/physics.h"
 
 void Ladder::Reflect(engine::TypeBuilder<Ladder>& t) {
@@ -10,6 +12,7 @@ void Ladder::Reflect(engine::TypeBuilder<Ladder>& t) {
       .Field("movePoint", &Ladder::movePoint)
       .Field("upExitPoint", &Ladder::upExitPoint)
       .Field("downExitPoint", &Ladder::downExitPoint);
+  t.Method("ShutAllCollider", &Ladder::ShutAllCollider);
 }
 
 void Ladder::OnCreate() {
@@ -31,11 +34,81 @@ void Ladder::OnCreate() {
   downExitPoint = point(6);
 }
 
+void Ladder::ShutAllCollider() {
+  for (engine::Collider* c :
+       {enterPointDown.get(), exitPiontDown.get(), enterPointUp.get(), exitPointUp.get()})
+    if (c) c->SetEnabled(false);
+}
+
 void Ladders::Reflect(engine::TypeBuilder<Ladders>& t) {
   t.Field("ladders", &Ladders::ladders)
       .Field("firstLadder", &Ladders::firstLadder)
       .Field("lastLadder", &Ladders::lastLadder)
+      .Field("ladderTemplate", &Ladders::ladderTemplate)
+      .Field("layerCount", &Ladders::layerCount)
+      .Field("tempIndex", &Ladders::tempIndex)
       .Field("ladderLength", &Ladders::ladderLength);
+  t.Method("LadderInit", &Ladders::LadderInit);
+  t.Method("AddLadder", &Ladders::AddLadder);
+  t.Method("LadderUpdate", &Ladders::LadderUpdate);
+}
+
+int Ladders::SegmentCount(int layers) const {
+  // A length of zero or less would ask for endless segments.
+  if (!(ladderLength > 0.0f)) return 1;
+  const float t = level ? level->SoilThickness() : GameManager::Instance().soilThickness;
+  // Single precision on purpose: t * n / length lands exactly on whole numbers
+  // (0.25 * 34 / 1.7 is 5) where a wider type would fall just short.
+  const float segments = t * float(layers) / ladderLength;
+  return segments > 0.0f ? int(segments) + 1 : 1;
+}
+
+void Ladders::LadderInit() {
+  for (int i = SegmentCount(layerCount); i > 0; --i) AddLadder();
+}
+
+void Ladders::AddLadder() {
+  engine::GameObject* clone = engine::Instantiate(ladderTemplate.get(), &transform());
+  if (!clone) return;
+  clone->transform().SetLocalPosition({0.0f, -tempIndex * ladderLength, 0.0f});
+  ladders.push_back(clone->GetComponent<Ladder>());
+  LadderUpdate();
+  tempIndex += 1.0f;
+}
+
+void Ladders::LadderUpdate() {
+  firstLadder = ladders.empty() ? nullptr : ladders.front().get();
+  lastLadder = ladders.empty() ? nullptr : ladders.back().get();
+  for (const auto& h : ladders)
+    if (Ladder* l = h.get()) l->ShutAllCollider();
+  auto enable = [](const engine::Handle<engine::Collider>& c) {
+    if (engine::Collider* v = c.get()) v->SetEnabled(true);
+  };
+  Ladder* first = firstLadder.get();
+  Ladder* last = lastLadder.get();
+  if (first && layerCount >= GameManager::Instance().activeAirWallLayerIndex)
+    enable(first->enterPointDown);
+  if (first) enable(first->exitPointUp);
+  if (last) {
+    enable(last->enterPointUp);
+    enable(last->exitPiontDown);
+  }
+}
+
+void Ladders::OnStart() {
+  ladderTemplate = GameManager::Instance().ladder;
+  level = gameObject().GetComponentInParent<Level1>();
+  if (!level) return;
+  layerCount = level->curMineralLayerCount;
+  LadderInit();
+}
+
+void Ladders::OnUpdate() {
+  const Level1* l = level.get();
+  if (!l || l->curMineralLayerCount == layerCount) return;
+  layerCount = l->curMineralLayerCount;
+  for (int missing = SegmentCount(layerCount) - int(ladders.size()); missing > 0; --missing)
+    AddLadder();
 }
 
 QUARRY_COMPONENT(Ladder);
