@@ -43,8 +43,12 @@ TEST(LoadingCounterTest, CountsOneStepAtATimeUpTo100WhateverTheLoadReports) {
       ASSERT_GE(shown, previous) << "step " << steps;
       ASSERT_LE(shown - previous, 1) << "step " << steps;
       ASSERT_LE(shown, 100);
-      if (!loadedSeen) ASSERT_LE(shown, std::max(0, static_cast<int>(p * 100.0f)));
-      if (ready) EXPECT_EQ(previous, 100) << "gave way before a step shown at 100";
+      if (!loadedSeen) {
+        ASSERT_LE(shown, std::max(0, static_cast<int>(p * 100.0f)));
+      }
+      if (ready) {
+        EXPECT_EQ(previous, 100) << "gave way before a step shown at 100";
+      }
       previous = shown;
     }
     EXPECT_TRUE(ready);
