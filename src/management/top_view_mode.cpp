@@ -24,6 +24,7 @@ bool TopViewMode::setTopViewMode = false;
 namespace {
 
 constexpr int kWorkerLayer = 6;
+constexpr int kEntryChild = 2;
 constexpr float kSwingSeconds = 0.5f;
 constexpr float kPanPerAxis = 0.25f;
 const glm::vec3 kSpawnAboveHouse{0.0f, 1.5f, 0.0f};
@@ -128,6 +129,8 @@ void TopViewMode::EnterButton() {
 
 void TopViewMode::Panel(bool on) {
   if (engine::Transform* panel = transform().GetChild(0)) panel->gameObject().SetActive(on);
+  if (engine::Transform* entry = transform().GetChild(kEntryChild))
+    entry->gameObject().SetActive(!on);
 }
 
 void TopViewMode::OnStart() {

@@ -5,8 +5,9 @@
 // the camera; a tap on a worker selects and follows it through the picking
 // trigger (SelectCollider) below this object.
 //
-// Scene structure: child 0 is the panel. The level's pit camera is the first
-// Camera found under `curLevel` (inactive or disabled ones included).
+// Scene structure: child 0 is the panel; child 2, when present, holds the
+// control that opens the view and is hidden while the view is on. The level's pit camera is the
+// first Camera found under `curLevel` (inactive or disabled ones included).
 #pragma once
 
 #include <glm/glm.hpp>
