@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# From a fresh start the miner digs through the pit, rides the elevator up from
+# its exit station at the far wall, walks onto the first structure's pad and
+# delivers there, then rides back down from the entrance on the rim.
+#
+# usage: transport_elevator.sh <quarry-binary> <source-dir>
+set -euo pipefail
+bin=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+cat > "$work/script.txt" <<'SCRIPT'
+# The loading screen hands over to the game scene.
+wait 4
+# Dig along the rows of the pit, then stop short of the elevator's exit.
+walkto -2 -2.2 6
+walkto 2 -2.2 6
+walkto 2 -1.2 3
+walkto -2 -1.2 6
+walkto -2 -0.2 3
+walkto 2 -0.2 6
+walkto 2 0.8 3
+walkto 0 1.2 4
+wait 1
+dump
+# Into the exit station by the far wall: the ride up starts at once.
+walkto 0 2.2 3
+stick 0 1 0.1
+dump
+wait 0.7
+dump
+# Off the top landing and onto the first structure's pad.
+walkto -1.25 3.4 6
+dump
+wait 4
+dump
+# Back to the entrance on the rim and down again.
+walkto 0 2.7 3
+wait 1
+dump
+stick 0 -1 0.3
+dump
+SCRIPT
+
+out=$("$bin" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
+  --script "$work/script.txt")
+
+python3 - "$out" <<'EOF'
+import json, sys
+lines = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
+tags = ["dug", "riding up", "landed", "on the pad", "+4 s", "rode down", "stepped off"]
+assert len(lines) == len(tags), f"expected {len(tags)} dumps, got {len(lines)}"
+for tag, d in zip(tags, lines):
+    lv = d["levels"][0]
+    p = d["player"]
+    print(f"{tag:>12}: at {[round(v, 3) for v in p['position']]}, carried {p['curLoadCapacity']:2}, "
+          f"money {d['money']:3}, delivered {lv['totalDeliveredNum']}")
+dug, riding, landed, pad, later, down, off = lines
+
+def pos(d):
+    return d["player"]["position"]
+
+def near(a, b, tol=1e-3):
+    return all(abs(x - y) <= tol for x, y in zip(a, b))
+
+carried = dug["player"]["curLoadCapacity"]
+price = dug["levels"][0]["structures"][0]["price"]
+assert carried > price, f"the dig found only {carried} items, fewer than the price {price}"
+assert pos(dug)[1] < 0.2, "the miner is not in the pit"
+# The exit station sits at y 0.2 on a fresh level; the ride starts 1 above it
+# and rises to 1.5, then steps 1.5 forward onto the rim.
+assert pos(dug)[1] < pos(riding)[1] < 1.5, f"not riding: {pos(riding)}"
+assert near(pos(landed), [0.0, 1.5, 3.5]), f"landed at {pos(landed)}"
+# On the rim the items go to the first structure and pay.
+assert later["levels"][0]["totalDeliveredNum"] == price
+assert later["money"] > pad["money"] >= 0
+assert later["player"]["curLoadCapacity"] == landed["player"]["curLoadCapacity"] - price
+# The ride down ends at 1.5 - t n with a step back; the miner stays there
+# (clear of the exit station) until he walks, then drops to the floor.
+assert near(pos(down), [0.0, 1.5, 1.75]), f"rode down to {pos(down)}"
+assert pos(off)[1] < 0.0, f"still in the air at {pos(off)}"
+print("ok")
+EOF
