@@ -395,7 +395,8 @@ def mine2():
         "components": [{"type": "Level1", "id": 2, "slaveHouseUnlockPrice": 1200, "workerPrice": 500,
                         "workerPriceRateIncreasement": 0.5, "upgradePrice": 250,
                         "upgradePriceRateIncreasement": 0.4, "structureGroup": "Structures",
-                        "slaveHouse": "SlaveHouse", "passageway": "Passageway"}],
+                        "slaveHouse": "SlaveHouse", "passageway": "Passageway",
+                        "ladder": "Ladders", "elevator": "Elevator"}],
         "children": [
             {"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit"},
             {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
@@ -406,6 +407,10 @@ def mine2():
             passage_entry(8000, None),
             bridge(),
             {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"},
+            # Written by tools/gen_transport_assets.py.
+            {"prefab": "Prefabs/Ladder/LadderColumn", "name": "Ladders",
+             "position": [-1.25, -0.125, 2.45]},
+            {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"},
         ],
     }
 

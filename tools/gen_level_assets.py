@@ -565,12 +565,17 @@ def level1():
     nested = [{"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit"},
               {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
               {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
-              {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"}]
+              {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"},
+              # Written by tools/gen_transport_assets.py.
+              {"prefab": "Prefabs/Ladder/LadderColumn", "name": "Ladders",
+               "position": [-1.25, FLOOR, 2.45]},
+              {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"}]
     mine = {
         "name": "Mine1",
         "components": [{"type": "Level1", "id": 1, "slaveHouseUnlockPrice": 300, "workerPrice": 200,
                         "workerPriceRateIncreasement": 0.5, "upgradePrice": 100,
-                        "upgradePriceRateIncreasement": 0.4}],
+                        "upgradePriceRateIncreasement": 0.4,
+                        "ladder": "Mine1/Ladders", "elevator": "Mine1/Elevator"}],
         "children": nested,
     }
     return {"name": "Level1", "components": [{"type": "LevelManager", "levels": ["Mine1"]}],
