@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The top view end to end: with enough money (development key 2) the player
+# pays off the worker house and closes its hiring panel; the top view button
+# swings the camera up and hides the player; the panel's hire button hires a
+# worker at the level's worker price, selects it and follows it; the switch
+# and exit buttons work; leaving brings the player back by the worker house.
+#
+# usage: management_top_view.sh <quarry-binary> <source-dir>
+set -u
+quarry="$1"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+command -v python3 >/dev/null || fail "python3 is needed to read the dumps"
+
+panel="TopViewMode/Panel"
+cat >"$work/s.txt" <<EOF
+wait 5
+key 2
+walkto -2.0 -3.0 4
+wait 3
+press UICanvas/UISlaveHouse(Clone)/Window/Close
+wait 0.3
+dump
+press TopViewMode/Entry/TopViewButton
+wait 1
+dump
+press $panel/Hire
+wait 0.2
+dump
+press $panel/Hire
+wait 0.2
+press $panel/Switch
+wait 0.2
+dump
+press $panel/Exit
+wait 1
+dump
+EOF
+"$quarry" --headless --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
+  || fail "run exited $?: $(tail -3 "$work/err")"
+
+python3 - "$work/out" <<'PY' || exit 1
+import json, sys
+dumps = [json.loads(l) for l in open(sys.argv[1]) if l.startswith("{")]
+def fail(msg):
+    print("FAIL:", msg)
+    sys.exit(1)
+if len(dumps) != 5:
+    fail(f"expected 5 dumps, got {len(dumps)}")
+before, entered, hired, switched, left = dumps
+house = before["levels"][0]["slaveHouse"]
+if not house["buyState"]:
+    fail(f"the worker house was not paid off: {house}")
+if before["topViewMode"] or before["topView"]["enabled"]:
+    fail("the top view is on before its button was pressed")
+
+if not entered["topViewMode"] or not entered["topView"]["enabled"]:
+    fail(f"the top view did not open: {entered['topView']}")
+if entered["player"] is not None:
+    fail("the player is still shown in the top view")
+cam = entered["topView"]["cameraPosition"]
+if abs(cam[1] - 13) > 1e-3:
+    fail(f"the camera is not at the top view height: {cam}")
+
+workers = hired["levels"][0]["allSlave"]
+if len(workers) != 1 or workers[0]["curGrade"] != 1:
+    fail(f"the hire button did not add one worker of grade 1: {workers}")
+# workerPrice of the first level, no worker yet.
+spent = entered["money"] - hired["money"]
+if spent != 200:
+    fail(f"the first hire cost {spent}, not 200")
+view = hired["topView"]
+if view["workerNum"] != 1 or view["selectedWorker"] != "Worker" or not view["isfollow"]:
+    fail(f"the new worker is not selected and followed: {view}")
+if view["curSelectedWorkerIndex"] != 0:
+    fail(f"selected index {view['curSelectedWorkerIndex']}")
+
+if len(switched["levels"][0]["allSlave"]) != 2:
+    fail("the second hire did not add a worker")
+if hired["money"] - switched["money"] != 700:
+    fail(f"the second hire cost {hired['money'] - switched['money']}, not 200 + 500")
+# Hired second (index 1, followed), the switch wraps to the first worker.
+if switched["topView"]["curSelectedWorkerIndex"] != 0:
+    fail(f"the switch did not wrap to 0: {switched['topView']}")
+
+if left["topViewMode"] or left["topView"]["enabled"]:
+    fail("the top view did not close")
+if left["player"] is None:
+    fail("the player did not come back")
+hx, hy, hz = house["position"]
+px, py, pz = left["player"]["position"]
+if abs(px - hx) > 1.0 or abs(pz - (hz - 3)) > 1.0:
+    fail(f"the player is not back by the worker house: {left['player']['position']} vs {house['position']}")
+if left["topView"]["mainCamera"] != "Main Camera":
+    fail(f"the main camera is {left['topView']['mainCamera']}")
+print(f"top view: hired two workers for {spent} and 700, followed, switched, left")
+PY
+echo "management_top_view: ok"
