@@ -1,5 +1,6 @@
 #include "screens/ui_initial_scene.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/time/time.h"
@@ -55,7 +56,8 @@ engine::Routine UIInitialScene::CountUp(std::shared_ptr<engine::SceneLoad> load)
     if (frame != lastStep) {
       lastStep = frame;
       const bool ready = counter.Step(load->progress());
-      percent_ = counter.displayed();
+      // Two loads may count side by side; the screen shows the one further on.
+      percent_ = std::max(percent_, counter.displayed());
       if (ready) break;
     }
     co_await engine::NextFrame{};

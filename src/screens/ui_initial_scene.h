@@ -36,7 +36,7 @@ class UIInitialScene : public engine::Component {
   void LoadGameMethod();
   void StartGameButton() {}
 
-  // The percentage the latest counting step showed, 0..100.
+  // The percentage on screen, 0..100: the furthest of the running counts.
   int percent() const { return percent_; }
 
   void OnStart() override;

@@ -113,6 +113,26 @@ TEST_F(LoadingScreenTest, SwitchesOnlyAfterTheCounterHasShown100) {
   EXPECT_EQ(labels.back(), "100%");
 }
 
+TEST_F(LoadingScreenTest, ASecondLoadMidWayNeitherTurnsTheCounterBackNorStopsTheSwitch) {
+  world->LoadScene(0);
+  world.Frames(40);
+  auto* loader = world->FindComponent<UIInitialScene>();
+  ASSERT_NE(loader, nullptr);
+  int previous = loader->percent();
+  ASSERT_GT(previous, 10);
+  loader->LoadGameMethod();
+  int frames = 0;
+  while (!world->Find("Arrived") && frames < 400) {
+    world.Frame();
+    ++frames;
+    if (auto* l = world->FindComponent<UIInitialScene>()) {
+      ASSERT_GE(l->percent(), previous) << "frame " << frames;
+      previous = l->percent();
+    }
+  }
+  EXPECT_NE(world->Find("Arrived"), nullptr) << "the next scene never came";
+}
+
 TEST_F(LoadingScreenTest, TheBarFillsWithThePercentage) {
   world->LoadScene(0);
   world.Frames(60);
