@@ -88,7 +88,7 @@ def ture_down():
                                          {"type": "Button",
                                           "onClick": [{"target": "", "component": "UITureDown",
                                                        "method": "TureDownButton"}]}],
-                          "children": [label("Label", "VIEW", 38, WHITE, (150, 150))]}]}
+                          "children": [label("Label", "DOWN", 36, WHITE, (150, 150))]}]}
 
 
 def hud():
