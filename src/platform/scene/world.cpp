@@ -172,6 +172,9 @@ void World::ComponentActivated(Component* c) {
   Handle<Component> h(c);
   if (!c->created_) {
     c->created_ = true;
+    // Pause notices reach a component from its creation on, not from its first
+    // frame: an application paused during start-up must still be heard.
+    if (c->type_->hooks & kHookAppPause) appPause_.items.push_back(c);
     c->OnCreate();
     if (!h || !c->owner_->activeInHierarchy_) return;
   }
@@ -219,7 +222,6 @@ void World::AddToLists(Component* c) {
   if (h & kHookUpdate) update_.items.push_back(c);
   if (h & kHookFixedUpdate) fixedUpdate_.items.push_back(c);
   if (h & kHookLateUpdate) lateUpdate_.items.push_back(c);
-  if (h & kHookAppPause) appPause_.items.push_back(c);
   if (h & kHookPostRender) postRender_.items.push_back(c);
 }
 

@@ -213,3 +213,26 @@ TEST(Systems, CreatedDuringAPhaseJoinsSafely) {
   ASSERT_NE(w->FindSystem<LateSystem>(), nullptr);
   EXPECT_EQ(w->FindSystem<LateSystem>()->steps, 2) << "joins from the next step";
 }
+
+namespace {
+class PauseEar : public Component {
+ public:
+  std::vector<bool> heard;
+  void OnAppPause(bool paused) override { heard.push_back(paused); }
+};
+}  // namespace
+
+TEST(Hooks, PauseReachesComponentsFromCreationWhileActiveAndEnabled) {
+  TestWorld w;
+  GameObject* o = w->CreateObject("o");
+  auto* ear = o->AddComponent<PauseEar>();
+  w->BroadcastAppPause(true);  // before its first frame
+  EXPECT_EQ(ear->heard, (std::vector<bool>{true}));
+  ear->SetEnabled(false);
+  w->BroadcastAppPause(false);
+  EXPECT_EQ(ear->heard.size(), 1u);
+  ear->SetEnabled(true);
+  w.Frame();
+  w->BroadcastAppPause(false);
+  EXPECT_EQ(ear->heard, (std::vector<bool>{true, false}));
+}
