@@ -55,19 +55,20 @@ def button(name, method, anchor, pos, size, colour, children):
 
 
 def small_button(name, label, method, x):
-    return button(name, method, (0.5, 0), (x, 90), (230, 120), [0.55, 0.34, 0.16, 1],
+    return button(name, method, (0.5, 0), (x, 260), (230, 120), [0.55, 0.34, 0.16, 1],
                   [text("Label", label, 40, stretch(), colour=CREAM)])
 
 
+# The panel sits above the bottom strip, which the advertising banner takes.
 def panel():
-    hire = button("Hire", "BuyWorker", (0.5, 0), (-255, 340), (490, 250),
+    hire = button("Hire", "BuyWorker", (0.5, 0), (-255, 510), (490, 250),
                   [0.36, 0.62, 0.3, 1], [
                       text("WorkerNum", "Worker Num:\n0/5\nAdd a worker", 42,
                            rect((0.5, 1), (0, -95), (460, 170)), colour=CREAM),
                       text("Price", "0", 46, rect((0.5, 0), (0, 36), (460, 60)),
                            colour=[1, 0.86, 0.3, 1]),
                   ])
-    level_up = button("LevelUp", "WorkerLevelUpButton", (0.5, 0), (255, 340), (490, 250),
+    level_up = button("LevelUp", "WorkerLevelUpButton", (0.5, 0), (255, 510), (490, 250),
                       [0.27, 0.47, 0.78, 1], [
                           text("WorkerInfo", "<<Add A Worker", 38,
                                rect((0.5, 1), (0, -95), (460, 170)), colour=CREAM,
@@ -76,18 +77,18 @@ def panel():
                                colour=[1, 0.86, 0.3, 1]),
                       ])
     bar = {"name": "Bar", "components": [
-        rect((0.5, 0), (0, 250), (1060, 500), pivot=(0.5, 0.5)),
+        rect((0.5, 0), (0, 420), (1060, 500), pivot=(0.5, 0.5)),
         {"type": "Image", "color": [0.99, 0.93, 0.8, 0.92], "raycastTarget": False}]}
     return {"name": "Panel", "active": False, "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "sortingOrder": 5}],
         "children": [
             bar,
-            text("Title", "WORKERS", 52, rect((0.5, 0), (0, 530), (700, 70))),
+            text("Title", "WORKERS", 52, rect((0.5, 0), (0, 700), (700, 70))),
             hire, level_up,
             small_button("Switch", "FOLLOW", "WorkerSwitchButton", -378),
             small_button("Cancel", "STOP", "CancelFollow", -126),
             small_button("Camera", "CAMERA", "CameraSwitch", 126),
-            button("Exit", "ExitTopViewMode", (0.5, 0), (378, 90), (230, 120),
+            button("Exit", "ExitTopViewMode", (0.5, 0), (378, 260), (230, 120),
                    [0.88, 0.33, 0.27, 1], [text("Label", "EXIT", 40, stretch(), colour=CREAM)]),
         ]}
 
