@@ -4,6 +4,7 @@
 # swings the camera up and hides the player; the panel's hire button hires a
 # worker at the level's worker price, selects it and follows it; the switch
 # and exit buttons work; leaving brings the player back by the worker house.
+# The guide arrow meanwhile stands over the elevator entrance.
 #
 # usage: management_top_view.sh <quarry-binary> <source-dir>
 set -u
@@ -52,6 +53,9 @@ before, entered, hired, switched, left = dumps
 house = before["levels"][0]["slaveHouse"]
 if not house["buyState"]:
     fail(f"the worker house was not paid off: {house}")
+# Nothing carried or delivered yet: the guide arrow stands over the elevator.
+if before["arrow"] is None or before["arrow"]["target"] != "Entrance":
+    fail(f"the guide arrow does not point at the elevator entrance: {before['arrow']}")
 if before["topViewMode"] or before["topView"]["enabled"]:
     fail("the top view is on before its button was pressed")
 
