@@ -118,6 +118,10 @@ std::string TopViewMode::WorkerInfo(const Player& worker) {
          "\nStrength:  " + std::to_string(worker.curAttribute.loadCapacity);
 }
 
+engine::Camera* TopViewMode::MainCamera() const {
+  return main.get();
+}
+
 engine::Camera* TopViewMode::PitCamera() const {
   Level1* level = curLevel.get();
   return level ? level->gameObject().GetComponentInChildren<engine::Camera>(true) : nullptr;

@@ -83,7 +83,7 @@ class TopViewMode : public engine::Component {
   static std::string WorkerInfo(const Player& worker);
 
   bool TopViewModeEnabled() const { return topViewModeEnabled; }
-  engine::Camera* MainCamera() const { return main.get(); }
+  engine::Camera* MainCamera() const;
   // The level's pit camera, or nullptr.
   engine::Camera* PitCamera() const;
   float CameraHeight() const { return cameraHeight; }
