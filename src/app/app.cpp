@@ -28,6 +28,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds (default: real time; 1/60 headless)")
       ->check(CLI::Range(0.0001f, 1.0f));
   cli.add_option("--script", o.scriptFile, "Input script to play");
+  cli.add_flag("--script-from-first-frame", o.scriptFromFirstFrame,
+               "Play the script from the first frame, not from the end of the loading screen");
   cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
@@ -100,7 +102,11 @@ int Run(const Options& o) {
   for (;;) {
     if (o.frames >= 0 && frame >= o.frames) break;
     if (window && !window->PollEvents()) break;
-    if (runner && !scriptDone) {
+    // Scripts drive the game, so by default they start once the loading screen
+    // (scene 0) has handed over; a loading screen that never does is given 30 s.
+    const bool loading = o.startScene == 0 && world.activeSceneIndex() <= 0 &&
+                         !o.scriptFromFirstFrame && world.time().unscaledTime < 30.0;
+    if (runner && !scriptDone && !loading) {
       if (!runner->Before(world)) {
         if (runner->failed()) {
           std::cerr << "quarry: " << runner->error() << "\n";

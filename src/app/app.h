@@ -19,6 +19,7 @@ struct Options {
   std::string screenshot;
   int width = 540, height = 960;
   int startScene = 0;
+  bool scriptFromFirstFrame = false;
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

@@ -18,7 +18,12 @@ printf 'wait 2\ndump\nstick 1 0 1\ndump\nkey 3\nwait 1\ndump\n' >"$work/s.txt"
 "$quarry" --headless --seed 7 --script "$work/s.txt" --data-dir "$work/d4" >"$work/d.out" 2>/dev/null || fail "script rerun exited $?"
 cmp -s "$work/c.out" "$work/d.out" || fail "scripted runs differ"
 [ "$(wc -l <"$work/c.out")" -eq 3 ] || fail "expected three dump lines, got: $(cat "$work/c.out")"
-head -1 "$work/c.out" | grep -q '"frame":120' || fail "first dump not at frame 120: $(head -1 "$work/c.out")"
+# The script starts when the loading screen hands over, unless told otherwise.
+printf 'wait 2\ndump\n' >"$work/early.txt"
+"$quarry" --headless --script-from-first-frame --script "$work/early.txt" --data-dir "$work/d5" 2>/dev/null \
+  | grep -q '"frame":120' || fail "a script from the first frame should dump at frame 120"
+"$quarry" --headless --script "$work/early.txt" --data-dir "$work/d6" 2>/dev/null | grep -q '"player":{' \
+  || fail "a script should start once the game scene is up"
 
 # --help lists every flag.
 help="$("$quarry" --help)" || fail "--help exited non-zero"
