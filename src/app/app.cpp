@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "app/script.h"
+#include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
@@ -101,6 +102,7 @@ int Run(const Options& o) {
   bool scriptDone = false;
   for (;;) {
     if (o.frames >= 0 && frame >= o.frames) break;
+    if (engine::Application::quitRequested()) break;
     if (window && !window->PollEvents()) break;
     // Scripts drive the game, so by default they start once the loading screen
     // (scene 0) has handed over; a loading screen that never does is given 30 s.

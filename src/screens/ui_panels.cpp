@@ -10,7 +10,7 @@
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/time/time.h"
-#include "screens/app_quit.h"
+#include "platform/application/application.h"
 
 QUARRY_COMPONENT(UIGameStart);
 QUARRY_COMPONENT(UIMenu);
@@ -101,7 +101,7 @@ void UIMenu::LoadGameButton() {
 }
 
 void UIMenu::ExitGame() {
-  AppQuit::Request();
+  engine::Application::Quit();
 }
 
 // ---------------------------------------------------------- game-over panel --
@@ -121,7 +121,7 @@ void UIGameOver::ContinueGameButton() {
 }
 
 void UIGameOver::ExitGame() {
-  AppQuit::Request();
+  engine::Application::Quit();
 }
 
 // -------------------------------------------------------------- win panel --
@@ -151,5 +151,5 @@ void UIWinPanel::NextLevelButton() {
 }
 
 void UIWinPanel::ExitGame() {
-  AppQuit::Request();
+  engine::Application::Quit();
 }

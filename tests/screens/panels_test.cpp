@@ -149,10 +149,10 @@ TEST_F(PanelsTest, EveryClosingMenuButtonResumesAtNormalSpeed) {
 
 TEST_F(PanelsTest, ExitButtonsAskToQuit) {
   int calls = 0;
-  AppQuit::SetHandler([&calls] { ++calls; });
+  engine::Application::SetQuitHandler([&calls] { ++calls; });
   Open("UIMenu")->GetComponent<UIMenu>()->ExitGame();
   EXPECT_EQ(calls, 1);
-  EXPECT_TRUE(AppQuit::requested());
+  EXPECT_TRUE(engine::Application::quitRequested());
   auto* over = uiRoot->AddComponent<UIGameOver>();
   over->ExitGame();
   auto* win = uiRoot->AddComponent<UIWinPanel>();

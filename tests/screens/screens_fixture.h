@@ -12,7 +12,7 @@
 #include "core/fixture.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
-#include "screens/app_quit.h"
+#include "platform/application/application.h"
 #include "support/test_world.h"
 
 namespace screens_testing {
@@ -23,7 +23,7 @@ class ScreensTest : public core_testing::CoreTest {
 
   void SetUp() override {
     CoreTest::SetUp();
-    AppQuit::ResetForTests();
+    engine::Application::ResetForTests();
     uiRoot = world->CreateObject("UICanvas");
     levelRoot = world->CreateObject("Level");
     ASSERT_TRUE(UiManager::Instance().InIt(uiRoot, levelRoot));
@@ -33,7 +33,7 @@ class ScreensTest : public core_testing::CoreTest {
           t, EventListener(this, "record", [this](const EventDate::Event& e) { Record(e); }));
   }
   void TearDown() override {
-    AppQuit::ResetForTests();
+    engine::Application::ResetForTests();
     CoreTest::TearDown();
   }
 
