@@ -8,6 +8,7 @@
 #include "characters/player.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
+#include "core/ui_manager.h"
 #include "economy/slave_house.h"
 #include "level/level1.h"
 #include "platform/input/input.h"
@@ -137,6 +138,16 @@ void TopViewMode::Panel(bool on) {
     entry->gameObject().SetActive(!on);
 }
 
+void TopViewMode::ShowEntry() {
+  engine::Transform* entry = transform().GetChild(kEntryChild);
+  if (!entry) return;
+  // Out of the way of an open screen, which draws below it.
+  bool screenOpen = false;
+  for (auto& h : UiManager::Instance().GetUIList())
+    if (h && !h->destroyPending()) screenOpen = true;
+  if (entry->gameObject().activeSelf() == screenOpen) entry->gameObject().SetActive(!screenOpen);
+}
+
 void TopViewMode::OnStart() {
   Panel(false);
   main = engine::Camera::main();
@@ -165,7 +176,10 @@ void TopViewMode::OnUpdate() {
     topViewModeEnabled = true;
     TopViewModeSet();
   }
-  if (!topViewModeEnabled) return;
+  if (!topViewModeEnabled) {
+    ShowEntry();
+    return;
+  }
 
   engine::Camera* cam = main.get();
   if (cam) {

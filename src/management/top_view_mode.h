@@ -6,7 +6,8 @@
 // trigger (SelectCollider) below this object.
 //
 // Scene structure: child 0 is the panel; child 2, when present, holds the
-// control that opens the view and is hidden while the view is on. The level's pit camera is the
+// control that opens the view and is hidden while the view is on or a
+// screen of the loader is open. The level's pit camera is the
 // first Camera found under `curLevel` (inactive or disabled ones included).
 #pragma once
 
@@ -96,6 +97,7 @@ class TopViewMode : public engine::Component {
 
  private:
   void Panel(bool on);
+  void ShowEntry();
   void Pan();
   void TapSelect();
   void ClampCamera();

@@ -371,3 +371,22 @@ TEST(TopViewMode, APressOnAControlNeitherStopsFollowingNorPicks) {
 
 }  // namespace
 }  // namespace management_test
+
+namespace management_test {
+namespace {
+
+TEST(TopViewMode, TheEntryButtonStepsAsideForAnOpenScreen) {
+  ManagementScene s;
+  engine::GameObject& entry = s.view->transform().GetChild(2)->gameObject();
+  EXPECT_TRUE(entry.activeSelf());
+  engine::GameObject* screen = s.world().CreateObject("UISlaveHouse(Clone)");
+  UiManager::Instance().GetUIList().emplace_back(screen);
+  s.Frame();
+  EXPECT_FALSE(entry.activeSelf());
+  engine::Destroy(screen);
+  s.Frames(2);
+  EXPECT_TRUE(entry.activeSelf());
+}
+
+}  // namespace
+}  // namespace management_test
