@@ -38,6 +38,10 @@ struct PhysicsObjectInfo {
   bool hasBody = false;         // a Rigidbody or a character: its pairs produce callbacks
   bool collides = true;         // false for a body without shapes
   const void* group = nullptr;  // pairs inside one group (one body) are never made
+  // Broadphase pairs and contact manifolds this object takes part in; with
+  // none, its removal and trigger switch skip Bullet's scans over all of them.
+  int broadphasePairs = 0;
+  int manifolds = 0;
 };
 
 struct PhysicsColliderRecord : PhysicsObjectInfo {
@@ -47,6 +51,7 @@ struct PhysicsColliderRecord : PhysicsObjectInfo {
   uint64_t serial = 0;  // orders pairs and callbacks deterministically
   size_t index = 0;     // in Impl::colliders
   bool isMover = false;
+  int pairsInProgress = 0;  // entries of Impl::pairs naming this collider
 
   PhysicsBodyRecord* body = nullptr;  // the Rigidbody it belongs to, if any
   bool inCompound = false;            // a child shape of body's compound
@@ -106,6 +111,37 @@ struct PairState {
   bool announced = false;             // its begin (or contact) callback is under way
   bool sentA = false, sentB = false;  // which sides heard the begin
   bool seen = false;                  // found in this step
+};
+
+// Keeps PhysicsObjectInfo::broadphasePairs, and skips the clean-ups over every
+// pair of the world for an object that has none (most static blocks and buried
+// items).
+class PhysicsPairCache : public btHashedOverlappingPairCache {
+ public:
+  PhysicsPairCache() {
+    static_cast<btOverlappingPairCache*>(this)->setInternalGhostPairCallback(&counter_);
+  }
+  void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+  void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                             btDispatcher* dispatcher) override;
+
+ private:
+  struct Counter : btOverlappingPairCallback {
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                btDispatcher* dispatcher) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) override {}
+  };
+  Counter counter_;
+};
+
+// Keeps PhysicsObjectInfo::manifolds.
+class PhysicsDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  btPersistentManifold* getNewManifold(const btCollisionObject* b0,
+                                       const btCollisionObject* b1) override;
+  void releaseManifold(btPersistentManifold* manifold) override;
 };
 
 class PhysicsOverlapFilter : public btOverlapFilterCallback {
@@ -193,8 +229,9 @@ struct PhysicsWorld::Impl {
 
   World& world;
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher;
-  btDbvtBroadphase broadphase;
+  PhysicsDispatcher dispatcher;
+  PhysicsPairCache pairCache;
+  btDbvtBroadphase broadphase{&pairCache};
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;
   uint32_t ignore[32] = {};

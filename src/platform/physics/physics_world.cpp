@@ -87,6 +87,57 @@ bool PiecesOverlap(const Piece& a, const Piece& b) {
 
 }  // namespace
 
+namespace {
+
+PhysicsObjectInfo* ProxyInfo(const btBroadphaseProxy* p) {
+  return p ? PhysicsWorld::Impl::Info(static_cast<const btCollisionObject*>(p->m_clientObject))
+           : nullptr;
+}
+
+void Count(int& n, int delta) {
+  n = std::max(0, n + delta);
+}
+
+}  // namespace
+
+btBroadphasePair* PhysicsPairCache::Counter::addOverlappingPair(btBroadphaseProxy* p0,
+                                                                btBroadphaseProxy* p1) {
+  if (PhysicsObjectInfo* a = ProxyInfo(p0)) Count(a->broadphasePairs, 1);
+  if (PhysicsObjectInfo* b = ProxyInfo(p1)) Count(b->broadphasePairs, 1);
+  return nullptr;
+}
+
+void* PhysicsPairCache::Counter::removeOverlappingPair(btBroadphaseProxy* p0,
+                                                       btBroadphaseProxy* p1, btDispatcher*) {
+  if (PhysicsObjectInfo* a = ProxyInfo(p0)) Count(a->broadphasePairs, -1);
+  if (PhysicsObjectInfo* b = ProxyInfo(p1)) Count(b->broadphasePairs, -1);
+  return nullptr;
+}
+
+void PhysicsPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (PhysicsObjectInfo* info = ProxyInfo(proxy); info && info->broadphasePairs == 0) return;
+  btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+}
+
+void PhysicsPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                             btDispatcher* dispatcher) {
+  if (PhysicsObjectInfo* info = ProxyInfo(proxy); info && info->broadphasePairs == 0) return;
+  btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+}
+
+btPersistentManifold* PhysicsDispatcher::getNewManifold(const btCollisionObject* b0,
+                                                        const btCollisionObject* b1) {
+  if (PhysicsObjectInfo* a = PhysicsWorld::Impl::Info(b0)) Count(a->manifolds, 1);
+  if (PhysicsObjectInfo* b = PhysicsWorld::Impl::Info(b1)) Count(b->manifolds, 1);
+  return btCollisionDispatcher::getNewManifold(b0, b1);
+}
+
+void PhysicsDispatcher::releaseManifold(btPersistentManifold* m) {
+  if (PhysicsObjectInfo* a = PhysicsWorld::Impl::Info(m->getBody0())) Count(a->manifolds, -1);
+  if (PhysicsObjectInfo* b = PhysicsWorld::Impl::Info(m->getBody1())) Count(b->manifolds, -1);
+  btCollisionDispatcher::releaseManifold(m);
+}
+
 bool PhysicsOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
                                                    btBroadphaseProxy* p1) const {
   auto* a = PhysicsWorld::Impl::Info(static_cast<btCollisionObject*>(p0->m_clientObject));
@@ -270,6 +321,7 @@ void PhysicsWorld::Impl::RemoveObject(PhysicsColliderRecord* r) {
 }
 
 void PhysicsWorld::Impl::WakeTouching(const btCollisionObject* o) {
+  if (PhysicsObjectInfo* info = Info(o); info && info->manifolds == 0) return;
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
@@ -290,6 +342,7 @@ void PhysicsWorld::Impl::SetTriggerFlag(PhysicsColliderRecord* r, bool trigger) 
   // Static objects sleep so that sleeping bodies resting on them cost nothing.
   o->forceActivationState(r->objectIsRigid ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   // Contact state built up as a solid is no use to a trigger, and back.
+  if (r->manifolds == 0) return;
   if (btBroadphaseProxy* proxy = o->getBroadphaseHandle())
     broadphase.getOverlappingPairCache()->cleanProxyFromPairs(proxy, &dispatcher);
 }
@@ -556,11 +609,13 @@ void PhysicsWorld::Impl::UnregisterCollider(Collider* c) {
   if (!r) return;
   // Overlaps in progress end now, while both sides still exist.
   std::vector<EndNotice> ended;
-  for (auto it = pairs.begin(); it != pairs.end();) {
+  for (auto it = pairs.begin(); r->pairsInProgress > 0 && it != pairs.end();) {
     PairState& st = it->second;
     if (st.ra == r || st.rb == r) {
       if (it->first.overlap && (st.sentA || st.sentB))
         ended.push_back({st.a, st.b, st.sentA, st.sentB});
+      --st.ra->pairsInProgress;
+      --st.rb->pairsInProgress;
       it = pairs.erase(it);
     } else {
       ++it;
@@ -760,6 +815,8 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
     if (fresh) {
       st.ra = recs.first;
       st.rb = recs.second;
+      ++st.ra->pairsInProgress;
+      ++st.rb->pairsInProgress;
       st.a = recs.first->handle;
       st.b = recs.second->handle;
     }
@@ -769,6 +826,8 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
     const PairKey& key = it->first;
     if (!st.seen) {
       if (key.overlap && (st.sentA || st.sentB)) ends.push_back({st.a, st.b, st.sentA, st.sentB});
+      --st.ra->pairsInProgress;
+      --st.rb->pairsInProgress;
       it = pairs.erase(it);
       continue;
     }
