@@ -67,7 +67,11 @@ void Structure::OnCreate() {
   std::stable_sort(blocks.begin(), blocks.end(), byAxis(2));
   std::stable_sort(blocks.begin(), blocks.end(), byAxis(0));
   std::stable_sort(blocks.begin(), blocks.end(), byAxis(1));
-  for (auto& b : blocks) b->SetActive(false);
+  restPoses.clear();
+  for (auto& b : blocks) {
+    restPoses.push_back({b->transform().localPosition(), b->transform().localScale()});
+    b->SetActive(false);
+  }
 }
 
 void Structure::OnStart() {
@@ -142,6 +146,23 @@ void Structure::RenderSwitch() {
 void Structure::SetCurrent(bool on) {
   if (deliveryArea && deliveryArea->activeSelf() != on) deliveryArea->SetActive(on);
   if (auto* volume = GetComponent<engine::Collider>()) volume->SetEnabled(on);
+}
+
+void Structure::ClearProgress() {
+  currentDeliveredNum = 0;
+  isFinished = false;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    engine::GameObject* block = blocks[i].get();
+    if (!block) continue;
+    engine::Tween::Kill(block->transform());
+    if (i < restPoses.size()) {
+      block->transform().SetLocalPosition(restPoses[i].position);
+      block->transform().SetLocalScale(restPoses[i].scale);
+    }
+    block->SetActive(false);
+  }
+  RenderSwitch();
+  Refresh();
 }
 
 bool Structure::IsCurrent() const {

@@ -34,6 +34,11 @@ class Structure : public engine::Component {
 
  private:
   engine::Handle<engine::GameObject> blockGroup;
+  struct Pose {
+    glm::vec3 position;
+    glm::vec3 scale;
+  };
+  std::vector<Pose> restPoses;  // of `blocks`, index for index
 
  public:
   static void Reflect(engine::TypeBuilder<Structure>& t);
@@ -49,6 +54,9 @@ class Structure : public engine::Component {
   void RenderSwitch();
   // Shows or hides the delivery area and switches the trigger volume with it.
   void SetCurrent(bool on);
+  // Back to no deliveries, as on creation: every block hidden at its resting
+  // place, even one caught in its pop-in, so that a restore can replay.
+  void ClearProgress();
   bool IsCurrent() const;
 
   glm::vec3 DeliveryPoint() const;

@@ -14,6 +14,10 @@ void StructureGroup::Reflect(engine::TypeBuilder<StructureGroup>& t) {
 
 void StructureGroup::Init(int total) {
   totalDeliveredNum = total;
+  if (!started) return;
+  for (engine::Transform* child : transform().children())
+    if (Structure* s = child->gameObject().GetComponent<Structure>()) s->ClearProgress();
+  Replay();
 }
 
 void StructureGroup::OnCreate() {
@@ -29,6 +33,12 @@ void StructureGroup::OnCreate() {
 }
 
 void StructureGroup::OnStart() {
+  started = true;
+  Replay();
+}
+
+void StructureGroup::Replay() {
+  displayIndex = 0;
   currentStructure = gameObject().GetComponentInChildren<Structure>();
   int remaining = totalDeliveredNum;
   for (engine::Transform* child : transform().children()) {

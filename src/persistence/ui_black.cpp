@@ -8,6 +8,7 @@
 #include "core/game_manager.h"
 #include "core/timer_mgr.h"
 #include "economy/passageway.h"
+#include "economy/structure_group.h"
 #include "items/prop.h"
 #include "level/level1.h"
 #include "persistence/game_cfg.h"
@@ -225,6 +226,9 @@ void UIBlack::ClearLevels() {
     }
     l->curMineralLayer.reset();
     l->downMineralLayer.reset();
+    // A level the save never reached starts its structures over; the saved
+    // ones get their totals back from their rebuild.
+    if (StructureGroup* group = l->structureGroup.get()) group->Init(0);
   }
   // The save decides again which passageways stand open.
   for (Level1* l : chain)

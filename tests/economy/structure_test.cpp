@@ -214,6 +214,72 @@ TEST(StructureTest, PriceOfZeroIsFinishedFromTheStart) {
   EXPECT_EQ(g->currentStructure.get(), StructureAt(*g, 1));
 }
 
+// A save loaded into a running group replaces its progress, whatever that
+// progress was: the structures are cleared and the saved total replayed, so
+// going back hides blocks and unfinishes structures, and loading the same
+// total twice counts nothing twice. Blocks caught in their pop-in end at
+// their resting place all the same.
+TEST(StructureTest, TotalLoadedDuringPlayReplacesTheProgress) {
+  struct Case {
+    const char* name;
+    int before;
+    int framesBefore;
+    int restore;
+    int delivered[3];
+    int blocks[2];
+    bool finished[2];
+    int current;
+    const char* labels[3];
+  };
+  const Case cases[] = {
+      {"back", 25, 40, 3, {3, 0, 0}, {1, 0}, {false, false}, 0, {"7", "10", "0"}},
+      {"ahead", 3, 40, 25, {10, 10, 5}, {4, 5}, {true, true}, 2, {"0", "0", "5"}},
+      {"same", 12, 40, 12, {10, 2, 0}, {4, 1}, {true, false}, 1, {"0", "8", "0"}},
+      {"mid pop-in", 14, 1, 0, {0, 0, 0}, {0, 0}, {false, false}, 0, {"10", "10", "0"}},
+  };
+  for (const Case& k : cases) {
+    ItemScene s;
+    StructureGroup* g =
+        Spawn(s, {{"A", false, 10, 1, 4}, {"B", false, 10, 1, 5}, {"Sell", true, 100, 1, 0}});
+    Structure* st[] = {StructureAt(*g, 0), StructureAt(*g, 1), StructureAt(*g, 2)};
+    std::vector<std::pair<glm::vec3, glm::vec3>> rest;
+    for (Structure* x : st)
+      for (const auto& b : x->blocks)
+        rest.emplace_back(b->transform().localPosition(), b->transform().localScale());
+    g->Init(k.before);
+    s.Frames(k.framesBefore);
+
+    g->Init(k.restore);
+    EXPECT_EQ(g->totalDeliveredNum, k.restore) << k.name;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(st[i]->currentDeliveredNum, k.delivered[i]) << k.name << " structure " << i;
+      EXPECT_EQ(Label(*st[i]), k.labels[i]) << k.name << " structure " << i;
+    }
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(ActiveBlocks(*st[i]), k.blocks[i]) << k.name << " structure " << i;
+      EXPECT_EQ(st[i]->isFinished, k.finished[i]) << k.name << " structure " << i;
+      auto* whole =
+          st[i]->transform().GetChild(1)->gameObject().GetComponent<engine::MeshRenderer>();
+      EXPECT_EQ(whole->enabled(), k.finished[i]) << k.name << " structure " << i;
+      for (const auto& b : st[i]->blocks)
+        EXPECT_EQ(b->GetComponent<engine::MeshRenderer>()->enabled(), !k.finished[i])
+            << k.name << " structure " << i;
+    }
+    s.Frames(s.FramesFor(0.6f));
+    EXPECT_EQ(g->currentStructure.get(), st[k.current]) << k.name;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Current(*st[i]), i == k.current) << k.name;
+    size_t n = 0;
+    for (Structure* x : st)
+      for (const auto& b : x->blocks) {
+        EXPECT_NEAR(glm::distance(b->transform().localPosition(), rest[n].first), 0.0f, 1e-5f)
+            << k.name << " " << b->name;
+        EXPECT_NEAR(glm::distance(b->transform().localScale(), rest[n].second), 0.0f, 1e-5f)
+            << k.name << " " << b->name;
+        ++n;
+      }
+  }
+}
+
 // Near the player the item flies to the delivery area and pays with the coin
 // icon; 10 or more units away (top view off) it vanishes and pays at once.
 TEST(StructureTest, FarDeliveriesPayAtOnceUnlessTheTopViewIsOn) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "economy/slave_house_fixture.h"
+#include "economy/structure_fixture.h"
 #include "persistence/file_utils.h"
 #include "platform/files/files.h"
 
@@ -196,6 +197,53 @@ TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
                   GameManager::Instance().playerMovementSpeed);
   EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
             GameManager::Instance().playerLoadCapacity);
+}
+
+// Structures follow the save too: the saved level replays its total over
+// what the running game had built, and a level the save never reached
+// starts over.
+TEST_F(UIBlackTest, LoadDuringTheGameRebuildsTheStructures) {
+  Level1* first = scene.AddLevels(2);
+  Level1* second = scene.LevelNamed("Mine2");
+  using structure_test::Plan;
+  const std::vector<Plan> plans = {
+      {"A", false, 10, 1, 4}, {"B", false, 10, 1, 5}, {"Sell", true, 100, 1, 0}};
+  // Both groups start with the running game's progress.
+  scene.world().SpawnFromJson(structure_test::GroupJson(plans, 25), &first->transform());
+  scene.world().SpawnFromJson(structure_test::GroupJson(plans, 4), &second->transform());
+  AddBlack();
+  scene.Frame();
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(2);
+  StructureGroup* groups[] = {first->structureGroup.get(), second->structureGroup.get()};
+  ASSERT_NE(groups[0], nullptr);
+  ASSERT_NE(groups[1], nullptr);
+  ASSERT_EQ(structure_test::StructureAt(*groups[0], 1)->currentDeliveredNum, 10);
+  ASSERT_EQ(structure_test::StructureAt(*groups[1], 0)->currentDeliveredNum, 4);
+
+  GameCfg g;
+  g.money = 900;
+  LevelSaveDate saved = Saved(0, {}, 0, 30);
+  saved.buildingDate = {13};
+  g.levelsDate.Add(1, saved);
+  GameCfgMgr::Instance().cfgs = {g};
+  black->LoadEvent(nullptr);
+  scene.Frames(3);
+
+  const int delivered[2][3] = {{10, 3, 0}, {0, 0, 0}};
+  const int totals[2] = {13, 0};
+  for (int l = 0; l < 2; ++l) {
+    EXPECT_EQ(groups[l]->totalDeliveredNum, totals[l]) << "level " << l + 1;
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(structure_test::StructureAt(*groups[l], i)->currentDeliveredNum, delivered[l][i])
+          << "level " << l + 1 << " structure " << i;
+  }
+  Structure* b = structure_test::StructureAt(*groups[0], 1);
+  EXPECT_EQ(groups[0]->currentStructure.get(), b);
+  EXPECT_TRUE(structure_test::Current(*b));
+  EXPECT_FALSE(b->isFinished);
+  EXPECT_EQ(structure_test::ActiveBlocks(*b), 1);
+  EXPECT_EQ(structure_test::Label(*b), "7");
 }
 
 // ------------------------------------------------------------------ save --
