@@ -107,13 +107,12 @@ void EvevatorEntrance::OnOverlapStay(engine::Collider& other) {
   engine::Handle<engine::GameObject> plane =
       Board(*p, worker, transform().position() + glm::vec3(0.0f, kEntranceLift, 0.0f));
   engine::Handle<Player> rider = p;
-  engine::Tween::MoveY(p->transform(), toY, ElevatorRideTime(n))
-      .OnComplete([rider, plane, worker] {
-        Player* r = rider.get();
-        if (!r) return;
-        Land(*r, plane, worker ? kWorkerDownShift : kPlayerDownShift);
-        if (worker) r->curState = EBehaviourState::Mining;
-      });
+  engine::Tween::MoveY(p->transform(), toY, ElevatorRideTime(n)).OnComplete([rider, plane, worker] {
+    Player* r = rider.get();
+    if (!r) return;
+    Land(*r, plane, worker ? kWorkerDownShift : kPlayerDownShift);
+    if (worker) r->curState = EBehaviourState::Mining;
+  });
 }
 
 // -------------------------------------------------------- the way up --

@@ -1,8 +1,29 @@
 #include "transport/ladders.h"
 
+#include <algorithm>
+
+#include "characters/player.h"
 #include "core/game_manager.h"
 #include "level/level1.h"
 #include "platform/physics/physics.h"
+
+namespace {
+
+// The world box of a mover's capsule as it stands now, on or off.
+engine::Bounds CapsuleBounds(const engine::CharacterMover& m) {
+  engine::Bounds b;
+  b.center = m.transform().TransformPoint(m.center);
+  b.extents = {m.radius, m.height * 0.5f, m.radius};
+  return b;
+}
+
+// Overlapping, not merely touching.
+bool Overlaps(const engine::Bounds& a, const engine::Bounds& b) {
+  const glm::vec3 lo = glm::max(a.min(), b.min()), hi = glm::min(a.max(), b.max());
+  return lo.x < hi.x && lo.y < hi.y && lo.z < hi.z;
+}
+
+}  // namespace
 
 void Ladder::Reflect(engine::TypeBuilder<Ladder>& t) {
   t.Field("enterPointDown", &Ladder::enterPointDown)
@@ -109,6 +130,27 @@ void Ladders::OnUpdate() {
   layerCount = l->curMineralLayerCount;
   for (int missing = SegmentCount(layerCount) - int(ladders.size()); missing > 0; --missing)
     AddLadder();
+}
+
+void Ladders::OnFixedUpdate() {
+  const Level1* l = level.get();
+  engine::GameObject* who = l ? l->curPlayer.get() : nullptr;
+  Player* p = who ? who->GetComponent<Player>() : nullptr;
+  if (!p || !p->isActiveAndEnabled() || !IsClimbing(p->curState)) return;
+  const auto* mover = who->GetComponent<engine::CharacterMover>();
+  if (!mover || mover->enabled()) return;  // then the physics reports the overlaps
+  const engine::Bounds body = CapsuleBounds(*mover);
+  std::vector<engine::Collider*> inside;
+  for (Ladder* seg : {firstLadder.get(), lastLadder.get()}) {
+    if (!seg) continue;
+    for (engine::Collider* v : {seg->enterPointDown.get(), seg->exitPiontDown.get(),
+                                seg->enterPointUp.get(), seg->exitPointUp.get()})
+      if (v && v->isActiveAndEnabled() && Overlaps(body, v->bounds()) &&
+          std::find(inside.begin(), inside.end(), v) == inside.end())
+        inside.push_back(v);
+  }
+  // Each call may move him; the volumes were chosen where he stood.
+  for (engine::Collider* v : inside) p->OnOverlapStay(*v);
 }
 
 QUARRY_COMPONENT(Ladder);

@@ -63,4 +63,8 @@ class Ladders : public engine::Component {
   // A column outside any level has no depth to follow and stays as it is.
   void OnStart() override;
   void OnUpdate() override;
+  // A climbing player has its mover off and with it the only collider that
+  // volumes could report, so the column hands the level's player the end
+  // volumes he is in itself, as the overlaps the physics cannot see.
+  void OnFixedUpdate() override;
 };
