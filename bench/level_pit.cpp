@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -77,9 +79,14 @@ BENCHMARK(BM_PitFrameDigging)->Unit(benchmark::kMicrosecond);
 void BM_Deepen(benchmark::State& state) {
   Game g;
   Level1* level = g.level();
+  double worst = 0;
   for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
     level->MakeMineralLayerEvent();
     g.Frames(1);  // the new blocks bury their items
+    worst = std::max(
+        worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count());
     state.PauseTiming();
     // Keep the scene at two layers so every round costs the same.
     for (engine::Transform* t : level->transform().children())
@@ -90,6 +97,7 @@ void BM_Deepen(benchmark::State& state) {
     g.Frames(1);
     state.ResumeTiming();
   }
+  state.counters["worstMs"] = worst;
 }
 BENCHMARK(BM_Deepen)->Unit(benchmark::kMicrosecond)->Iterations(50);
 

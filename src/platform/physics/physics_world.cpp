@@ -107,8 +107,8 @@ btBroadphasePair* PhysicsPairCache::Counter::addOverlappingPair(btBroadphaseProx
   return nullptr;
 }
 
-void* PhysicsPairCache::Counter::removeOverlappingPair(btBroadphaseProxy* p0,
-                                                       btBroadphaseProxy* p1, btDispatcher*) {
+void* PhysicsPairCache::Counter::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                                       btDispatcher*) {
   if (PhysicsObjectInfo* a = ProxyInfo(p0)) Count(a->broadphasePairs, -1);
   if (PhysicsObjectInfo* b = ProxyInfo(p1)) Count(b->broadphasePairs, -1);
   return nullptr;

@@ -1,0 +1,147 @@
+// Whole-game frames of the first level headless, the way the player plays it:
+// an input script digs the pit row by row until it deepens, climbs a ramp to
+// the first structure and delivers, then goes back down and digs on. Every
+// frame is timed on its own; the worst one is the hitch a player would see.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/script.h"
+#include "level/level1.h"
+#include "level/mineral.h"
+#include "platform/files/files.h"
+#include "platform/input/input.h"
+#include "platform/json/json.h"
+#include "platform/random/random.h"
+#include "platform/scene/scene.h"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+
+// Rows of the pit 0.5 apart dig it out; the ramp from the pit floor to the
+// rim leads to the first structure's pad (the pit has no other way up yet).
+std::string PlayScript() {
+  std::string s = "wait 1\n";
+  for (int pass = 0; pass < 2; ++pass) {
+    bool left = true;
+    for (int row = 0; row < 10; ++row) {
+      const float z = -2.2f + 0.49f * float(row);
+      s += "walkto " + std::string(left ? "-2.2 " : "2.2 ") + std::to_string(z) + " 4\n";
+      s += "walkto " + std::string(left ? "2.2 " : "-2.2 ") + std::to_string(z) + " 4\n";
+      left = !left;
+    }
+    s += "walkto -1.25 0.6 6\nwalkto -1.25 3.4 8\nwait 4\nwalkto -1.25 0.6 6\n";
+  }
+  return s;
+}
+
+engine::Json Box(const char* name, glm::vec3 p, glm::vec3 euler, glm::vec3 scale) {
+  engine::Json o;
+  o["name"] = name;
+  o["position"] = {p.x, p.y, p.z};
+  o["rotation"] = {euler.x, euler.y, euler.z};
+  o["scale"] = {scale.x, scale.y, scale.z};
+  engine::Json box;
+  box["type"] = "BoxCollider";
+  box["size"] = {1, 1, 1};
+  o["components"] = engine::Json::array({box});
+  return o;
+}
+
+void AddRamp(engine::World& world) {
+  const float x = -1.25f, thick = 0.1f, z0 = 0.2f, y0 = -0.125f, z1 = 2.35f, y1 = 1.0f;
+  const float angle = std::atan2(y1 - y0, z1 - z0);
+  const float length = std::hypot(z1 - z0, y1 - y0);
+  glm::vec3 centre{x, (y0 + y1) / 2 - thick / 2 / std::cos(angle), (z0 + z1) / 2};
+  world.SpawnFromJson(Box("BenchRamp", centre, {-glm::degrees(angle), 0, 0}, {1, thick, length}));
+  world.SpawnFromJson(Box("BenchRampTop", {x, y1 - thick / 2, 2.7f}, {0, 0, 0}, {1, thick, 0.8f}));
+}
+
+struct Session {
+  std::vector<double> frameMs;
+  std::vector<double> deepenMs;  // frames in which the pit deepened, and the next
+  int deepenings = 0;
+};
+
+Session Play() {
+  static int session = 0;
+  Session out;
+  engine::World world;
+  auto data = std::filesystem::temp_directory_path() /
+              ("quarry-bench-game-" + std::to_string(::getpid()) + "-" + std::to_string(session++));
+  std::filesystem::create_directories(data);
+  engine::Files::SetPersistentDataPath(data.string());
+  engine::Random::InitState(7);
+  engine::Input::Reset();
+  world.MakeCurrent();
+  world.LoadScene(1);
+  std::string error;
+  std::optional<app::Script> script = app::ParseScript("play", PlayScript(), error);
+  app::ScriptRunner runner(std::move(*script), kDt);
+  bool rampAdded = false, wasUp = false;
+  int lastDepth = -1, sinceDeepen = 2;
+  using Clock = std::chrono::steady_clock;
+  while (true) {
+    auto start = Clock::now();
+    if (!runner.Before(world)) break;
+    engine::Input::NewFrame();
+    world.Step(kDt);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    Level1* level = world.FindComponent<Level1>();
+    if (!level) continue;  // the scene is still loading
+    if (!rampAdded) {
+      AddRamp(world);
+      rampAdded = true;
+      lastDepth = level->curMineralLayerCount;
+      continue;  // the ramp's own first frame is set-up, not play
+    }
+    out.frameMs.push_back(ms);
+    // The stick cannot reach the blocks along the rim; once the player is up
+    // there they go as if dug, and the pit deepens while it delivers.
+    engine::GameObject* player = world.FindWithTag("Player");
+    const bool up = player && player->transform().position().y > 0.5f;
+    if (up && !wasUp && level->curMineralLayer)
+      for (engine::Transform* block : level->curMineralLayer->transform().children())
+        if (auto* m = block->gameObject().GetComponent<Mineral>()) m->isDigged = true;
+    wasUp = up;
+    if (level->curMineralLayerCount != lastDepth) {
+      lastDepth = level->curMineralLayerCount;
+      ++out.deepenings;
+      sinceDeepen = 0;
+    }
+    if (sinceDeepen < 2) out.deepenMs.push_back(ms), ++sinceDeepen;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  return out;
+}
+
+void BM_GamePlay(benchmark::State& state) {
+  double worst = 0, worstDeepen = 0, total = 0;
+  size_t frames = 0;
+  int deepenings = 0;
+  for (auto _ : state) {
+    Session s = Play();
+    for (double ms : s.frameMs) worst = std::max(worst, ms), total += ms;
+    for (double ms : s.deepenMs) worstDeepen = std::max(worstDeepen, ms);
+    frames += s.frameMs.size();
+    deepenings += s.deepenings;
+  }
+  state.counters["worstFrameMs"] = worst;
+  state.counters["worstDeepenFrameMs"] = worstDeepen;
+  state.counters["meanFrameUs"] = frames ? 1000.0 * total / double(frames) : 0.0;
+  state.counters["frames"] = double(frames) / double(state.iterations());
+  state.counters["deepenings"] = double(deepenings) / double(state.iterations());
+}
+BENCHMARK(BM_GamePlay)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
