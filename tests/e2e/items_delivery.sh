@@ -5,8 +5,8 @@
 # structure's reward per item, and the finished structure handing over to the
 # next one.
 #
-# The pit has no way up to the rim yet (that is the elevator's job), so this run adds a plain
-# ramp from the pit floor to the far rim in a copy of the assets.
+# The miner leaves the pit by the elevator: its exit station stands at the far
+# wall, and the ride ends on the rim between the first two structures.
 #
 # usage: items_delivery.sh <quarry-binary> <source-dir>
 set -euo pipefail
@@ -15,31 +15,10 @@ src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-cp -r "$src/assets" "$work/assets"
-python3 - "$work/assets/Scenes/Game.json" <<'EOF'
-import json, math, sys
-path = sys.argv[1]
-scene = json.load(open(path))
-# A slope whose top face runs from the pit floor (y -0.125) at z 0.2 to the
-# rim's height (y 1) at z 2.35, and a flat top that overlaps the rim.
-x, thick = -1.25, 0.1
-z0, y0, z1, y1 = 0.2, -0.125, 2.35, 1.0
-angle = math.atan2(y1 - y0, z1 - z0)
-length = math.hypot(z1 - z0, y1 - y0)
-centre = [x, (y0 + y1) / 2 - thick / 2 / math.cos(angle), (z0 + z1) / 2]
-def box(name, position, rotation, scale):
-    return {"name": name, "position": position, "rotation": rotation, "scale": scale,
-            "components": [{"type": "BoxCollider", "size": [1, 1, 1]},
-                           {"type": "MeshRenderer", "mesh": "Cube"}]}
-scene["objects"].append(box("TestRamp", centre, [-math.degrees(angle), 0, 0], [1.0, thick, length]))
-scene["objects"].append(box("TestRampTop", [x, y1 - thick / 2, 2.7], [0, 0, 0], [1.0, thick, 0.8]))
-json.dump(scene, open(path, "w"))
-EOF
-
 cat > "$work/script.txt" <<'EOF'
-# The game scene loads on the first frame.
-wait 1
-# Dig along the rows of the pit, then come back to the foot of the ramp.
+# The loading screen hands over to the game scene.
+wait 4
+# Dig along the rows of the pit, then stop short of the elevator's exit.
 walkto -2 -2.2 6
 walkto 2 -2.2 6
 walkto 2 -1.2 3
@@ -47,10 +26,13 @@ walkto -2 -1.2 6
 walkto -2 -0.2 3
 walkto 2 -0.2 6
 walkto 2 0.8 3
-walkto -1.25 0.6 6
+walkto 0 1.2 4
 wait 1
 dump
-# Up the ramp and onto the first structure's pad.
+# Up by the elevator and onto the first structure's pad.
+walkto 0 2.2 3
+stick 0 1 0.1
+wait 0.7
 walkto -1.25 3.4 8
 dump
 wait 0.5
@@ -61,7 +43,7 @@ wait 4
 dump
 EOF
 
-out=$("$bin" --headless --seed 7 --data-dir "$work/data" --assets "$work/assets" \
+out=$("$bin" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
   --script "$work/script.txt")
 
 python3 - "$out" <<'EOF'
@@ -91,6 +73,8 @@ assert level(dug)["totalDeliveredNum"] == 0 and first(arrived)["currentDelivered
 # On the pad the items go one by one (one per 0.2 s) and each pays when its
 # coin icon reaches the counter, 2 s after it left the backpack.
 assert 0 < first(early)["currentDeliveredNum"] < price, "no paced delivery on the pad"
+# The way to the pad may pick up a last item or two.
+carried = arrived["player"]["curLoadCapacity"]
 assert early["player"]["curLoadCapacity"] == carried - first(early)["currentDeliveredNum"]
 assert early["money"] == arrived["money"], "paid before the coin icons arrived"
 assert middle["coinIcons"] > 0 and arrived["money"] < middle["money"] < last["money"]
