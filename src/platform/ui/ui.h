@@ -312,6 +312,9 @@ struct FieldTraits<FillMethod> {
 // Sliced keeps the sprite's border at its pixel size (one sprite pixel per UI
 // unit); Filled shows `fillAmount` of the rectangle from the left
 // (Horizontal, fillOrigin 0) or right (fillOrigin 1), bottom or top (Vertical).
+// In prefab data `type` is read from the key "imageType" ("type" names the
+// component there), as an enumerator name or its number:
+//   {"type": "Image", "sprite": "Sprites/UI/Disc", "imageType": "Sliced"}
 class Image : public Graphic {
  public:
   std::shared_ptr<Sprite> sprite;
@@ -324,7 +327,7 @@ class Image : public Graphic {
   static void Reflect(TypeBuilder<Image>& t) {
     t.Base<Graphic>()
         .Field("sprite", &Image::sprite)
-        .Field("type", &Image::type)
+        .Field("imageType", &Image::type)
         .Field("fillMethod", &Image::fillMethod)
         .Field("fillOrigin", &Image::fillOrigin)
         .Field("fillAmount", &Image::fillAmount)
