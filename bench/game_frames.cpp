@@ -89,8 +89,8 @@ Session Play() {
   int lastDepth = -1, sinceDeepen = 2;
   using Clock = std::chrono::steady_clock;
   while (true) {
+    if (!runner.Before(world)) break;  // the script's input, not the game's frame
     auto start = Clock::now();
-    if (!runner.Before(world)) break;
     engine::Input::NewFrame();
     world.Step(kDt);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -106,8 +106,31 @@ void Prop::PayOut(int money) {
   effect->IconInit(money, 1, screen, effect->CounterPosition() + glm::vec3(125, 0, 0), true, false);
 }
 
+namespace {
+
+// A deepening starts a whole layer's items in one frame; each would search the
+// scene by name for the coin effect, so the one found serves the rest of the
+// frame while it stays active.
+engine::GameObject* FindGainEffect() {
+  static const engine::World* world = nullptr;
+  static int64_t frame = -1;
+  static engine::Handle<engine::GameObject> found;
+  engine::World& current = engine::World::Current();
+  if (&current == world && current.time().frameCount == frame) {
+    engine::GameObject* d = found.get();
+    if (d && &d->world() == &current && d->activeInHierarchy() && d->name == "UIDisplay") return d;
+  }
+  engine::GameObject* display = engine::Find("UIDisplay");
+  world = &current;
+  frame = current.time().frameCount;
+  found = display;
+  return display;
+}
+
+}  // namespace
+
 void Prop::OnStart() {
-  if (engine::GameObject* display = engine::Find("UIDisplay"))
+  if (engine::GameObject* display = FindGainEffect())
     gainEffect = display->GetComponent<UIDisplay>();
   destoryTimer = static_cast<float>(GameManager::Instance().itemDisappearTime);
 }
