@@ -58,6 +58,17 @@ def disc(size):
     return rounded_rect(size, size, size / 2.0)
 
 
+# Panel pieces drawn sliced: the corners keep their radius at any size. Name,
+# corner radius in pixels (one pixel per UI unit).
+ROUNDED = {"Sprites/UI/Rounded": 32, "Sprites/UI/RoundedSmall": 20}
+
+
+def write_rounded(root, rel, radius):
+    size = 2 * radius + 2
+    write_png(root, rel, size, size, rounded_rect(size, size, radius))
+    write_json(root, rel + ".json", {"border": [radius] * 4})
+
+
 def r3(v):
     return [round(float(x), 4) for x in v]
 
@@ -243,6 +254,12 @@ def image(colour, sprite=None, raycast=False):
     return i
 
 
+def rounded(colour, small=True, raycast=False):
+    i = image(colour, "Sprites/UI/RoundedSmall" if small else "Sprites/UI/Rounded", raycast)
+    i["imageType"] = "Sliced"
+    return i
+
+
 ROW_SIZE = (900, 226)
 
 
@@ -252,7 +269,7 @@ def row_template():
         "name": "SlaveRow", "active": False,
         "components": [
             {"type": "RectTransform", "sizeDelta": list(ROW_SIZE)},
-            image(ROW),
+            rounded(ROW),
             {"type": "BuyPropUICtr", "grade": "SlaveRow/Grade", "curGrade": "SlaveRow/Grade/Cur",
              "nextGrade": "SlaveRow/Grade/Next", "workerText": "SlaveRow/WorkerText",
              "buttonText": "SlaveRow/Button/Label", "price": "SlaveRow/Button/Price"},
@@ -280,7 +297,7 @@ def row_template():
                                                  text("2\n13\n2.1", 36, GREEN, bold=True)]},
              ]},
             {"name": "Button",
-             "components": [rect((1, 0.5), (-150, 0), (250, 160)), image(GREEN, raycast=True),
+             "components": [rect((1, 0.5), (-150, 0), (250, 160)), rounded(GREEN, raycast=True),
                             {"type": "Button",
                              "onClick": [{"target": "SlaveRow", "component": "BuyPropUICtr",
                                           "method": "ButtonEvent"}]}],
@@ -306,11 +323,12 @@ def hiring_panel():
             {"type": "UISlaveHouse", "slaveUI": "SlaveRow", "slaveViewport": "Window/Rows"},
         ],
         "children": [
-            {"name": "Window", "components": [rect((0.5, 0.5), (0, 0), (980, 1240)), image(FRAME)],
+            {"name": "Window", "components": [rect((0.5, 0.5), (0, 0), (980, 1240)),
+                                              rounded(FRAME, small=False)],
              "children": [
                  {"name": "Inner", "components": [
                      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1],
-                      "sizeDelta": [-24, -24]}, image(PANEL)]},
+                      "sizeDelta": [-24, -24]}, rounded(PANEL)]},
                  {"name": "Title", "components": [rect((0.5, 1), (0, -85), (700, 110)),
                                                   text("WORKERS", 72, bold=True)]},
                  {"name": "Rows",
@@ -318,7 +336,7 @@ def hiring_panel():
                                  {"type": "LayoutGroup", "vertical": True, "spacing": 24,
                                   "controlCrossSize": True}]},
                  {"name": "Close",
-                  "components": [rect((1, 1), (-20, -20), (120, 120), (1, 1)), image(RED, raycast=True),
+                  "components": [rect((1, 1), (-20, -20), (120, 120), (1, 1)), rounded(RED, raycast=True),
                                  {"type": "Button",
                                   "onClick": [{"target": "", "component": "UISlaveHouse",
                                                "method": "DestroyButton"}]}],
@@ -423,6 +441,8 @@ def main(argv):
     for name, m in MATERIALS.items():
         write_json(root, f"MaterIals/Economy/{name}.json", m)
     write_png(root, "Sprites/UI/Disc", 64, 64, disc(64))
+    for rel, radius in ROUNDED.items():
+        write_rounded(root, rel, radius)
     write_json(root, "Prefabs/Economy/SlaveHouse.json", slave_house())
     write_json(root, "Prefabs/Economy/Passageway.json", passageway())
     write_json(root, "Prefabs/Uis/UISlaveHouse.json", hiring_panel())
