@@ -21,7 +21,9 @@ struct PushCase {
   glm::vec3 push;
   glm::vec3 velocity;  // right after the call
 };
-void PrintTo(const PushCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PushCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Push : public PhysicsTest, public ::testing::WithParamInterface<PushCase> {};
 
@@ -241,6 +243,55 @@ TEST_F(PhysicsTest, InactiveObjectsLeaveTheSimulation) {
   Step();
   EXPECT_EQ(physics().bodyCount(), 0u);
 }
+
+// A body asleep on a support must wake and fall however the support goes,
+// among other resting bodies and static blocks that keep their own pairs.
+struct SupportCase {
+  const char* name;
+  void (*remove)(GameObject* support);
+};
+void PrintTo(const SupportCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SupportGoes : public PhysicsTest, public ::testing::WithParamInterface<SupportCase> {};
+
+TEST_P(SupportGoes, SleepingBodyOnItFalls) {
+  for (int i = 0; i < 20; ++i) Box(Object("Block", {-10.0f + i, -3, 4}), {0.9f, 0.9f, 0.9f});
+  GameObject* keep = Object("Keep", {4, 0, 0});
+  Box(keep, {2, 1, 2});
+  GameObject* other = Object("Other", {4, 1.0f, 0});
+  Box(other, {1, 1, 1});
+  Rigidbody* otherRb = Body(other, false);
+  GameObject* support = Object("Support", {0, 0, 0});
+  Box(support, {2, 1, 2});
+  GameObject* crate = Object("Crate", {0, 1.0f, 0});
+  Box(crate, {1, 1, 1});
+  Rigidbody* rb = Body(crate, false);
+  Step(300);
+  ASSERT_TRUE(rb->IsSleeping());
+  ASSERT_TRUE(otherRb->IsSleeping());
+  const float rest = crate->transform().position().y;
+
+  GetParam().remove(support);
+  Step(30);
+  EXPECT_LT(crate->transform().position().y, rest - 0.5f);
+  EXPECT_NEAR(other->transform().position().y, rest, 0.02f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, SupportGoes,
+    ::testing::Values(
+        SupportCase{"Destroyed", [](GameObject* s) { engine::Destroy(s); }},
+        SupportCase{"Disabled",
+                    [](GameObject* s) { s->GetComponent<BoxCollider>()->SetEnabled(false); }},
+        SupportCase{"SwitchedToTrigger",
+                    [](GameObject* s) { s->GetComponent<BoxCollider>()->SetTrigger(true); }},
+        SupportCase{"MovedAway",
+                    [](GameObject* s) {
+                      s->transform().SetPosition({0, 0, 30});
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace physics_test
