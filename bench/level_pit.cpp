@@ -1,21 +1,25 @@
 // The first level headless: the cost of a frame of the game scene with a full
 // pit (two layers of blocks, the current one all triggers), of a frame while
 // the player walks through the blocks digging, and of one deepening of the
-// pit (a layer cloned and its blocks burying their items on their first frame).
+// pit (a layer cloned and its blocks burying their items on their first frame),
+// with the worst round and the bodies left in the simulation at the end.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "items/prop.h"
 #include "level/dirt_effect.h"
 #include "level/level1.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/random/random.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
@@ -76,9 +80,23 @@ void BM_PitFrameDigging(benchmark::State& state) {
 }
 BENCHMARK(BM_PitFrameDigging)->Unit(benchmark::kMicrosecond);
 
-void BM_Deepen(benchmark::State& state) {
+// Each round deepens the pit once and times that frame and the next; with
+// `loose` free items already lying in the pit, the way a player leaves them.
+void Deepen(benchmark::State& state, int loose) {
   Game g;
   Level1* level = g.level();
+  std::set<const Prop*> lying;
+  if (engine::GameObject* tmpl = GameManager::Instance().props[EPropType::Soil].get()) {
+    for (int i = 0; i < loose; ++i) {
+      engine::GameObject* item = engine::Instantiate(tmpl);
+      item->transform().SetPosition({-2.2f + 0.44f * float(i % 11), 0.5f + 0.3f * float(i / 121),
+                                     -2.2f + 0.44f * float(i / 11 % 11)});
+      Prop* p = item->GetComponent<Prop>();
+      p->StateSwitch(EPropState::InFreedom);
+      lying.insert(p);
+    }
+    g.Frames(120);  // they settle on the layer below
+  }
   double worst = 0;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
@@ -95,11 +113,31 @@ void BM_Deepen(benchmark::State& state) {
                                                    o.GetComponent<MineLayer>())
         engine::Destroy(&o);
     g.Frames(1);
+    // The dropped layer frees the items it buried; gone too, as if picked up,
+    // or they would pile up falling round after round.
+    for (Prop* p : g.world.FindComponents<Prop>())
+      if (p->propState == EPropState::InFreedom && !lying.count(p))
+        engine::Destroy(&p->gameObject());
+    g.Frames(1);
     state.ResumeTiming();
   }
   state.counters["worstMs"] = worst;
+  state.counters["bodies"] = double(g.world.System<engine::PhysicsWorld>().bodyCount());
+}
+
+void BM_Deepen(benchmark::State& state) {
+  Deepen(state, 0);
 }
 BENCHMARK(BM_Deepen)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void BM_DeepenAmongLooseItems(benchmark::State& state) {
+  Deepen(state, int(state.range(0)));
+}
+BENCHMARK(BM_DeepenAmongLooseItems)
+    ->Arg(300)
+    ->Arg(1000)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50);
 
 }  // namespace
 
