@@ -51,7 +51,9 @@ void Component::CancelInvoke(std::string_view method) {
 
 void Component::StartRoutine(Routine routine) {
   if (routine.done()) return;
-  owner_->world().routines_.push_back(World::RunningRoutine{Handle<Component>(this), std::move(routine)});
+  World& w = owner_->world();
+  w.routines_.push_back(
+      World::RunningRoutine{Handle<Component>(this), std::move(routine), w.time_.frameCount});
 }
 
 void Component::StopAllRoutines() {

@@ -403,6 +403,7 @@ void World::RunInvokesAndRoutines() {
       routines_[i].owner.reset();
       continue;
     }
+    if (routines_[i].startFrame == time_.frameCount) continue;  // waits count from the next frame
     Routine r = std::move(routines_[i].routine);
     bool alive = r.Tick(time_.deltaTime);
     if (alive && routines_[i].owner) routines_[i].routine = std::move(r);

@@ -154,6 +154,7 @@ class World {
   struct RunningRoutine {
     Handle<Component> owner;
     Routine routine;
+    int64_t startFrame = 0;  // it already ran its first slice in that frame
   };
   struct HookList {
     std::vector<Component*> items;

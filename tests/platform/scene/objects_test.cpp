@@ -239,3 +239,27 @@ TEST(Transform, SiblingOrder) {
   EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
   EXPECT_EQ(p->transform().GetChild(5), nullptr);
 }
+
+namespace {
+class StartsRoutine : public Component {
+ public:
+  std::vector<int64_t> resumedAt;
+  void OnStart() override { StartRoutine(Run()); }
+  engine::Routine Run() {
+    resumedAt.push_back(engine::Time::frameCount());
+    co_await engine::NextFrame{};
+    resumedAt.push_back(engine::Time::frameCount());
+    co_await engine::WaitSeconds{0.3f};
+    resumedAt.push_back(engine::Time::frameCount());
+  }
+};
+}  // namespace
+
+TEST(Routines, WaitsCountFromTheFrameAfterTheStart) {
+  TestWorld w(0.1f);
+  auto* s = w->CreateObject("o")->AddComponent<StartsRoutine>();
+  w.Frames(6);
+  // Started in frame 1's first-frame hooks: the next frame is frame 2, and
+  // 0.3 s after that is frame 5.
+  EXPECT_EQ(s->resumedAt, (std::vector<int64_t>{1, 2, 5}));
+}
