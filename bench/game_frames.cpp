@@ -28,18 +28,21 @@ constexpr float kDt = 1.0f / 60.0f;
 // Rows of the pit 0.5 apart dig it out; the ramp from the pit floor to the
 // rim leads to the first structure's pad (the pit has no other way up yet).
 std::string PlayScript() {
-  std::string s = "wait 1\n";
-  for (int pass = 0; pass < 2; ++pass) {
-    bool left = true;
-    for (int row = 0; row < 10; ++row) {
-      const float z = -2.2f + 0.49f * float(row);
-      s += "walkto " + std::string(left ? "-2.2 " : "2.2 ") + std::to_string(z) + " 4\n";
-      s += "walkto " + std::string(left ? "2.2 " : "-2.2 ") + std::to_string(z) + " 4\n";
-      left = !left;
+  auto rows = [](int from, int to) {
+    std::string s;
+    for (int row = from; row < to; ++row) {
+      const bool left = row % 2 == 0;
+      const std::string z = std::to_string(-2.2f + 0.49f * float(row));
+      s += "walkto " + std::string(left ? "-2.2 " : "2.2 ") + z + " 4\n";
+      s += "walkto " + std::string(left ? "2.2 " : "-2.2 ") + z + " 4\n";
     }
-    s += "walkto -1.25 0.6 6\nwalkto -1.25 3.4 8\nwait 4\nwalkto -1.25 0.6 6\n";
-  }
-  return s;
+    return s;
+  };
+  // Most of the first layer, up to the pad to deliver, back down to finish
+  // the layer (the pit deepens), then on through the next one.
+  return "wait 1\n" + rows(0, 8) +
+         "walkto -1.25 0.6 6\nwalkto -1.25 3.4 8\nwait 4\nwalkto -1.25 0.6 6\n" + rows(8, 10) +
+         rows(0, 10) + rows(0, 10);
 }
 
 engine::Json Box(const char* name, glm::vec3 p, glm::vec3 euler, glm::vec3 scale) {
@@ -103,11 +106,11 @@ Session Play() {
       continue;  // the ramp's own first frame is set-up, not play
     }
     out.frameMs.push_back(ms);
-    // The stick cannot reach the blocks along the rim; once the player is up
-    // there they go as if dug, and the pit deepens while it delivers.
+    // The stick cannot reach the blocks along the rim; once the player is
+    // back from delivering they go as if dug.
     engine::GameObject* player = world.FindWithTag("Player");
-    const bool up = player && player->transform().position().y > 0.5f;
-    if (up && !wasUp && level->curMineralLayer)
+    const bool up = player && player->transform().position().y > 0.9f;
+    if (!up && wasUp && level->curMineralLayer)
       for (engine::Transform* block : level->curMineralLayer->transform().children())
         if (auto* m = block->gameObject().GetComponent<Mineral>()) m->isDigged = true;
     wasUp = up;
