@@ -1,12 +1,14 @@
 // Whole-game frames of the first level headless, the way the player plays it:
-// an input script digs the pit row by row until it deepens, climbs a ramp to
-// the first structure and delivers, then goes back down and digs on. Every
-// frame is timed on its own; the worst one is the hitch a player would see.
+// an input script digs most of the pit row by row, climbs a ramp to the first
+// structure and delivers, then goes back down, finishes the layer (the pit
+// deepens) and digs on through the next ones. Every
+// frame is timed on its own (CPU time of the thread); the worst one is the
+// hitch a player would see.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -22,6 +24,14 @@
 #include "platform/scene/scene.h"
 
 namespace {
+
+// This thread's CPU time in milliseconds: a frame's own cost, whatever else
+// the machine runs meanwhile.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -90,13 +100,12 @@ Session Play() {
   app::ScriptRunner runner(std::move(*script), kDt);
   bool rampAdded = false, wasUp = false;
   int lastDepth = -1, sinceDeepen = 2;
-  using Clock = std::chrono::steady_clock;
   while (true) {
     if (!runner.Before(world)) break;  // the script's input, not the game's frame
-    auto start = Clock::now();
+    const double start = CpuMs();
     engine::Input::NewFrame();
     world.Step(kDt);
-    double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    const double ms = CpuMs() - start;
     Level1* level = world.FindComponent<Level1>();
     if (!level) continue;  // the scene is still loading
     if (!rampAdded) {

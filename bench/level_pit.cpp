@@ -4,10 +4,10 @@
 // pit (a layer cloned and its blocks burying their items on their first frame),
 // with the worst round and the bodies left in the simulation at the end.
 #include <benchmark/benchmark.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -25,6 +25,14 @@
 #include "platform/scene/scene.h"
 
 namespace {
+
+// This thread's CPU time in milliseconds: a frame's own cost, whatever else
+// the machine runs meanwhile.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
+}
 
 constexpr float kDt = 1.0f / 60.0f;
 
@@ -99,12 +107,10 @@ void Deepen(benchmark::State& state, int loose) {
   }
   double worst = 0;
   for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = CpuMs();
     level->MakeMineralLayerEvent();
     g.Frames(1);  // the new blocks bury their items
-    worst = std::max(
-        worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                   .count());
+    worst = std::max(worst, CpuMs() - start);
     state.PauseTiming();
     // Keep the scene at two layers so every round costs the same.
     for (engine::Transform* t : level->transform().children())
