@@ -35,8 +35,8 @@ double CpuMs() {
 
 constexpr float kDt = 1.0f / 60.0f;
 
-// Rows of the pit 0.5 apart dig it out; the ramp from the pit floor to the
-// rim leads to the first structure's pad (the pit has no other way up yet).
+// Rows of the pit 0.5 apart dig it out; a ramp from the pit floor to the rim
+// gives the stick a plain walk up to the first structure's pad.
 std::string PlayScript() {
   auto rows = [](int from, int to) {
     std::string s;
