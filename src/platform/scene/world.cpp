@@ -273,8 +273,16 @@ GameObject* World::FindPath(std::string_view path) const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  auto all = FindAllWithTag(tag);
-  return all.empty() ? nullptr : all.front();
+  std::function<GameObject*(GameObject*)> rec = [&](GameObject* o) -> GameObject* {
+    if (!o->activeInHierarchy_) return nullptr;
+    if (o->tag == tag) return o;
+    for (Transform* t : o->transform_.children_)
+      if (GameObject* f = rec(&t->owner_)) return f;
+    return nullptr;
+  };
+  for (GameObject* r : roots_)
+    if (GameObject* f = rec(r)) return f;
+  return nullptr;
 }
 
 std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
