@@ -1,22 +1,11 @@
 #include "economy/passageway.h"
 
-#include <string>
-
-#include "core/game_manager.h"
 #include "economy/slave_house_payment.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "platform/physics/physics.h"
-#include "platform/render/render.h"
-#include "platform/time/time.h"
 
 QUARRY_COMPONENT(Passageway);
-
-namespace {
-void SetChildActive(engine::Transform& t, int index, bool on) {
-  if (engine::Transform* c = t.GetChild(index)) c->gameObject().SetActive(on);
-}
-}  // namespace
 
 void Passageway::Reflect(engine::TypeBuilder<Passageway>& t) {
   t.Field("price", &Passageway::price)
@@ -38,8 +27,8 @@ void Passageway::DisappearEffect() {
   // Set first: the next level's set-up may walk back through this chain.
   buyState = true;
   SetUpNextLevel();
-  SetChildActive(transform(), 0, false);
-  SetChildActive(transform(), 1, false);
+  payment::SetChildActive(transform(), 0, false);
+  payment::SetChildActive(transform(), 1, false);
   if (engine::Collider* solid = SolidCollider()) solid->SetEnabled(false);
 }
 
@@ -53,23 +42,18 @@ void Passageway::SetUpNextLevel() {
 
 void Passageway::Close() {
   buyState = false;
-  SetChildActive(transform(), 0, true);
-  SetChildActive(transform(), 1, true);
+  payment::SetChildActive(transform(), 0, true);
+  payment::SetChildActive(transform(), 1, true);
   if (engine::Collider* solid = SolidCollider()) solid->SetEnabled(true);
   if (engine::GameObject* next = nextLevel.get()) next->SetActive(false);
 }
 
 engine::Collider* Passageway::SolidCollider() const {
-  for (auto* box : gameObject().GetComponents<engine::BoxCollider>())
-    if (!box->isTrigger) return box;
-  return nullptr;
+  return payment::SolidCollider(gameObject());
 }
 
 void Passageway::ShowPrice() {
-  engine::Transform* sign = transform().GetChild(1);
-  if (!sign) return;
-  if (auto* text = sign->gameObject().GetComponentInChildren<engine::WorldText>(true))
-    text->SetText(std::to_string(price));
+  payment::ShowPrice(transform(), price);
 }
 
 void Passageway::OnStart() {
@@ -84,17 +68,9 @@ void Passageway::OnFixedUpdate() {
 
 void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!other.gameObject().CompareTag("Player") || price <= 0) return;
-  if (!payment::JoystickAtRest()) return;
-  if (timer < pauseTime) {
-    timer += engine::Time::deltaTime();
+  if (!payment::InstalmentDue(timer, pauseTime)) return;
+  if (!payment::PayInstalment(price, timer, buySpeed, gainEffect.get(), transform().position()))
     return;
-  }
-  int& money = GameManager::Instance().money;
-  if (money < 1) return;
-  const int step = payment::StepSize(price, money, buySpeed);
-  payment::Pay(gainEffect.get(), step, transform().position());
-  price -= step;
   ShowPrice();
   DisappearEffect();
-  timer = 0.0f;
 }

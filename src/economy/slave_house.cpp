@@ -1,24 +1,15 @@
 #include "economy/slave_house.h"
 
-#include <string>
-
-#include "core/game_manager.h"
 #include "core/ui_manager.h"
 #include "economy/slave_house_payment.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "platform/physics/physics.h"
-#include "platform/render/render.h"
-#include "platform/time/time.h"
 
 QUARRY_COMPONENT(SlaveHouse);
 
 namespace {
 constexpr const char* kPanelName = "UISlaveHouse";
-
-void SetChildActive(engine::Transform& t, int index, bool on) {
-  if (engine::Transform* c = t.GetChild(index)) c->gameObject().SetActive(on);
-}
 }  // namespace
 
 void SlaveHouse::Reflect(engine::TypeBuilder<SlaveHouse>& t) {
@@ -41,28 +32,23 @@ void SlaveHouse::DisplayEffect() {
   if (price != 0 || buyState) return;
   buyState = true;
   if (engine::Collider* solid = SolidCollider()) solid->SetEnabled(true);
-  SetChildActive(transform(), 0, true);
-  SetChildActive(transform(), 1, false);
+  payment::SetChildActive(transform(), 0, true);
+  payment::SetChildActive(transform(), 1, false);
 }
 
 void SlaveHouse::Lock() {
   buyState = false;
   if (engine::Collider* solid = SolidCollider()) solid->SetEnabled(false);
-  SetChildActive(transform(), 0, false);
-  SetChildActive(transform(), 1, true);
+  payment::SetChildActive(transform(), 0, false);
+  payment::SetChildActive(transform(), 1, true);
 }
 
 engine::Collider* SlaveHouse::SolidCollider() const {
-  for (auto* box : gameObject().GetComponents<engine::BoxCollider>())
-    if (!box->isTrigger) return box;
-  return nullptr;
+  return payment::SolidCollider(gameObject());
 }
 
 void SlaveHouse::ShowPrice() {
-  engine::Transform* sign = transform().GetChild(1);
-  if (!sign) return;
-  if (auto* text = sign->gameObject().GetComponentInChildren<engine::WorldText>(true))
-    text->SetText(std::to_string(price));
+  payment::ShowPrice(transform(), price);
 }
 
 void SlaveHouse::OpenPanel() {
@@ -88,18 +74,10 @@ void SlaveHouse::OnOverlapBegin(engine::Collider& other) {
 
 void SlaveHouse::OnOverlapStay(engine::Collider& other) {
   if (!other.gameObject().CompareTag("Player") || price <= 0) return;
-  if (!payment::JoystickAtRest()) return;
-  if (timer < pauseTime) {
-    timer += engine::Time::deltaTime();
+  if (!payment::InstalmentDue(timer, pauseTime) || buyState) return;
+  if (!payment::PayInstalment(price, timer, buySpeed, gainEffect.get(), transform().position()))
     return;
-  }
-  int& money = GameManager::Instance().money;
-  if (money < 1 || buyState) return;
-  const int step = payment::StepSize(price, money, buySpeed);
-  payment::Pay(gainEffect.get(), step, transform().position());
-  price -= step;
   ShowPrice();
   DisplayEffect();
-  timer = 0.0f;
   if (price == 0 && buyState) OpenPanel();
 }

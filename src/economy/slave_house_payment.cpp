@@ -1,11 +1,15 @@
 #include "economy/slave_house_payment.h"
 
+#include <string>
+
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
 #include "items/ui_display.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "platform/time/time.h"
 
 namespace payment {
 
@@ -48,6 +52,42 @@ void Pay(UIDisplay* effect, int step, glm::vec3 target) {
     to.z = 0.0f;  // the UI's world space is flat screen pixels
   }
   effect->IconInit(-step, 1, from, to, false, true);
+}
+
+bool InstalmentDue(float& timer, float pauseTime) {
+  if (!JoystickAtRest()) return false;
+  if (timer < pauseTime) {
+    timer += engine::Time::deltaTime();
+    return false;
+  }
+  return true;
+}
+
+bool PayInstalment(int& price, float& timer, int buySpeed, UIDisplay* effect, glm::vec3 target) {
+  const int money = GameManager::Instance().money;
+  if (money < 1) return false;
+  const int step = StepSize(price, money, buySpeed);
+  Pay(effect, step, target);
+  price -= step;
+  timer = 0.0f;
+  return true;
+}
+
+engine::Collider* SolidCollider(const engine::GameObject& owner) {
+  for (auto* box : owner.GetComponents<engine::BoxCollider>())
+    if (!box->isTrigger) return box;
+  return nullptr;
+}
+
+void ShowPrice(engine::Transform& owner, int price) {
+  engine::Transform* sign = owner.GetChild(1);
+  if (!sign) return;
+  if (auto* text = sign->gameObject().GetComponentInChildren<engine::WorldText>(true))
+    text->SetText(std::to_string(price));
+}
+
+void SetChildActive(engine::Transform& t, int index, bool on) {
+  if (engine::Transform* c = t.GetChild(index)) c->gameObject().SetActive(on);
 }
 
 }  // namespace payment

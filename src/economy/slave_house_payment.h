@@ -7,6 +7,12 @@
 class UIDisplay;
 class UIJoystick;
 
+namespace engine {
+class Collider;
+class GameObject;
+class Transform;
+}  // namespace engine
+
 namespace payment {
 
 // The instalment of one step: `buySpeed` at full speed, 1 near the end of the
@@ -28,5 +34,23 @@ UIDisplay* FindCoinEffect();
 // Without a coin effect the money is debited directly, so nothing is ever
 // paid for free.
 void Pay(UIDisplay* effect, int step, glm::vec3 target);
+
+// The pause before the next instalment: false while the joystick moves or
+// while `timer` is still counting up to `pauseTime` (it counts on here).
+bool InstalmentDue(float& timer, float pauseTime);
+
+// Pays one instalment of `price` towards `target` and restarts the pause.
+// False, with nothing paid, when the player has no money left.
+bool PayInstalment(int& price, float& timer, int buySpeed, UIDisplay* effect, glm::vec3 target);
+
+// The box collider that blocks the way (the first that is not a trigger), or
+// nullptr.
+engine::Collider* SolidCollider(const engine::GameObject& owner);
+
+// Writes `price` into the world text of the price sign, child 1 of `owner`.
+void ShowPrice(engine::Transform& owner, int price);
+
+// Switches child `index` of `t` on or off, if there is one.
+void SetChildActive(engine::Transform& t, int index, bool on);
 
 }  // namespace payment
