@@ -1,10 +1,6 @@
 #!/usr/bin/env bash
 # The executable's command line: determinism, help, and clear failures.
-set -u
-quarry="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$2/tests/e2e/lib/common.sh"
 
 # Two headless runs with the same seed print the same thing.
 "$quarry" --headless --frames 600 --seed 1 --data-dir "$work/d1" >"$work/a.out" 2>"$work/a.err" || fail "first run exited $?"

@@ -2,11 +2,7 @@
 # Start-up and the development keys, played headless through input scripts:
 # money, time scale, the periodic save request, clearing the save, and an
 # unreadable save kept aside.
-set -u
-quarry="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+source "$2/tests/e2e/lib/common.sh"
 run() {  # run NAME DATA-DIR SCRIPT-LINES... (EXTRA holds extra flags)
   local name="$1" data="$2"; shift 2
   printf '%s\n' "$@" >"$work/$name.txt"

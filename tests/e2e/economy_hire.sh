@@ -5,12 +5,8 @@
 # the player walk again.
 #
 # usage: economy_hire.sh <quarry-binary> <source-dir>
-set -u
-quarry="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v python3 >/dev/null || fail "python3 is needed to read the dumps"
+source "$2/tests/e2e/lib/common.sh"
+need_python "to read the dumps"
 
 rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
 cat >"$work/s.txt" <<EOF
@@ -32,11 +28,10 @@ EOF
   || fail "run exited $?: $(tail -3 "$work/err")"
 
 python3 - "$work/out" <<'EOF' || exit 1
-import json, sys
-dumps = [json.loads(l) for l in open(sys.argv[1]) if l.startswith("{")]
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
+import sys
+import dump
+from dump import fail
+dumps = dump.read(sys.argv[1])
 if len(dumps) != 4:
     fail(f"expected 4 dumps, got {len(dumps)}")
 start, paid, hired, closed = dumps

@@ -11,13 +11,8 @@
 # in a copy of the assets.
 #
 # usage: economy_save_load.sh <quarry-binary> <source-dir>
-set -u
-quarry="$1"
-src="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v python3 >/dev/null || fail "python3 is needed for the test assets and the dumps"
+source "$2/tests/e2e/lib/common.sh"
+need_python "for the test assets and the dumps"
 run() {  # run NAME DATA-DIR ASSETS SCRIPT-LINES...
   local name="$1" data="$2" assets="$3"; shift 3
   printf '%s\n' "$@" >"$work/$name.txt"
@@ -25,7 +20,7 @@ run() {  # run NAME DATA-DIR ASSETS SCRIPT-LINES...
     >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited $?: $(tail -3 "$work/$name.err")"
 }
 
-cp -r "$src/assets" "$work/assets"
+copy_assets
 python3 "$src/tools/gen_level_assets.py" --layer-only --grid 4 4 --block 1.25 \
   "$work/assets/Prefabs/MineralLayer.json" || fail "could not write the test layer"
 python3 - "$work/assets/Scenes/Game.json" <<'EOF' || fail "could not add the ramp"
@@ -61,12 +56,11 @@ save="$work/save/GameCfgMgr.txt"
 run restore "$work/save" "$work/assets" "wait 0.5" "dump"
 python3 - "$save" "$work/restore.out" <<'EOF' || exit 1
 import json, sys
+import dump
+from dump import fail
 saved = json.load(open(sys.argv[1]))[0]
-first = [json.loads(l) for l in open(sys.argv[2]) if l.startswith("{")][0]
+first = dump.read(sys.argv[2])[0]
 lv = saved["levelsDate"]["1"]
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
 if lv["curMineralLayerCount"] < 1 or lv["buildingDate"][0] < 1 or saved["money"] < 1:
     fail(f"the first run saved too little to tell a restore from a fresh start: {saved}")
 level = first["levels"][0]
@@ -99,12 +93,11 @@ printf '[{"name":"qsav","saveTime":"10:00:00","money":1234,"curLevel":0,"playerP
   "$(level 1 2 0 0)" "$(level 2 3 700 777)" >"$work/chain/GameCfgMgr.txt"
 run chain "$work/chain" "$src/assets" "wait 0.5" "dump"
 python3 - "$work/chain.out" <<'EOF' || exit 1
-import json, sys
-d = [json.loads(l) for l in open(sys.argv[1]) if l.startswith("{")][0]
+import sys
+import dump
+from dump import fail
+d = dump.read(sys.argv[1])[0]
 one, two = d["levels"][0], d["levels"][1]
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
 if d["money"] != 1234:
     fail(f"money {d['money']}")
 if not one["passageway"]["buyState"] or one["passageway"]["price"] != 0:

@@ -9,11 +9,8 @@
 # wall, and the ride ends on the rim between the first two structures.
 #
 # usage: items_delivery.sh <quarry-binary> <source-dir>
+source "$2/tests/e2e/lib/common.sh"
 set -euo pipefail
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 cat > "$work/script.txt" <<'EOF'
 # The loading screen hands over to the game scene.
@@ -43,12 +40,13 @@ wait 4
 dump
 EOF
 
-out=$("$bin" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
+out=$("$quarry" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
   --script "$work/script.txt")
 
 python3 - "$out" <<'EOF'
-import json, sys
-lines = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
+import sys
+import dump
+lines = dump.parse(sys.argv[1])
 assert len(lines) == 5, f"expected 5 dumps, got {len(lines)}"
 tags = ["dug", "on the pad", "+0.5 s", "+2.5 s", "+6.5 s"]
 

@@ -4,15 +4,10 @@
 # frame with a deeper pit shows a count of 1, and the layer under has become
 # the current one. (A player who keeps walking then sinks into the new layer
 # and digs on; that is the game, and the test only follows the first step.)
-set -u
-quarry="$1"
-src="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v python3 >/dev/null || fail "python3 is needed for the test layer and the dump"
+source "$2/tests/e2e/lib/common.sh"
+need_python "for the test layer and the dump"
 
-cp -r "$src/assets" "$work/assets"
+copy_assets
 python3 "$src/tools/gen_level_assets.py" --layer-only --grid 2 2 --block 2.5 \
   "$work/assets/Prefabs/MineralLayer.json" || fail "could not write the test layer"
 
@@ -26,11 +21,10 @@ python3 "$src/tools/gen_level_assets.py" --layer-only --grid 2 2 --block 2.5 \
   --data-dir "$work/data" >"$work/out" 2>"$work/err" || fail "run exited $?: $(tail -3 "$work/err")"
 
 python3 - "$work/out" <<'PY' || exit 1
-import json, sys
-levels = [json.loads(l)["levels"][0] for l in open(sys.argv[1]) if l.startswith("{")]
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
+import sys
+import dump
+from dump import fail
+levels = [d["levels"][0] for d in dump.read(sys.argv[1])]
 start = levels[0]
 if start["curMineralLayerCount"] != 0 or start["blocksLeft"] != 4:
     fail(f"unexpected start {start}")

@@ -2,12 +2,8 @@
 # Holding the stick walks the player from the landing into the pit's blocks:
 # the dump shows fewer blocks left in the current layer, items lying free and
 # items carried; the player section has its keys.
-set -u
-quarry="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v python3 >/dev/null || fail "python3 is needed to read the dump"
+source "$2/tests/e2e/lib/common.sh"
+need_python "to read the dump"
 
 cat >"$work/s.txt" <<'SCRIPT'
 wait 0.5
@@ -20,11 +16,10 @@ SCRIPT
   || fail "run exited $?: $(tail -3 "$work/err")"
 
 python3 - "$work/out" <<'PY' || exit 1
-import json, sys
-lines = [json.loads(l) for l in open(sys.argv[1]) if l.startswith("{")]
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
+import sys
+import dump
+from dump import fail
+lines = dump.read(sys.argv[1])
 if len(lines) != 2:
     fail(f"expected two dump lines, got {len(lines)}")
 before, after = lines

@@ -3,12 +3,8 @@
 # pause menu: it stops the game, and its save, load and resume buttons close
 # it and leave the game running at normal speed. The load brings back the
 # money of the save.
-set -u
-quarry="$1"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-command -v python3 >/dev/null || fail "python3 is needed to read the dump"
+source "$2/tests/e2e/lib/common.sh"
+need_python "to read the dump"
 
 cat >"$work/s.txt" <<'SCRIPT'
 wait 0.5
@@ -40,10 +36,9 @@ SCRIPT
 
 python3 - "$work/out" "$work/data/GameCfgMgr.txt" <<'PY' || exit 1
 import json, sys
-lines = [json.loads(l) for l in open(sys.argv[1]) if l.startswith("{")]
-def fail(msg):
-    print("FAIL:", msg)
-    sys.exit(1)
+import dump
+from dump import fail
+lines = dump.read(sys.argv[1])
 if len(lines) != 6:
     fail(f"expected six dump lines, got {len(lines)}")
 loading, game, paused, saved, loaded, resumed = lines

@@ -2,18 +2,8 @@
 # --screenshot: a small scene (a lit cube, a world text and a UI image) is
 # drawn in a window and written to PNG; its pixels are checked. Needs a
 # display (scripts/run-tests.sh provides Xvfb); without one it is skipped.
-set -u
-quarry="$1"
-src="$2"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-
-if [ -z "${DISPLAY:-}" ]; then
-  echo "skipped: no display"
-  exit 0
-fi
-command -v python3 >/dev/null || fail "python3 is needed to read the PNG"
+source "$2/tests/e2e/lib/common.sh"
+need_display
 
 assets="$work/assets"
 mkdir -p "$assets/Scenes"
@@ -48,42 +38,15 @@ shot="$work/shot.png"
 # Decode the PNG (8-bit RGBA, as the renderer writes it) and check pixels.
 # Coordinates below are pixels from the bottom left, like the engine's screen.
 python3 - "$shot" <<'PY' || exit 1
-import struct, sys, zlib
+import sys
+import png
 
-data = open(sys.argv[1], "rb").read()
-assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-pos, idat, w, h = 8, b"", 0, 0
-while pos < len(data):
-    n, kind = struct.unpack(">I4s", data[pos:pos + 8])
-    body = data[pos + 8:pos + 8 + n]
-    if kind == b"IHDR":
-        w, h, depth, ctype = struct.unpack(">IIBB", body[:10])
-        assert depth == 8 and ctype == 6, "expected 8-bit RGBA"
-    elif kind == b"IDAT":
-        idat += body
-    pos += 12 + n
-raw = zlib.decompress(idat)
-stride = w * 4
-rows, prev = [], bytearray(stride)
-for y in range(h):
-    f, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-    for i in range(stride):
-        a = line[i - 4] if i >= 4 else 0
-        b = prev[i]
-        c = prev[i - 4] if i >= 4 else 0
-        if f == 1: line[i] = (line[i] + a) & 255
-        elif f == 2: line[i] = (line[i] + b) & 255
-        elif f == 3: line[i] = (line[i] + (a + b) // 2) & 255
-        elif f == 4:
-            p = a + b - c
-            pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
-            line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-    rows.append(line)
-    prev = line
+img = png.read(sys.argv[1])
+assert img.depth == 8 and img.ctype == 6, "expected 8-bit RGBA"
+w, h = img.width, img.height
 
 def px(x, y):  # origin at the bottom left
-    r = rows[h - 1 - y]
-    return tuple(r[x * 4:x * 4 + 3])
+    return img.px(x, h - 1 - y)
 
 errors = []
 def check(cond, what):

@@ -4,11 +4,8 @@
 # delivers there, then rides back down from the entrance on the rim.
 #
 # usage: transport_elevator.sh <quarry-binary> <source-dir>
+source "$2/tests/e2e/lib/common.sh"
 set -euo pipefail
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 cat > "$work/script.txt" <<'SCRIPT'
 # The loading screen hands over to the game scene.
@@ -43,12 +40,13 @@ stick 0 -1 0.3
 dump
 SCRIPT
 
-out=$("$bin" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
+out=$("$quarry" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
   --script "$work/script.txt")
 
 python3 - "$out" <<'EOF'
-import json, sys
-lines = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
+import sys
+import dump
+lines = dump.parse(sys.argv[1])
 tags = ["dug", "riding up", "landed", "on the pad", "+4 s", "rode down", "stepped off"]
 assert len(lines) == len(tags), f"expected {len(tags)} dumps, got {len(lines)}"
 for tag, d in zip(tags, lines):

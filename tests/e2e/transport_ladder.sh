@@ -6,13 +6,10 @@
 # ladder and writes the frame to PNG (keep it with QUARRY_KEEP_SHOT=path).
 #
 # usage: transport_ladder.sh <quarry-binary> <source-dir>
+source "$2/tests/e2e/lib/common.sh"
 set -euo pipefail
-bin=$1
-src=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
-cp -r "$src/assets" "$work/assets"
+copy_assets
 python3 - "$work/assets/Prefabs/Levels/Level1.json" <<'PY'
 import json, sys
 path = sys.argv[1]
@@ -34,11 +31,12 @@ stick 0 1 1
 dump
 SCRIPT
 
-out=$("$bin" --headless --seed 7 --data-dir "$work/data" --assets "$work/assets" \
+out=$("$quarry" --headless --seed 7 --data-dir "$work/data" --assets "$work/assets" \
   --script "$work/climb.txt")
 python3 - "$out" <<'PY'
-import json, sys
-lines = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
+import sys
+import dump
+lines = dump.parse(sys.argv[1])
 assert len(lines) == 3, f"expected 3 dumps, got {len(lines)}"
 for tag, d in zip(["at the foot", "climbing", "on the rim"], lines):
     p = d["player"]
@@ -64,7 +62,7 @@ walkto -1.25 2.35 6
 stick 0 1 0.25
 quit
 SCRIPT
-"$bin" --seed 7 --data-dir "$work/data2" --assets "$work/assets" --script "$work/shot.txt" \
+"$quarry" --seed 7 --data-dir "$work/data2" --assets "$work/assets" --script "$work/shot.txt" \
   --screenshot "$work/shot.png" > /dev/null
 [ -s "$work/shot.png" ] || { echo "FAIL: no screenshot written"; exit 1; }
 if [ -n "${QUARRY_KEEP_SHOT:-}" ]; then cp "$work/shot.png" "$QUARRY_KEEP_SHOT"; fi

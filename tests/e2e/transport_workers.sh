@@ -5,10 +5,8 @@
 # delivers to the current structure, again and again.
 #
 # usage: transport_workers.sh <quarry-binary> <source-dir>
+source "$2/tests/e2e/lib/common.sh"
 set -euo pipefail
-bin=$1
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
 {
@@ -24,10 +22,11 @@ rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
   for _ in $(seq 50); do echo "wait 1"; echo "dump"; done
 } > "$work/script.txt"
 
-out=$("$bin" --headless --seed 3 --data-dir "$work/data" --script "$work/script.txt")
+out=$("$quarry" --headless --seed 3 --data-dir "$work/data" --script "$work/script.txt")
 python3 - "$out" <<'PY'
-import json, sys
-dumps = [json.loads(l) for l in sys.argv[1].splitlines() if l.startswith("{")]
+import sys
+import dump
+dumps = dump.parse(sys.argv[1])
 assert len(dumps) == 50, f"expected 50 dumps, got {len(dumps)}"
 riding, delivered = 0, []
 for d in dumps:

@@ -1,0 +1,37 @@
+# The start every end-to-end script shares; source it with the script's own
+# arguments (<quarry-binary> <source-dir>). It sets $quarry, $src and a
+# temporary $work folder removed on exit, defines fail, and lets the inline
+# python checks import the modules next to this file.
+set -u
+quarry="$1"
+src="$2"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+export PYTHONPATH="$src/tests/e2e/lib${PYTHONPATH:+:$PYTHONPATH}"
+
+fail() { echo "FAIL: $*"; exit 1; }
+
+# need_python WHAT-FOR
+need_python() { command -v python3 >/dev/null || fail "python3 is needed $*"; }
+
+# The screenshot scripts draw in a window: without a display they pass as
+# skipped.
+need_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "skipped: no display"
+    exit 0
+  fi
+  need_python "to read the PNG"
+}
+
+# A private copy of the game's assets in $work/assets, for scripts that edit it.
+copy_assets() { cp -r "$src/assets" "$work/assets"; }
+
+# shoot SEED: plays $work/s.txt in a window and writes its last frame to
+# $work/shot.png (copied to QUARRY_KEEP_SHOT when that names a path).
+shoot() {
+  "$quarry" --seed "$1" --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data" \
+    --screenshot "$work/shot.png" >"$work/out" 2>"$work/err" || fail "run exited $?: $(tail -3 "$work/err")"
+  [ -s "$work/shot.png" ] || fail "no screenshot written"
+  if [ -n "${QUARRY_KEEP_SHOT:-}" ]; then cp "$work/shot.png" "$QUARRY_KEEP_SHOT"; fi
+}
