@@ -6,12 +6,12 @@
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
+#include "economy/block_reveal.h"
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
-#include "platform/tween/tween.h"
 
 QUARRY_COMPONENT(Building);
 
@@ -67,18 +67,7 @@ void Building::ActiveAll() {
 void Building::BlockShowCheck() {
   const int show = curLoadCapacity / BlockPrice(perBlockPrice);
   if (show > static_cast<int>(blocks.size())) return;
-  for (int i = 0; i < show; ++i) {
-    engine::GameObject* block = blocks[i].get();
-    if (!block || block->activeSelf()) continue;
-    block->SetActive(true);
-    engine::Transform& t = block->transform();
-    const glm::vec3 scale = t.localScale();
-    t.SetLocalScale(glm::vec3(0.0f));
-    engine::Tween::LocalScale(t, scale, 0.5f);
-    const glm::vec3 at = t.localPosition();
-    t.SetLocalPosition(at - glm::vec3(0, 20, 0));
-    engine::Tween::LocalMove(t, at, 0.5f);
-  }
+  for (int i = 0; i < show; ++i) RevealBlock(blocks[i].get(), 20.0f);
   const int total = Total();
   if (curLoadCapacity >= total) {
     if (engine::Transform* marker = transform().GetChild(0))

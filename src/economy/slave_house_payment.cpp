@@ -28,10 +28,7 @@ UIJoystick* FindJoystick() {
 }
 
 bool JoystickAtRest() {
-  UIJoystick* joystick = FindJoystick();
-  if (!joystick) return true;
-  const glm::vec2 dir = joystick->GetDir();
-  return glm::dot(dir, dir) < 1e-10f;
+  return ::JoystickAtRest(FindJoystick());
 }
 
 UIDisplay* FindCoinEffect() {

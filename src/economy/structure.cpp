@@ -6,6 +6,7 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "economy/block_reveal.h"
 #include "economy/structure_group.h"
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
@@ -108,18 +109,7 @@ void Structure::StructureUpdate() {
                         static_cast<float>(count);
     show = share >= static_cast<float>(count) ? count : share <= 0.0f ? 0 : static_cast<int>(share);
   }
-  for (int i = 0; i < show; ++i) {
-    engine::GameObject* block = blocks[i].get();
-    if (!block || block->activeSelf()) continue;
-    block->SetActive(true);
-    engine::Transform& t = block->transform();
-    const glm::vec3 scale = t.localScale();
-    t.SetLocalScale(glm::vec3(0.0f));
-    engine::Tween::LocalScale(t, scale, 0.5f);
-    const glm::vec3 at = t.localPosition();
-    t.SetLocalPosition(at - glm::vec3(0, 5, 0));
-    engine::Tween::LocalMove(t, at, 0.5f);
-  }
+  for (int i = 0; i < show; ++i) RevealBlock(blocks[i].get(), 5.0f);
   if (currentDeliveredNum >= price) {
     isFinished = true;
     RenderSwitch();
