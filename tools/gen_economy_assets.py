@@ -6,37 +6,12 @@ image of the save-and-load transition, the second level and their materials.
 
 Standard library only; run it again after changing the tables below.
 """
-import json
-import os
-import struct
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, lit, r3, write_json, write_png
 
 # ------------------------------------------------------------------ files --
-
-
-def write_json(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def write_png(root, rel, width, height, pixels):
-    """pixels: rows of (r, g, b, a) tuples, top row first."""
-    def chunk(tag, data):
-        c = struct.pack(">I", len(data)) + tag + data
-        return c + struct.pack(">I", zlib.crc32(tag + data) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(v for px in row for v in px) for row in pixels)
-    png = (b"\x89PNG\r\n\x1a\n"
-           + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    path = os.path.join(root, rel + ".png")
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def rounded_rect(w, h, radius):
@@ -65,24 +40,11 @@ ROUNDED = {"Sprites/UI/Rounded": 32, "Sprites/UI/RoundedSmall": 20}
 
 def write_rounded(root, rel, radius):
     size = 2 * radius + 2
-    write_png(root, rel, size, size, rounded_rect(size, size, radius))
+    write_png(root, rel + ".png", size, size, rounded_rect(size, size, radius))
     write_json(root, rel + ".json", {"border": [radius] * 4})
 
 
-def r3(v):
-    return [round(float(x), 4) for x in v]
-
-
 # -------------------------------------------------------------- materials --
-
-def lit(colour, texture=None, scale=None):
-    m = {"shader": "Lit", "color": list(colour) + [1.0]}
-    if texture:
-        m["texture"] = texture
-    if scale:
-        m["scale"] = scale
-    return m
-
 
 MATERIALS = {
     "Wall": lit((0.93, 0.83, 0.64), "Textures/Pit/Planks", [2, 2]),
@@ -436,11 +398,10 @@ def mine2():
 # ------------------------------------------------------------------- main --
 
 def main(argv):
-    root = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
-                                             "assets")
+    root = asset_root(argv[0] if argv else None)
     for name, m in MATERIALS.items():
         write_json(root, f"MaterIals/Economy/{name}.json", m)
-    write_png(root, "Sprites/UI/Disc", 64, 64, disc(64))
+    write_png(root, "Sprites/UI/Disc.png", 64, 64, disc(64))
     for rel, radius in ROUNDED.items():
         write_rounded(root, rel, radius)
     write_json(root, "Prefabs/Economy/SlaveHouse.json", slave_house())

@@ -7,13 +7,12 @@ the coin sprite and the coin effect's UI object.
 Standard library only. The output is plain JSON and one PNG; run it again
 after changing the tables below.
 """
-import json
 import math
 import os
-import re
-import struct
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, png_bytes, write_compact_json as write_json
 
 KINDS = ["Coin", "Diamonds", "Soil", "Wood", "Stone"]
 STATES = ["InDirt", "InFreedom", "InStack"]
@@ -114,18 +113,6 @@ def ui_display():
     }
 
 
-def png(width, height, rows):
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + bytes(r) for r in rows)
-    return (b"\x89PNG\r\n\x1a\n"
-            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-            + chunk(b"IDAT", zlib.compress(raw, 9))
-            + chunk(b"IEND", b""))
-
-
 def coin_sprite(size=128):
     """A gold coin: a dark rim, a lit face with a soft highlight, an inner ring
     and an embossed four-pointed star, anti-aliased by 4x4 supersampling."""
@@ -175,26 +162,11 @@ def coin_sprite(size=128):
             else:
                 row += [0, 0, 0, 0]
         rows.append(row)
-    return png(size, size, rows)
-
-
-def dumps(data):
-    """Indented JSON with short lists of scalars kept on one line."""
-    text = json.dumps(data, indent=1)
-    return re.sub(r"\[\s*([^\[\]{}]*?)\s*\]",
-                  lambda m: "[" + re.sub(r"\s*\n\s*", " ", m.group(1)) + "]", text)
-
-
-def write_json(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(dumps(data) + "\n")
+    return png_bytes(size, size, rows)
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    root = asset_root(sys.argv[1] if len(sys.argv) > 1 else None)
     for kind in KINDS:
         for state in STATES:
             write_json(root, f"MaterIals/Items/{kind}/{kind}_{state}.json", material(kind, state))

@@ -15,9 +15,10 @@ import json
 import math
 import os
 import random
-import struct
 import sys
-import zlib
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, lit, r3_keep_ints as r3, write_json, write_png
 
 T = 0.25  # one layer's height (the game's soilThickness)
 
@@ -42,36 +43,6 @@ BLOCK_COLOURS = {
 
 PLAYER_COLOUR = [0.95, 0.55, 0.15, 1.0]
 WORKER_COLOUR = [0.22, 0.55, 0.95, 1.0]
-
-
-# ------------------------------------------------------------------ files --
-
-def write_json(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def write_png(root, rel, width, height, pixels):
-    """pixels: rows top first, each a list of (r, g, b, a) bytes."""
-    raw = b"".join(b"\x00" + bytes(c for px in row for c in px) for row in pixels)
-
-    def chunk(tag, data):
-        body = tag + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    png = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-           + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-def r3(v):
-    return [round(x, 4) for x in v]
 
 
 # --------------------------------------------------------------- textures --
@@ -170,15 +141,6 @@ def write_textures(root):
 
 
 # -------------------------------------------------------------- materials --
-
-def lit(colour, texture=None, scale=None):
-    m = {"shader": "Lit", "color": list(colour) + ([1.0] if len(colour) == 3 else [])}
-    if texture:
-        m["texture"] = texture
-    if scale:
-        m["scale"] = scale
-    return m
-
 
 def write_materials(root):
     for kind, colour in BLOCK_COLOURS.items():
@@ -600,7 +562,7 @@ def main(argv):
             f.write("\n")
         return 0
 
-    root = args.target or os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    root = asset_root(args.target)
     write_textures(root)
     write_materials(root)
     write_json(root, "Prefabs/MineralLayer.json", mineral_layer(*GRID, BLOCK))

@@ -7,21 +7,14 @@ and their materials.
 
 Standard library only; run it again after changing the tables below.
 """
-import json
-import os
 import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, write_json
 
 FONT = "Fonts/DejaVuSans-Bold"
 BROWN = [0.33, 0.2, 0.1, 1]
 CREAM = [0.99, 0.93, 0.8, 1]
-
-
-def write_json(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 # ---------------------------------------------------------------- UI bits --
@@ -162,8 +155,7 @@ def pit_camera():
 
 
 def main(argv):
-    root = argv[1] if len(argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    root = asset_root(argv[1] if len(argv) > 1 else None)
     write_json(root, "Prefabs/Uis/TopViewMode.json", top_view_mode())
     write_json(root, "Prefabs/Effect/WorkerSpawn.json",
                burst("WorkerSpawn", [1, 0.92, 0.45, 1], 24, 2.2))

@@ -3,8 +3,10 @@
 
 Run from the repository root: python3 tools/gen_screens_assets.py
 """
-import json
-import os
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import write_json
 
 BROWN = [0.55, 0.34, 0.16, 1]
 CREAM = [0.99, 0.93, 0.8, 1]
@@ -157,32 +159,26 @@ def loading_scene():
     ]}
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
 def main():
-    uis = "assets/Prefabs/Uis/"
-    write(uis + "UIMenu.json", panel("UIMenu", "UIMenu", "PAUSED", [
+    # Relative to the folder it is run from: the repository root.
+    root, uis = "assets", "Prefabs/Uis/"
+    write_json(root, uis + "UIMenu.json", panel("UIMenu", "UIMenu", "PAUSED", [
         ("Resume", "RESUME", GREEN, "RetureGameButton"),
         ("Save", "SAVE", BLUE, "SaveGameButton"),
         ("Load", "LOAD", BLUE, "LoadGameButton"),
         ("Exit", "EXIT", RED, "ExitGame")], 1060))
-    write(uis + "UIGameStart.json", panel("UIGameStart", "UIGameStart", "READY TO DIG?", [
+    write_json(root, uis + "UIGameStart.json", panel("UIGameStart", "UIGameStart", "READY TO DIG?", [
         ("Start", "START", GREEN, "StartGameButton")], 520))
-    write(uis + "UIGameOver.json", panel("UIGameOver", "UIGameOver", "GAME OVER", [
+    write_json(root, uis + "UIGameOver.json", panel("UIGameOver", "UIGameOver", "GAME OVER", [
         ("Continue", "CONTINUE", GREEN, "ContinueGameButton"),
         ("Exit", "EXIT", RED, "ExitGame")], 700))
-    write(uis + "UIWinPanel.json", panel("UIWinPanel", "UIWinPanel", "LEVEL CLEAR!", [
+    write_json(root, uis + "UIWinPanel.json", panel("UIWinPanel", "UIWinPanel", "LEVEL CLEAR!", [
         ("Next", "NEXT LEVEL", GREEN, "NextLevelButton"),
         ("Exit", "EXIT", RED, "ExitGame")], 700))
-    write(uis + "UITureDown.json", ture_down())
-    write(uis + "UIHud.json", hud())
-    write(uis + "Effects/PassEffect.json", pass_effect())
-    write("assets/Scenes/Loading.json", loading_scene())
+    write_json(root, uis + "UITureDown.json", ture_down())
+    write_json(root, uis + "UIHud.json", hud())
+    write_json(root, uis + "Effects/PassEffect.json", pass_effect())
+    write_json(root, "Scenes/Loading.json", loading_scene())
 
 
 if __name__ == "__main__":

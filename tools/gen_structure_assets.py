@@ -9,10 +9,10 @@ Standard library only. Positions are in the level's space: the pit spans
 x -2.5..2.5 and z -2.5..2.5, the surface around it is at y = 1, and the camera
 looks from -z towards +z, so the far rim (z > 2.5) is in view while digging.
 """
-import json
-import os
-import re
 import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, r3, write_compact_json as write_json
 
 SURFACE = 1.0
 PAD = (1.6, 1.6)     # delivery pad, x and z
@@ -41,10 +41,6 @@ MATERIALS = {
     "Stake": {"shader": "Lit", "color": [0.55, 0.36, 0.2, 1.0]},
     "Tape": {"shader": "Lit", "color": [1.0, 0.75, 0.1, 1.0]},
 }
-
-
-def r3(v):
-    return [round(float(x), 4) for x in v]
 
 
 def mat(name):
@@ -183,23 +179,8 @@ def building():
     }
 
 
-def dumps(data):
-    """Indented JSON with short lists of scalars kept on one line."""
-    text = json.dumps(data, indent=1)
-    return re.sub(r"\[\s*([^\[\]{}]*?)\s*\]",
-                  lambda m: "[" + re.sub(r"\s*\n\s*", " ", m.group(1)) + "]", text)
-
-
-def write_json(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        f.write(dumps(data) + "\n")
-
-
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    root = asset_root(sys.argv[1] if len(sys.argv) > 1 else None)
     for name, data in MATERIALS.items():
         write_json(root, f"MaterIals/Structures/{name}.json", data)
     write_json(root, "Prefabs/Structures/Level1Structures.json", structure_group())

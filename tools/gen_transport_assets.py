@@ -13,9 +13,10 @@ around the origin, the rim at height 1, the far wall's face at z 2.5, the
 floor of depth 0 at y -0.125. The elevator rides characters straight up and
 down at x 0, z 2.0, between the first two structures' pads on the far rim.
 """
-import json
-import os
 import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, lit, r3_keep_ints as r3, write_json
 
 T = 0.25  # one layer's height (the game's soilThickness)
 SURFACE = 1.0
@@ -29,25 +30,6 @@ SEGMENT = 1.7  # the column's ladderLength
 LADDER_AT = (-1.25, FLOOR, WALL_Z - 0.05)
 # The shaft's axis; the stations sit on it (their volumes off it).
 SHAFT = (0.0, 2.0)
-
-
-def r3(v):
-    return [round(x, 4) for x in v]
-
-
-def write_json(root, rel, data):
-    path = os.path.join(root, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
-
-
-def lit(colour, texture=None):
-    m = {"shader": "Lit", "color": list(colour) + [1.0]}
-    if texture:
-        m["texture"] = texture
-    return m
 
 
 MATERIALS = {
@@ -218,7 +200,7 @@ def elevator():
 
 
 def main(argv):
-    root = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets")
+    root = asset_root(argv[0] if argv else None)
     for name, m in MATERIALS.items():
         write_json(root, f"MaterIals/Transport/{name}.json", m)
     write_json(root, "Prefabs/Ladder/Ladder.json", ladder_segment())
