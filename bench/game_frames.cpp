@@ -5,35 +5,24 @@
 // frame is timed on its own (CPU time of the thread); the worst one is the
 // hitch a player would see.
 #include <benchmark/benchmark.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/script.h"
+#include "game_session.h"
 #include "level/level1.h"
 #include "level/mineral.h"
-#include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/json/json.h"
-#include "platform/random/random.h"
 #include "platform/scene/scene.h"
 
 namespace {
 
-// This thread's CPU time in milliseconds: a frame's own cost, whatever else
-// the machine runs meanwhile.
-double CpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
-
-constexpr float kDt = 1.0f / 60.0f;
+using bench::CpuMs;
+using bench::kDt;
 
 // Rows of the pit 0.5 apart dig it out; a ramp from the pit floor to the rim
 // gives the stick a plain walk up to the first structure's pad.
@@ -84,17 +73,10 @@ struct Session {
 };
 
 Session Play() {
-  static int session = 0;
   Session out;
   engine::World world;
-  auto data = std::filesystem::temp_directory_path() /
-              ("quarry-bench-game-" + std::to_string(::getpid()) + "-" + std::to_string(session++));
-  std::filesystem::create_directories(data);
-  engine::Files::SetPersistentDataPath(data.string());
-  engine::Random::InitState(7);
-  engine::Input::Reset();
-  world.MakeCurrent();
-  world.LoadScene(1);
+  bench::SaveFolder data("game");
+  bench::LoadGameScene(world, data, 7);
   std::string error;
   std::optional<app::Script> script = app::ParseScript("play", PlayScript(), error);
   app::ScriptRunner runner(std::move(*script), kDt);
@@ -130,8 +112,6 @@ Session Play() {
     }
     if (sinceDeepen < 2) out.deepenMs.push_back(ms), ++sinceDeepen;
   }
-  std::error_code ec;
-  std::filesystem::remove_all(data, ec);
   return out;
 }
 

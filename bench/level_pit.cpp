@@ -4,63 +4,35 @@
 // pit (a layer cloned and its blocks burying their items on their first frame),
 // with the worst round and the bodies left in the simulation at the end.
 #include <benchmark/benchmark.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <set>
 #include <string>
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "game_session.h"
 #include "items/prop.h"
 #include "level/dirt_effect.h"
 #include "level/level1.h"
-#include "platform/files/files.h"
-#include "platform/input/input.h"
 #include "platform/physics/physics.h"
-#include "platform/random/random.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 
 namespace {
 
-// This thread's CPU time in milliseconds: a frame's own cost, whatever else
-// the machine runs meanwhile.
-double CpuMs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return 1e3 * double(t.tv_sec) + 1e-6 * double(t.tv_nsec);
-}
-
-constexpr float kDt = 1.0f / 60.0f;
+using bench::CpuMs;
+using bench::kDt;
 
 // The game scene with an empty save folder, a few frames in.
 struct Game {
   engine::World world;
-  std::filesystem::path data;
+  bench::SaveFolder data{"level"};
   Game() {
-    data = std::filesystem::temp_directory_path() /
-           ("quarry-bench-level-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(data);
-    engine::Files::SetPersistentDataPath(data.string());
-    engine::Random::InitState(1);
-    engine::Input::Reset();
-    world.MakeCurrent();
-    world.LoadScene(1);
+    bench::LoadGameScene(world, data, 1);
     Frames(10);
   }
-  ~Game() {
-    std::error_code ec;
-    std::filesystem::remove_all(data, ec);
-  }
-  void Frames(int n) {
-    for (int i = 0; i < n; ++i) {
-      engine::Input::NewFrame();
-      world.Step(kDt);
-    }
-  }
+  void Frames(int n) { bench::Frames(world, n); }
   Level1* level() { return world.FindComponent<Level1>(); }
 };
 

@@ -2,59 +2,32 @@
 // and on. The top view casts a ray, refreshes its panel and re-outlines every
 // worker each frame; the difference between the two is what it costs.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
-#include <string>
-
-#include "core/event_manager.h"
 #include "core/game_manager.h"
-#include "core/timer_mgr.h"
-#include "core/ui_manager.h"
 #include "economy/slave_house.h"
+#include "game_session.h"
 #include "level/level1.h"
 #include "management/top_view_mode.h"
-#include "persistence/game_cfg_mgr.h"
-#include "platform/files/files.h"
-#include "platform/input/input.h"
-#include "platform/random/random.h"
 #include "platform/scene/scene.h"
+#include "support/game_services.h"
 
 namespace {
 
-constexpr float kDt = 1.0f / 60.0f;
 constexpr int kWorkers = 5;
 
-void Frames(engine::World& world, int n) {
-  for (int i = 0; i < n; ++i) {
-    engine::Input::NewFrame();
-    world.Step(kDt);
-  }
-}
+using bench::Frames;
 
 // Each run starts a fresh game: the services outlive a world.
 void ResetServices() {
-  EventManager::ResetForTests();
-  TimerMgr::ResetForTests();
-  GameManager::ResetForTests();
-  UiManager::ResetForTests();
-  GameCfgMgr::ResetForTests();
+  testing_support::ResetGameServices();
   TopViewMode::setTopViewMode = false;
 }
 
 void RunTopView(benchmark::State& state, bool topView) {
-  static int session = 0;
   ResetServices();
   engine::World world;
-  auto data =
-      std::filesystem::temp_directory_path() /
-      ("quarry-bench-topview-" + std::to_string(::getpid()) + "-" + std::to_string(session++));
-  std::filesystem::create_directories(data);
-  engine::Files::SetPersistentDataPath(data.string());
-  engine::Random::InitState(7);
-  engine::Input::Reset();
-  world.MakeCurrent();
-  world.LoadScene(1);
+  bench::SaveFolder data("topview");
+  bench::LoadGameScene(world, data, 7);
   Frames(world, 360);
 
   TopViewMode* view = world.FindComponent<TopViewMode>();
@@ -77,7 +50,6 @@ void RunTopView(benchmark::State& state, bool topView) {
 
   for (auto _ : state) Frames(world, 1);
   state.counters["workers"] = static_cast<double>(level->Workers().size());
-  std::filesystem::remove_all(data);
 }
 
 void BM_FiveWorkersTopViewOff(benchmark::State& state) {

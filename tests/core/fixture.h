@@ -18,6 +18,7 @@
 #include "platform/ads/ads.h"
 #include "platform/files/files.h"
 #include "platform/resources/resources.h"
+#include "support/game_services.h"
 
 namespace core_testing {
 
@@ -38,12 +39,8 @@ inline std::string ReadText(const std::filesystem::path& p) {
 }
 
 inline void ResetSingletons() {
-  EventManager::ResetForTests();
-  TimerMgr::ResetForTests();
-  GameManager::ResetForTests();
-  UiManager::ResetForTests();
+  testing_support::ResetGameServices();
   SoundMgr::ResetForTests();
-  GameCfgMgr::ResetForTests();
   engine::AdService::ResetForTests();
 }
 

@@ -28,16 +28,13 @@
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
+#include "support/game_services.h"
 #include "support/test_world.h"
 
 namespace economy_test {
 
 inline void ResetServices() {
-  EventManager::ResetForTests();
-  TimerMgr::ResetForTests();
-  GameManager::ResetForTests();
-  UiManager::ResetForTests();
-  GameCfgMgr::ResetForTests();
+  testing_support::ResetGameServices();
 }
 
 // A level root with its worker house and passageway; `next` names the root

@@ -28,6 +28,7 @@
 #include "platform/physics/physics.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
+#include "support/game_services.h"
 #include "support/test_world.h"
 
 namespace level_test {
@@ -45,11 +46,7 @@ inline void WriteText(const std::filesystem::path& p, const std::string& text) {
 }
 
 inline void ResetServices() {
-  EventManager::ResetForTests();
-  TimerMgr::ResetForTests();
-  GameManager::ResetForTests();
-  UiManager::ResetForTests();
-  GameCfgMgr::ResetForTests();
+  testing_support::ResetGameServices();
   LevelManager::instance.reset();
 }
 

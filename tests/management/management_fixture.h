@@ -26,17 +26,14 @@
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
+#include "support/game_services.h"
 #include "support/test_world.h"
 #include "transport/elevator.h"
 
 namespace management_test {
 
 inline void ResetServices() {
-  EventManager::ResetForTests();
-  TimerMgr::ResetForTests();
-  GameManager::ResetForTests();
-  UiManager::ResetForTests();
-  GameCfgMgr::ResetForTests();
+  testing_support::ResetGameServices();
   TopViewMode::setTopViewMode = false;
 }
 
