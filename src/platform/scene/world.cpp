@@ -247,16 +247,23 @@ void World::DontDestroyOnLoad(GameObject* obj) {
   obj->transform_.root()->owner_.surviveLoads_ = true;
 }
 
+namespace {
+// The first active object, depth first from `o`, that `match` accepts;
+// inactive objects hide their children.
+template <class Match>
+GameObject* FirstActive(GameObject* o, const Match& match) {
+  if (!o->activeInHierarchy()) return nullptr;
+  if (match(*o)) return o;
+  for (Transform* t : o->transform().children())
+    if (GameObject* f = FirstActive(&t->gameObject(), match)) return f;
+  return nullptr;
+}
+}  // namespace
+
 GameObject* World::Find(std::string_view name) const {
-  std::function<GameObject*(GameObject*)> rec = [&](GameObject* o) -> GameObject* {
-    if (!o->activeInHierarchy_) return nullptr;
-    if (o->name == name) return o;
-    for (Transform* t : o->transform_.children_)
-      if (GameObject* f = rec(&t->owner_)) return f;
-    return nullptr;
-  };
   for (GameObject* r : roots_)
-    if (GameObject* f = rec(r)) return f;
+    if (GameObject* f = FirstActive(r, [&](const GameObject& o) { return o.name == name; }))
+      return f;
   return nullptr;
 }
 
@@ -273,15 +280,9 @@ GameObject* World::FindPath(std::string_view path) const {
 }
 
 GameObject* World::FindWithTag(std::string_view tag) const {
-  std::function<GameObject*(GameObject*)> rec = [&](GameObject* o) -> GameObject* {
-    if (!o->activeInHierarchy_) return nullptr;
-    if (o->tag == tag) return o;
-    for (Transform* t : o->transform_.children_)
-      if (GameObject* f = rec(&t->owner_)) return f;
-    return nullptr;
-  };
   for (GameObject* r : roots_)
-    if (GameObject* f = rec(r)) return f;
+    if (GameObject* f = FirstActive(r, [&](const GameObject& o) { return o.tag == tag; }))
+      return f;
   return nullptr;
 }
 
