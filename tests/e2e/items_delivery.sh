@@ -12,19 +12,9 @@
 source "$2/tests/e2e/lib/common.sh"
 set -euo pipefail
 
-cat > "$work/script.txt" <<'EOF'
-# The loading screen hands over to the game scene.
-wait 4
-# Dig along the rows of the pit, then stop short of the elevator's exit.
-walkto -2 -2.2 6
-walkto 2 -2.2 6
-walkto 2 -1.2 3
-walkto -2 -1.2 6
-walkto -2 -0.2 3
-walkto 2 -0.2 6
-walkto 2 0.8 3
-walkto 0 1.2 4
-wait 1
+{
+  cat "$src/tests/e2e/lib/dig_to_exit_station.txt"
+  cat <<'EOF'
 dump
 # Up by the elevator and onto the first structure's pad.
 walkto 0 2.2 3
@@ -39,6 +29,7 @@ dump
 wait 4
 dump
 EOF
+} > "$work/script.txt"
 
 out=$("$quarry" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
   --script "$work/script.txt")

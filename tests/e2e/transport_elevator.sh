@@ -7,19 +7,9 @@
 source "$2/tests/e2e/lib/common.sh"
 set -euo pipefail
 
-cat > "$work/script.txt" <<'SCRIPT'
-# The loading screen hands over to the game scene.
-wait 4
-# Dig along the rows of the pit, then stop short of the elevator's exit.
-walkto -2 -2.2 6
-walkto 2 -2.2 6
-walkto 2 -1.2 3
-walkto -2 -1.2 6
-walkto -2 -0.2 3
-walkto 2 -0.2 6
-walkto 2 0.8 3
-walkto 0 1.2 4
-wait 1
+{
+  cat "$src/tests/e2e/lib/dig_to_exit_station.txt"
+  cat <<'SCRIPT'
 dump
 # Into the exit station by the far wall: the ride up starts at once.
 walkto 0 2.2 3
@@ -39,6 +29,7 @@ dump
 stick 0 -1 0.3
 dump
 SCRIPT
+} > "$work/script.txt"
 
 out=$("$quarry" --headless --seed 7 --data-dir "$work/data" --assets "$src/assets" \
   --script "$work/script.txt")
