@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "core/event_manager.h"
@@ -19,13 +20,12 @@
 #include "platform/files/files.h"
 #include "platform/resources/resources.h"
 #include "support/game_services.h"
+#include "support/scratch_folders.h"
 
 namespace core_testing {
 
 inline std::filesystem::path ScratchPath(const std::string& what) {
-  static int counter = 0;
-  return std::filesystem::temp_directory_path() /
-         ("quarry-" + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+  return testing_support::ScratchPath("quarry", what);
 }
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
@@ -50,24 +50,13 @@ class CoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetSingletons();
-    data_ = ScratchPath("data");
-    std::filesystem::create_directories(data_);
-    previousData_ = engine::Files::persistentDataPath();
-    engine::Files::SetPersistentDataPath(data_.string());
-    assets_ = ScratchPath("assets");
-    std::filesystem::create_directories(assets_);
-    previousAssets_ = engine::Resources::root();
-    engine::Resources::SetRoot(assets_.string());
-    engine::Resources::ClearCache();
+    folders_.emplace("quarry");
+    data_ = folders_->data();
+    assets_ = folders_->assets();
   }
   void TearDown() override {
     ResetSingletons();
-    engine::Files::SetPersistentDataPath(previousData_);
-    engine::Resources::SetRoot(previousAssets_);
-    engine::Resources::ClearCache();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
-    std::filesystem::remove_all(assets_, ec);
+    folders_.reset();
   }
 
   void WriteAsset(const std::string& rel, const std::string& text) {
@@ -79,7 +68,7 @@ class CoreTest : public ::testing::Test {
   std::filesystem::path data_, assets_;
 
  private:
-  std::string previousData_, previousAssets_;
+  std::optional<testing_support::ScratchFolders> folders_;
 };
 
 }  // namespace core_testing

@@ -29,15 +29,13 @@
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
 #include "support/game_services.h"
+#include "support/scratch_folders.h"
 #include "support/test_world.h"
 
 namespace level_test {
 
 inline std::filesystem::path Scratch(const std::string& what) {
-  static int counter = 0;
-  return std::filesystem::temp_directory_path() /
-         ("quarry-level-" + what + "-" + std::to_string(::getpid()) + "-" +
-          std::to_string(counter++));
+  return testing_support::ScratchPath("quarry-level", what);
 }
 
 inline void WriteText(const std::filesystem::path& p, const std::string& text) {
@@ -122,12 +120,6 @@ class LevelScene {
  public:
   explicit LevelScene(float dt = 1.0f / 60.0f) : tw_(dt) {
     ResetServices();
-    data_ = Scratch("data");
-    std::filesystem::create_directories(data_);
-    previousData_ = engine::Files::persistentDataPath();
-    engine::Files::SetPersistentDataPath(data_.string());
-    assets_ = Scratch("assets");
-    previousAssets_ = engine::Resources::root();
     WriteAsset("MaterIals/Plain.json", R"({"color": [0.5, 0.5, 0.5, 1]})");
     WriteAsset("MaterIals/Dirt/Dirt_Coin.json", R"({"color": [1, 0.8, 0.2, 1]})");
     WriteAsset("Prefabs/MineralLayer.json", LayerJson());
@@ -138,8 +130,6 @@ class LevelScene {
     WriteAsset("Prefabs/Player/Body2.json", BodyJson("Body2"));
     WriteAsset("Prefabs/Player/Player.json", kCharacterJson);
     WriteAsset("Prefabs/Uis/UIJoystick.json", kJoystickJson);
-    engine::Resources::SetRoot(assets_.string());
-    engine::Resources::ClearCache();
     GameManager::Instance().InIt();
 
     uiRoot_ = world().CreateObject("UICanvas");
@@ -147,18 +137,10 @@ class LevelScene {
     levelRoot_ = world().CreateObject("Level");
     UiManager::Instance().InIt(uiRoot_, levelRoot_);
   }
-  ~LevelScene() {
-    ResetServices();
-    engine::Files::SetPersistentDataPath(previousData_);
-    engine::Resources::SetRoot(previousAssets_);
-    engine::Resources::ClearCache();
-    std::error_code ec;
-    std::filesystem::remove_all(data_, ec);
-    std::filesystem::remove_all(assets_, ec);
-  }
+  ~LevelScene() { ResetServices(); }
 
   void WriteAsset(const std::string& rel, const std::string& text) {
-    WriteText(assets_ / rel, text);
+    WriteText(folders_.assets() / rel, text);
   }
 
   testing_support::TestWorld& tw() { return tw_; }
@@ -218,8 +200,7 @@ class LevelScene {
 
  private:
   testing_support::TestWorld tw_;
-  std::filesystem::path data_, assets_;
-  std::string previousData_, previousAssets_;
+  testing_support::ScratchFolders folders_{"quarry-level"};
   engine::GameObject* uiRoot_ = nullptr;
   engine::GameObject* levelRoot_ = nullptr;
 };
