@@ -1,12 +1,15 @@
 # The start every end-to-end script shares; source it with the script's own
 # arguments (<quarry-binary> <source-dir>). It sets $quarry, $src and a
-# temporary $work folder removed on exit, defines fail, and lets the inline
-# python checks import the modules next to this file.
+# temporary $work folder removed on exit (also the game's log folder),
+# defines fail, and lets the inline python checks import the modules next to
+# this file.
 set -u
 quarry="$1"
 src="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
+# The game's log file goes to the scratch folder, not the real home.
+export XDG_STATE_HOME="$work/state"
 export PYTHONPATH="$src/tests/e2e/lib${PYTHONPATH:+:$PYTHONPATH}"
 export PYTHONDONTWRITEBYTECODE=1
 
