@@ -5,6 +5,7 @@
 #include <iostream>
 #include <thread>
 
+#include "app/desktop.h"
 #include "app/script.h"
 #include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
@@ -36,6 +37,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 switches)");
+  cli.set_version_flag("--version", VersionText(), "Print the name and version and exit");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -46,12 +49,14 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
 }
 
 int Run(const Options& o) {
-  if (!o.assetsDir.empty()) engine::Resources::SetRoot(o.assetsDir);
+  engine::Resources::SetRoot(FindAssetRoot(o.assetsDir));
   engine::Files::SetDataPath(engine::Resources::root());
   engine::Files::SetPersistentDataPath(o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath()
                                                          : o.dataDir);
+  StartLogFile();
   if (!engine::Files::DirectoryExists(engine::Resources::FullPath("Scenes"))) {
-    std::cerr << "quarry: no assets found at " << engine::Resources::root() << "\n";
+    std::cerr << "quarry: no assets found at " << engine::Resources::root()
+              << " (install the game, or point --assets or QUARRY_ASSETS at its assets folder)\n";
     return 1;
   }
 
@@ -75,7 +80,14 @@ int Run(const Options& o) {
 
   std::unique_ptr<engine::Window> window;
   if (!o.headless) {
-    window = engine::CreateWindow(engine::WindowOptions{o.width, o.height, "quarry"});
+    engine::WindowOptions wo;
+    wo.width = o.width;
+    wo.height = o.height;
+    wo.title = "Quarry";
+    wo.fullscreen = o.fullscreen;
+    wo.appId = AppId();
+    wo.iconPath = engine::Resources::FullPath("Icons/quarry-64.png");
+    window = engine::CreateWindow(wo);
     if (!window) {
       std::cerr << "quarry: cannot open a window (use --headless)\n";
       return 1;

@@ -24,6 +24,7 @@ struct State {
   bool realHeld = false;    // a fed (mouse, touch, script) press is down
   bool keysFinger = false;  // the pointer is the movement keys' finger
   bool keysDriveStick = true;
+  glm::vec2 padDir{0.0f};
 };
 State& S() {
   static State s;
@@ -100,6 +101,9 @@ void FeedKeyDown(Key k) {
 void FeedKeyUp(Key k) {
   S().pendingKeys.emplace_back(k, false);
 }
+void FeedStick(glm::vec2 dir) {
+  S().padDir = dir;
+}
 
 void NewFrame() {
   State& s = S();
@@ -137,7 +141,7 @@ void NewFrame() {
   }
   s.pending.clear();
 
-  glm::vec2 dir = KeysDirection(s);
+  glm::vec2 dir = KeysDirection(s) + s.padDir;
   bool wantFinger = s.keysDriveStick && !s.realHeld && dir != glm::vec2(0.0f);
   if (wantFinger) {
     if (!s.keysFinger) {

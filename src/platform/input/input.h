@@ -9,7 +9,25 @@
 
 namespace engine {
 
-enum class Key { Alpha1, Alpha2, Alpha3, Alpha4, Up, Down, Left, Right, W, A, S, D, Escape, Count };
+// Submit presses the selected button (Enter, a gamepad's A); Escape is also a
+// gamepad's Start.
+enum class Key {
+  Alpha1,
+  Alpha2,
+  Alpha3,
+  Alpha4,
+  Up,
+  Down,
+  Left,
+  Right,
+  W,
+  A,
+  S,
+  D,
+  Escape,
+  Submit,
+  Count
+};
 
 namespace Input {
 
@@ -31,9 +49,10 @@ bool GetKey(Key key);      // held
 // reference point (540, 480) of a 1080 x 1920 screen, plus up to 150 reference
 // units. Input scripts and the movement keys use the same finger.
 glm::vec2 StickPoint(glm::vec2 dir);
-// While an arrow key or WASD is held and no real pointer is, the pointer is a
-// finger pressed at StickPoint({0, 0}) and dragged toward the keys' direction;
-// it lifts when the keys are released or a real press comes. On by default.
+// While an arrow key or WASD is held (or a gamepad's stick is pushed) and no
+// real pointer is, the pointer is a finger pressed at StickPoint({0, 0}) and
+// dragged toward the keys' direction; it lifts when the keys are released or
+// a real press comes. On by default.
 void SetKeysDriveStick(bool on);
 bool stickFromKeys();  // the pointer is currently the keys' finger
 
@@ -43,6 +62,9 @@ void FeedPointerMove(glm::vec2 position);
 void FeedPointerUp(glm::vec2 position);
 void FeedKeyDown(Key key);
 void FeedKeyUp(Key key);
+// A gamepad's direction (stick or d-pad, length up to 1); it holds until fed
+// again. Steers the same finger as the movement keys, added to them.
+void FeedStick(glm::vec2 dir);
 // Applies the fed events; call once before each frame.
 void NewFrame();
 // Forgets all state (tests).

@@ -25,11 +25,7 @@ std::string FindRoot() {
       if (fs::is_directory(candidate / "Scenes", ec)) return candidate.lexically_normal().string();
     }
   }
-#ifdef QUARRY_SOURCE_ASSETS
-  return QUARRY_SOURCE_ASSETS;
-#else
   return "assets";
-#endif
 }
 
 std::string& Root() {
@@ -75,7 +71,7 @@ std::optional<Json> LoadJson(const std::string& relative) {
   auto text = LoadText(relative);
   if (!text) return std::nullopt;
   auto j = ParseJson(*text);
-  if (!j) LogLine("bad JSON in " + relative);
+  if (!j) LogWarning("bad JSON in " + relative);
   return j;
 }
 

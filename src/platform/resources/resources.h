@@ -22,8 +22,8 @@ class GameObject;
 
 namespace Resources {
 
-// The asset root folder. Found at start-up (QUARRY_ASSETS, next to the
-// executable, or the source tree's assets/) unless set explicitly.
+// The asset root folder. Found at start-up (QUARRY_ASSETS, else assets/ next
+// to the executable or one folder up, else ./assets) unless set explicitly.
 const std::string& root();
 void SetRoot(const std::string& dir);
 std::string FullPath(const std::string& relative);

@@ -238,6 +238,10 @@ std::vector<Graphic*> UiSystem::RaycastAll(glm::vec2 screenPoint) {
 // ------------------------------------------------------------------ events --
 
 void UiSystem::OnInput() {
+  // Enter or a gamepad's A presses the selected button, as a tap would.
+  if (Input::GetKeyDown(Key::Submit))
+    if (GameObject* sel = selected_.get())
+      if (Button* b = sel->GetComponent<Button>(); b && b->IsInteractable()) b->Click();
   bool down = Input::GetPointerDown(), held = Input::GetPointer(), up = Input::GetPointerUp();
   if (!down && !held && !up && !press_->active) {
     pointerOver_ = false;

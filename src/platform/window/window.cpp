@@ -1,8 +1,10 @@
 #include "platform/window/window.h"
 
 #include <SDL.h>
+#include <stb_image.h>
 #include <stb_image_write.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -62,9 +64,49 @@ bool KeyOf(SDL_Scancode sc, Key& out) {
     case SDL_SCANCODE_ESCAPE:
       out = Key::Escape;
       return true;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      out = Key::Submit;
+      return true;
     default:
       return false;
   }
+}
+
+// A gamepad button the game reads as a key.
+bool KeyOfButton(Uint8 button, Key& out) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A:
+      out = Key::Submit;
+      return true;
+    case SDL_CONTROLLER_BUTTON_START:
+      out = Key::Escape;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The direction of one gamepad: its left stick past a dead zone, else its
+// d-pad. Up is +y.
+glm::vec2 PadDirection(SDL_GameController* pad) {
+  constexpr float kDeadZone = 0.25f;
+  glm::vec2 stick(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX) / 32767.0f,
+                  -SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY) / 32767.0f);
+  float len = glm::length(stick);
+  if (len > kDeadZone) {
+    // Rescaled so that the edge of the dead zone is a standstill.
+    return stick / len * std::min(1.0f, (len - kDeadZone) / (1.0f - kDeadZone));
+  }
+  auto held = [pad](SDL_GameControllerButton b) {
+    return SDL_GameControllerGetButton(pad, b) != 0;
+  };
+  glm::vec2 d(0.0f);
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_RIGHT)) d.x += 1;
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_LEFT)) d.x -= 1;
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_UP)) d.y += 1;
+  if (held(SDL_CONTROLLER_BUTTON_DPAD_DOWN)) d.y -= 1;
+  return d;
 }
 
 class SdlWindow final : public Window {
@@ -72,16 +114,20 @@ class SdlWindow final : public Window {
   SdlWindow(SDL_Window* w, SDL_GLContext ctx) : window_(w), context_(ctx) { UpdateSize(); }
 
   ~SdlWindow() override {
+    for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
+    Input::FeedStick({0, 0});
     render_internal::StopBackend();
     Audio::CloseDevice();
     SDL_GL_DeleteContext(context_);
     SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   bool PollEvents() override {
     SDL_Event e;
     bool keepRunning = true;
+    bool padsMoved = false;
     while (SDL_PollEvent(&e)) {
       switch (e.type) {
         case SDL_QUIT:
@@ -127,7 +173,10 @@ class SdlWindow final : public Window {
           break;
         case SDL_KEYDOWN: {
           Key k;
-          if (!e.key.repeat && KeyOf(e.key.keysym.scancode, k)) Input::FeedKeyDown(k);
+          if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
+            SetFullscreen(!fullscreen());
+          else if (!e.key.repeat && KeyOf(e.key.keysym.scancode, k))
+            Input::FeedKeyDown(k);
           break;
         }
         case SDL_KEYUP: {
@@ -135,11 +184,61 @@ class SdlWindow final : public Window {
           if (KeyOf(e.key.keysym.scancode, k)) Input::FeedKeyUp(k);
           break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+          if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+            if (std::find(pads_.begin(), pads_.end(), pad) == pads_.end()) {
+              pads_.push_back(pad);
+              const char* name = SDL_GameControllerName(pad);
+              LogLine(std::string("gamepad: ") + (name ? name : "unnamed"));
+            } else {
+              SDL_GameControllerClose(pad);  // opened twice: drop the extra reference
+            }
+          }
+          break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+          std::erase_if(pads_, [&](SDL_GameController* pad) {
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad)) != e.cdevice.which)
+              return false;
+            SDL_GameControllerClose(pad);
+            return true;
+          });
+          padsMoved = true;
+          break;
+        case SDL_CONTROLLERAXISMOTION:
+          padsMoved = true;
+          break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+          padsMoved = true;
+          Key k;
+          if (KeyOfButton(e.cbutton.button, k)) {
+            if (e.type == SDL_CONTROLLERBUTTONDOWN)
+              Input::FeedKeyDown(k);
+            else
+              Input::FeedKeyUp(k);
+          }
+          break;
+        }
         default:
           break;
       }
     }
+    if (padsMoved) {
+      glm::vec2 dir(0.0f);
+      for (SDL_GameController* pad : pads_) dir += PadDirection(pad);
+      Input::FeedStick(dir);
+    }
     return keepRunning;
+  }
+
+  bool fullscreen() const override {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  }
+
+  void SetFullscreen(bool on) override {
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+      LogWarning(std::string("cannot switch full screen: ") + SDL_GetError());
+    UpdateSize();
   }
 
   void Present() override {
@@ -229,7 +328,24 @@ class SdlWindow final : public Window {
   bool touch_ = false;
   SDL_FingerID finger_ = 0;
   bool paused_ = false;
+  std::vector<SDL_GameController*> pads_;
 };
+
+void SetIcon(SDL_Window* w, const std::string& path) {
+  if (path.empty()) return;
+  int iw = 0, ih = 0, n = 0;
+  stbi_uc* pixels = stbi_load(path.c_str(), &iw, &ih, &n, 4);
+  if (!pixels) {
+    LogWarning("no window icon: cannot read " + path);
+    return;
+  }
+  if (SDL_Surface* icon =
+          SDL_CreateRGBSurfaceWithFormatFrom(pixels, iw, ih, 32, iw * 4, SDL_PIXELFORMAT_RGBA32)) {
+    SDL_SetWindowIcon(w, icon);
+    SDL_FreeSurface(icon);
+  }
+  stbi_image_free(pixels);
+}
 
 }  // namespace
 
@@ -238,34 +354,48 @@ std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+  // Desktops find the desktop entry, and with it the icon, by this class.
+  if (!options.appId.empty()) {
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.appId.c_str());
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str());
+  }
+  SDL_SetHint("SDL_APP_NAME", options.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    LogLine(std::string("cannot start the video system: ") + SDL_GetError());
+    LogError(std::string("cannot start the video system: ") + SDL_GetError());
     return nullptr;
   }
+  // Gamepads are optional; the game plays on without them.
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    LogWarning(std::string("no gamepads: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the scene has its own depth buffer
-  SDL_Window* w = SDL_CreateWindow(
-      options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-      options.height, SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  SDL_Window* w =
+      SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                       options.width, options.height,
+                       SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                           (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!w) {
-    LogLine(std::string("cannot open a window: ") + SDL_GetError());
+    LogError(std::string("cannot open a window: ") + SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   SDL_GLContext ctx = SDL_GL_CreateContext(w);
   if (!ctx) {
-    LogLine(std::string("cannot create an OpenGL ES 3 context: ") + SDL_GetError());
+    LogError(std::string("cannot create an OpenGL ES 3 context: ") + SDL_GetError());
     SDL_DestroyWindow(w);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  SetIcon(w, options.iconPath);
   SDL_GL_MakeCurrent(w, ctx);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
   auto window = std::make_unique<SdlWindow>(w, ctx);
-  if (!render_internal::StartBackend()) LogLine("drawing is off");
+  if (!render_internal::StartBackend()) LogWarning("drawing is off");
   if (options.audio) Audio::OpenDevice();
   return window;
 }

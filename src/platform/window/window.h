@@ -1,5 +1,6 @@
 // The application window: an SDL2 window with an OpenGL ES 3 context, its
-// events fed to Input, and the application's pause and resume notifications.
+// events fed to Input (mouse, touch, keys and gamepads), and the
+// application's pause and resume notifications.
 #pragma once
 
 #include <memory>
@@ -13,6 +14,9 @@ struct WindowOptions {
   std::string title = "quarry";
   bool vsync = true;  // off for benchmarks
   bool audio = true;  // open the audio device with the window
+  bool fullscreen = false;  // F11 switches at any time
+  std::string appId;        // the window class desktops match to the desktop entry
+  std::string iconPath;     // a PNG; none when empty or unreadable
 };
 
 class Window {
@@ -27,6 +31,8 @@ class Window {
   // The drawable size in pixels (also what engine::Screen reports).
   virtual int drawableWidth() const { return 0; }
   virtual int drawableHeight() const { return 0; }
+  virtual bool fullscreen() const { return false; }
+  virtual void SetFullscreen(bool) {}
 };
 
 // nullptr (with a logged reason) when no window can be opened.
