@@ -236,8 +236,14 @@ class SdlWindow final : public Window {
   }
 
   void SetFullscreen(bool on) override {
-    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    if (on == fullscreen()) return;
+    if (on) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+    if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
       LogWarning(std::string("cannot switch full screen: ") + SDL_GetError());
+      return;
+    }
+    // Without a window manager nobody hands the old size back.
+    if (!on && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
     UpdateSize();
   }
 
@@ -324,6 +330,7 @@ class SdlWindow final : public Window {
   SDL_Window* window_;
   SDL_GLContext context_;
   int winW_ = 0, winH_ = 0, drawW_ = 0, drawH_ = 0;
+  int windowedW_ = 0, windowedH_ = 0;  // the size to go back to from full screen
   bool mouseDown_ = false;
   bool touch_ = false;
   SDL_FingerID finger_ = 0;

@@ -325,3 +325,35 @@ TEST_F(PointerEvents, WorldSpaceCanvasesAreHitThroughTheirCamera) {
   EXPECT_NEAR(r.center().x, centre.x, 1e-2);
   EXPECT_GT(r.width, r.height);
 }
+
+namespace {
+
+// Enter (or a gamepad's A) presses the selected button, if it still takes
+// presses; with nothing selected it does nothing.
+TEST_F(PointerEvents, SubmitPressesTheSelectedButton) {
+  auto* obj = Add("Hire", nullptr, Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}});
+  auto* button = obj->AddComponent<Button>();
+  int clicks = 0;
+  button->onClick.AddListener([&] { ++clicks; });
+  auto submit = [&] {
+    engine::Input::FeedKeyDown(engine::Key::Submit);
+    w.Frame();
+    engine::Input::FeedKeyUp(engine::Key::Submit);
+    w.Frame();
+  };
+  submit();
+  EXPECT_EQ(clicks, 0) << "nothing is selected yet";
+  Tap({270, 480});
+  ASSERT_EQ(clicks, 1);
+  submit();
+  EXPECT_EQ(clicks, 2);
+  engine::Input::FeedKeyDown(engine::Key::Submit);
+  w.Frames(5);
+  EXPECT_EQ(clicks, 3) << "held down, it presses once";
+  engine::Input::FeedKeyUp(engine::Key::Submit);
+  button->interactable = false;
+  submit();
+  EXPECT_EQ(clicks, 3);
+}
+
+}  // namespace
