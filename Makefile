@@ -1,5 +1,6 @@
 # make play  - install what is missing, build, and play in a window
 # make test  - install what is missing, build, and run every test (plus a sanitizer build)
+# DEPS=skip   - do not check or install Debian packages (libraries from elsewhere)
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
@@ -7,7 +8,11 @@ JOBS ?= $(shell nproc)
 .PHONY: deps configure build play test test-fast test-asan bench clean
 
 deps:
+ifeq ($(DEPS),skip)
+	@echo "DEPS=skip: not checking the system's packages"
+else
 	bash scripts/install-deps.sh
+endif
 
 configure: deps
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the tests and the screenshots need.
 # Idempotent: when everything is present it only runs dpkg queries.
+# Systems with the libraries from elsewhere skip it: make play DEPS=skip.
 set -euo pipefail
 
 PACKAGES=(
@@ -9,9 +10,16 @@ PACKAGES=(
   libbullet-dev librecast-dev libtweeny-dev
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core
+  python3
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
 )
+
+if ! command -v dpkg-query >/dev/null; then
+  echo "install-deps: not a Debian system (no dpkg-query), so nothing is checked or installed."
+  echo "  Install the equivalents of: ${PACKAGES[*]}"
+  echo "  then run make with DEPS=skip (for example: make play DEPS=skip)."
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
@@ -24,9 +32,19 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    echo "install-deps: these packages are missing: ${missing[*]}" >&2
+    echo "  Installing them needs root, and sudo is not available. As root, run:" >&2
+    echo "    apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+    echo "  or, if the libraries come from elsewhere, run make with DEPS=skip." >&2
+    exit 1
+  fi
+  # sudo drops the environment; the setting is passed on explicitly.
+  SUDO=(sudo DEBIAN_FRONTEND=noninteractive)
+fi
 echo "installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
