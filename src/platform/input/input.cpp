@@ -1,5 +1,6 @@
 #include "platform/input/input.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -75,8 +76,10 @@ bool GetKey(Key k) {
 glm::vec2 StickPoint(glm::vec2 dir) {
   float len = glm::length(dir);
   if (len > 1.0f) dir /= len;
-  glm::vec2 ref = kStickCentre + dir * kStickReach;
-  return ref * glm::vec2(float(Screen::width()), float(Screen::height())) / kReferenceScreen;
+  // The centre keeps its place on any screen; the reach scales the same way
+  // in x and y, or a full-screen landscape window would bend every direction.
+  glm::vec2 scale = glm::vec2(float(Screen::width()), float(Screen::height())) / kReferenceScreen;
+  return kStickCentre * scale + dir * kStickReach * std::min(scale.x, scale.y);
 }
 
 void SetKeysDriveStick(bool on) {

@@ -47,7 +47,9 @@ bool GetKey(Key key);      // held
 // The screen point of a finger holding the joystick at `dir` (length up to 1;
 // longer is cut to 1): a fixed centre in the lower part of the screen, at
 // reference point (540, 480) of a 1080 x 1920 screen, plus up to 150 reference
-// units. Input scripts and the movement keys use the same finger.
+// units (scaled alike in x and y, by the smaller of the screen's two ratios to
+// the reference). Input scripts, the movement keys and gamepads use the same
+// finger.
 glm::vec2 StickPoint(glm::vec2 dir);
 // While an arrow key or WASD is held (or a gamepad's stick is pushed) and no
 // real pointer is, the pointer is a finger pressed at StickPoint({0, 0}) and

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/audio/audio.h"
@@ -362,9 +363,11 @@ std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
   SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
   // Desktops find the desktop entry, and with it the icon, by this class.
+  // SDL reads these from the environment when video starts; a user's own
+  // setting stays.
   if (!options.appId.empty()) {
-    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", options.appId.c_str());
-    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str());
+    setenv("SDL_VIDEO_X11_WMCLASS", options.appId.c_str(), 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", options.appId.c_str(), 0);
   }
   SDL_SetHint("SDL_APP_NAME", options.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

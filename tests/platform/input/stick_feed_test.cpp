@@ -47,3 +47,22 @@ TEST(InputStickFeed, AddsToTheKeysAndYieldsToARealPress) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keys' finger keeps its directions on screens of any shape.
+TEST(InputStickPoint, DirectionsKeepTheirAngleOnAnyScreen) {
+  const glm::ivec2 screens[] = {{540, 960}, {1280, 1024}, {1920, 1080}, {300, 1200}};
+  for (glm::ivec2 size : screens) {
+    engine::Screen::SetSize(size.x, size.y);
+    glm::vec2 centre = I::StickPoint({0, 0});
+    EXPECT_NEAR(centre.x, size.x * 0.5f, 1e-3f);
+    EXPECT_NEAR(centre.y, size.y * 0.25f, 1e-3f);
+    glm::vec2 d = I::StickPoint({0.6f, 0.8f}) - centre;
+    EXPECT_NEAR(d.y / d.x, 0.8f / 0.6f, 1e-4f) << size.x << "x" << size.y;
+    EXPECT_GT(glm::length(d), 0.0f);
+  }
+  engine::Screen::SetSize(540, 960);
+}
+
+}  // namespace
