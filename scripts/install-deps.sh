@@ -11,7 +11,7 @@ PACKAGES=(
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
-  xvfb xauth libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
+  xvfb xauth x11-utils libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
 )
 
 if ! command -v dpkg-query >/dev/null; then
