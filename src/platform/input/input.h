@@ -9,8 +9,10 @@
 
 namespace engine {
 
-// Submit presses the selected button (Enter, a gamepad's A); Escape is also a
-// gamepad's Start.
+// Submit presses the selected button (Enter, a gamepad's A); FocusNext and
+// FocusPrevious select the next or previous button on screen (Tab and
+// Shift+Tab, a gamepad's right and left shoulder); Escape is also a gamepad's
+// Start.
 enum class Key {
   Alpha1,
   Alpha2,
@@ -26,6 +28,8 @@ enum class Key {
   D,
   Escape,
   Submit,
+  FocusNext,
+  FocusPrevious,
   Count
 };
 

@@ -539,6 +539,9 @@ class UiSystem : public FrameSystem {
   void ProcessPointer();
   void Collect(GameObject& obj, Canvas& canvas, const Rect* parentRect, const Rect* clip);
   std::vector<Graphic*> HitsAt(glm::vec2 screenPoint, bool firstOnly = false) const;
+  // Selects the next (+1) or previous (-1) interactable button in drawing
+  // order among those not covered by something drawn over them.
+  void MoveFocus(int step);
   void BeginPress(glm::vec2 p);
   void MovePress(glm::vec2 p);
   void EndPress(glm::vec2 p);
@@ -547,6 +550,7 @@ class UiSystem : public FrameSystem {
   World& world_;
   std::vector<Handle<Canvas>> canvases_;
   Handle<GameObject> selected_;
+  bool focusShown_ = false;  // the selection came from the focus keys: it is drawn
   bool pointerOver_ = false;
   std::unique_ptr<Press> press_;
   std::vector<Item> items_;  // the last layout, in draw order; valid within one phase

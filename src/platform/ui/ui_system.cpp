@@ -197,7 +197,10 @@ void UiSystem::Collect(GameObject& obj, Canvas& canvas, const Rect* parentRect, 
         auto* b = static_cast<Button*>(c.get());
         Graphic* target = b->targetGraphic.get();
         if (!target) target = obj.GetComponent<Image>();
-        if (target) pendingTints_.emplace_back(target, b->tint());
+        // A button selected by the focus keys shows as pressed, so the
+        // player sees what Submit will press.
+        bool focused = focusShown_ && selected_.get() == &obj && b->IsInteractable();
+        if (target) pendingTints_.emplace_back(target, focused ? b->pressedColor : b->tint());
       }
     }
   }
@@ -238,6 +241,8 @@ std::vector<Graphic*> UiSystem::RaycastAll(glm::vec2 screenPoint) {
 // ------------------------------------------------------------------ events --
 
 void UiSystem::OnInput() {
+  if (Input::GetKeyDown(Key::FocusNext)) MoveFocus(1);
+  if (Input::GetKeyDown(Key::FocusPrevious)) MoveFocus(-1);
   // Enter or a gamepad's A presses the selected button, as a tap would.
   if (Input::GetKeyDown(Key::Submit))
     if (GameObject* sel = selected_.get())
@@ -268,6 +273,34 @@ void UiSystem::ProcessPointer() {
   }
 }
 
+void UiSystem::MoveFocus(int step) {
+  Layout();
+  std::vector<GameObject*> focusable;
+  for (const Item& item : items_) {
+    GameObject* obj = FindHandler<Button>(&item.graphic->gameObject());
+    if (!obj || std::find(focusable.begin(), focusable.end(), obj) != focusable.end()) continue;
+    Button* b = obj->GetComponent<Button>();
+    if (!b || !b->IsInteractable()) continue;
+    glm::vec2 centre =
+        (item.corners[0] + item.corners[1] + item.corners[2] + item.corners[3]) / 4.0f;
+    auto hits = HitsAt(centre, true);
+    if (hits.empty() || FindHandler<Button>(&hits.front()->gameObject()) != obj) continue;
+    focusable.push_back(obj);
+  }
+  items_.clear();
+  pendingTints_.clear();
+  focusShown_ = !focusable.empty();
+  if (focusable.empty()) {
+    selected_ = nullptr;
+    return;
+  }
+  const int n = int(focusable.size());
+  auto it = std::find(focusable.begin(), focusable.end(), selected_.get());
+  int i =
+      it == focusable.end() ? (step > 0 ? 0 : n - 1) : (int(it - focusable.begin()) + step + n) % n;
+  selected_ = focusable[size_t(i)];
+}
+
 void UiSystem::BeginPress(glm::vec2 p) {
   Press& s = *press_;
   auto hits = HitsAt(p, true);
@@ -280,6 +313,7 @@ void UiSystem::BeginPress(glm::vec2 p) {
   if (hit)
     if (Canvas* c = Canvas::RootOf(*hit)) s.camera = c->eventCamera();
 
+  focusShown_ = false;
   // A press on anything but an interactable button clears the selection.
   GameObject* selectable = FindHandler<Button>(hit);
   Button* button = selectable ? selectable->GetComponent<Button>() : nullptr;

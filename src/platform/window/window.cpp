@@ -69,6 +69,9 @@ bool KeyOf(SDL_Scancode sc, Key& out) {
     case SDL_SCANCODE_KP_ENTER:
       out = Key::Submit;
       return true;
+    case SDL_SCANCODE_TAB:  // with Shift: FocusPrevious (see the key handler)
+      out = Key::FocusNext;
+      return true;
     default:
       return false;
   }
@@ -82,6 +85,12 @@ bool KeyOfButton(Uint8 button, Key& out) {
       return true;
     case SDL_CONTROLLER_BUTTON_START:
       out = Key::Escape;
+      return true;
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+      out = Key::FocusNext;
+      return true;
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+      out = Key::FocusPrevious;
       return true;
     default:
       return false;
@@ -177,12 +186,15 @@ class SdlWindow final : public Window {
           if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat)
             SetFullscreen(!fullscreen());
           else if (!e.key.repeat && KeyOf(e.key.keysym.scancode, k))
-            Input::FeedKeyDown(k);
+            Input::FeedKeyDown(
+                k == Key::FocusNext && (e.key.keysym.mod & KMOD_SHIFT) ? Key::FocusPrevious : k);
           break;
         }
         case SDL_KEYUP: {
           Key k;
           if (KeyOf(e.key.keysym.scancode, k)) Input::FeedKeyUp(k);
+          // Shift may have changed while Tab was down.
+          if (e.key.keysym.scancode == SDL_SCANCODE_TAB) Input::FeedKeyUp(Key::FocusPrevious);
           break;
         }
         case SDL_CONTROLLERDEVICEADDED:

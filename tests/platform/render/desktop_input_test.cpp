@@ -251,18 +251,25 @@ TEST_F(DesktopInputTest, AGamepadSteersTheKeysFinger) {
     EXPECT_FALSE(Input::GetPointer());
   }
 
-  // A and Start are the keys that press the selected button and pause.
-  pad.Button(SDL_CONTROLLER_BUTTON_A, true);
-  pad.Button(SDL_CONTROLLER_BUTTON_START, true);
-  SDL_PumpEvents();
-  Poll();
-  EXPECT_TRUE(Input::GetKeyDown(engine::Key::Submit));
-  EXPECT_TRUE(Input::GetKeyDown(engine::Key::Escape));
-  pad.Button(SDL_CONTROLLER_BUTTON_A, false);
-  pad.Button(SDL_CONTROLLER_BUTTON_START, false);
-  SDL_PumpEvents();
-  Poll();
-  EXPECT_FALSE(Input::GetKey(engine::Key::Submit));
+  // Buttons that are keys: A presses the selected button, Start pauses, the
+  // shoulders move the selection.
+  const std::pair<SDL_GameControllerButton, engine::Key> keys[] = {
+      {SDL_CONTROLLER_BUTTON_A, engine::Key::Submit},
+      {SDL_CONTROLLER_BUTTON_START, engine::Key::Escape},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, engine::Key::FocusNext},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, engine::Key::FocusPrevious},
+  };
+  for (auto [button, key] : keys) {
+    pad.Button(button, true);
+    SDL_PumpEvents();
+    Poll();
+    EXPECT_TRUE(Input::GetKeyDown(key)) << int(key);
+    EXPECT_FALSE(Input::GetPointer()) << "buttons do not steer";
+    pad.Button(button, false);
+    SDL_PumpEvents();
+    Poll();
+    EXPECT_FALSE(Input::GetKey(key)) << int(key);
+  }
 
   // A gamepad pulled out while pushed does not leave the finger held.
   pad.Axis(SDL_CONTROLLER_AXIS_LEFTX, 1);
@@ -273,6 +280,30 @@ TEST_F(DesktopInputTest, AGamepadSteersTheKeysFinger) {
   SDL_PumpEvents();
   Poll();
   EXPECT_FALSE(Input::GetPointer());
+}
+
+TEST_F(DesktopInputTest, TabAndShiftTabMoveTheSelectionWhateverShiftDoesMeanwhile) {
+  auto tab = [&](bool down, Uint16 mod) {
+    SDL_Event e{};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.scancode = SDL_SCANCODE_TAB;
+    e.key.keysym.mod = mod;
+    e.key.windowID = id_;
+    Push(e);
+  };
+  tab(true, KMOD_NONE);
+  Poll();
+  EXPECT_TRUE(Input::GetKeyDown(engine::Key::FocusNext));
+  tab(false, KMOD_NONE);
+  tab(true, KMOD_LSHIFT);
+  Poll();
+  EXPECT_TRUE(Input::GetKeyDown(engine::Key::FocusPrevious));
+  tab(false, KMOD_NONE);  // Shift let go first
+  Poll();
+  EXPECT_FALSE(Input::GetKey(engine::Key::FocusPrevious));
+  tab(true, KMOD_LSHIFT);
+  Poll();
+  EXPECT_TRUE(Input::GetKeyDown(engine::Key::FocusPrevious)) << "not stuck from last time";
 }
 
 TEST_F(DesktopInputTest, F11SwitchesFullScreenAndTheScreenFollows) {

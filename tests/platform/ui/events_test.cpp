@@ -356,4 +356,47 @@ TEST_F(PointerEvents, SubmitPressesTheSelectedButton) {
   EXPECT_EQ(clicks, 3);
 }
 
+// The focus keys step through the buttons a player can see and press, in
+// drawing order, wrapping round; Submit presses the one they reached.
+TEST_F(PointerEvents, FocusKeysStepThroughTheUncoveredButtons) {
+  struct Spec {
+    const char* name;
+    glm::vec2 at;
+    bool interactable;
+  };
+  const Spec specs[] = {{"Left", {-150, 0}, true},
+                        {"Off", {0, 0}, false},
+                        {"Right", {150, 0}, true},
+                        {"Covered", {0, 300}, true}};
+  std::vector<std::string> clicked;
+  for (const Spec& sp : specs) {
+    auto* obj = Add(sp.name, nullptr,
+                    Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, sp.at});
+    auto* b = obj->AddComponent<Button>();
+    b->interactable = sp.interactable;
+    std::string name = sp.name;
+    b->onClick.AddListener([&clicked, name] { clicked.push_back(name); });
+  }
+  // A panel drawn over the last button.
+  Add("Panel", nullptr, Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {300, 200}, {0, 300}});
+  auto press = [&](engine::Key k) {
+    engine::Input::FeedKeyDown(k);
+    w.Frame();
+    engine::Input::FeedKeyUp(k);
+    w.Frame();
+    GameObject* sel = currentSelected();
+    return sel ? sel->name : std::string("-");
+  };
+  using K = engine::Key;
+  std::vector<std::string> seen;
+  for (K k : {K::FocusNext, K::FocusNext, K::FocusNext, K::FocusPrevious, K::FocusPrevious})
+    seen.push_back(press(k));
+  EXPECT_EQ(seen, (std::vector<std::string>{"Left", "Right", "Left", "Right", "Left"}));
+  press(K::Submit);
+  EXPECT_EQ(clicked, std::vector<std::string>{"Left"});
+  EXPECT_EQ(press(K::FocusPrevious), "Right") << "from the first, back round to the last";
+  press(K::Submit);
+  EXPECT_EQ(clicked, (std::vector<std::string>{"Left", "Right"}));
+}
+
 }  // namespace
