@@ -22,6 +22,10 @@ printf 'wait 0.5\npause\nresume\nwait 0.1\n' >"$work/first.txt"
 [ -f "$work/data/GameCfgMgr.txt" ] || fail "the game wrote no save"
 python3 "$src/tests/e2e/lib/crowd.py" save "$work/data/GameCfgMgr.txt"
 cp -r "$work/data" "$work/over-pit"
+# Loaded and saved again by the game, the crowd stands where the game puts it.
+"$quarry" --headless --seed 5 --data-dir "$work/data" --script "$work/first.txt" >/dev/null 2>&1 ||
+  fail "the resave run exited $?"
+python3 "$src/tests/e2e/lib/crowd.py" saved "$work/data/GameCfgMgr.txt"
 
 {
   echo "walkto 0 -7 3"  # the player out of the workers' way

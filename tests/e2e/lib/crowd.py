@@ -1,9 +1,11 @@
 """A crowd of workers in the two open mines, and what they must be doing.
 
 save FILE: rewrites the game's own save FILE (written after a pause) into one
-with 15 workers, 8 in the first mine and 7 in the second (grades 1 to 5), all
-standing where the game saves workers (over their worker house), both mines
-at the surface and the second one open.
+with 15 workers, 8 in the first mine and 7 in the second (grades 1 to 5), both
+mines at the surface and the second one open; loaded and saved again by the
+game, the workers stand where the game saves them (over their worker house).
+
+saved FILE: fails unless FILE holds a position for each of the 15 workers.
 
 check DUMPS SECONDS: reads the dumps (one a second) and fails unless every
 worker, at every sample, is riding, on the surface, on the current layer or
@@ -44,6 +46,16 @@ def save(path, grades=((1, 2, 3, 4, 5, 1, 2, 3), (1, 2, 3, 4, 5, 1, 2))):
     game["money"] = 100000
     with open(path, "w") as f:
         json.dump(games, f)
+
+
+def saved(path):
+    """Fails unless the save at `path` holds the crowd, each worker at a spot."""
+    with open(path) as f:
+        levels = json.load(f)[0]["levelsDate"]
+    counts = [len(levels[k]["allSlavePosition"]) for k in ("1", "2")]
+    if counts != [8, 7]:
+        fail(f"the game saved {counts} worker positions, not [8, 7]")
+    print("saved positions:", {k: levels[k]["allSlavePosition"][0] for k in ("1", "2")})
 
 
 def check(path, limit):
@@ -105,5 +117,7 @@ def check(path, limit):
 if __name__ == "__main__":
     if sys.argv[1] == "save":
         save(sys.argv[2])
+    elif sys.argv[1] == "saved":
+        saved(sys.argv[2])
     elif sys.argv[1] == "check":
         check(sys.argv[2], float(sys.argv[3]))
