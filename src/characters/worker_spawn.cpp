@@ -26,7 +26,8 @@ bool OverWalkableGround(glm::vec3 at) {
   if (!engine::Physics::Raycast(at, {0.0f, -1.0f, 0.0f}, &hit, kGroundReach, mask,
                                 engine::TriggerQuery::Ignore))
     return false;
-  const auto* surface = hit.gameObject ? hit.gameObject->GetComponent<engine::NavSurface>() : nullptr;
+  const auto* surface =
+      hit.gameObject ? hit.gameObject->GetComponent<engine::NavSurface>() : nullptr;
   return surface && surface->isActiveAndEnabled();
 }
 

@@ -44,14 +44,47 @@ TEST(WorkerProgress, OnlyAWorkerThatGetsNowhereCountsAsStuck) {
     int stuckAt;
   };
   const Case cases[] = {
-      {"standing still", Over(20, [](int) { return Frame{kWalk, 0, 1, 5.0f}; }), kLimit},
-      {"getting closer", Over(20, [](int i) { return Frame{kWalk, 0, 1, 50.0f - 0.02f * i}; }), -1},
-      {"sliding back and forth", Over(20, [](int i) { return Frame{kWalk, 0, 1, 5.0f + (i % 2) * 0.2f}; }), kLimit},
-      {"digging (the load grows)", Over(20, [](int i) { return Frame{kWalk, i / 50, 1, 5.0f}; }), -1},
-      {"a new goal now and then", Over(20, [](int i) { return Frame{kWalk, 0, uint64_t(i / 50), 5.0f}; }), -1},
-      {"nothing to head for", Over(20, [](int) { return Frame{EBehaviourState::Building, 3, 5, -1.0f}; }), -1},
+      {"standing still",
+       Over(20,
+            [](int) {
+              return Frame{kWalk, 0, 1, 5.0f};
+            }),
+       kLimit},
+      {"getting closer",
+       Over(20,
+            [](int i) {
+              return Frame{kWalk, 0, 1, 50.0f - 0.02f * i};
+            }),
+       -1},
+      {"sliding back and forth",
+       Over(20,
+            [](int i) {
+              return Frame{kWalk, 0, 1, 5.0f + (i % 2) * 0.2f};
+            }),
+       kLimit},
+      {"digging (the load grows)",
+       Over(20,
+            [](int i) {
+              return Frame{kWalk, i / 50, 1, 5.0f};
+            }),
+       -1},
+      {"a new goal now and then",
+       Over(20,
+            [](int i) {
+              return Frame{kWalk, 0, uint64_t(i / 50), 5.0f};
+            }),
+       -1},
+      {"nothing to head for",
+       Over(20,
+            [](int) {
+              return Frame{EBehaviourState::Building, 3, 5, -1.0f};
+            }),
+       -1},
       {"a new state restarts the count",
-       Over(20, [](int i) { return Frame{i < 60 ? kWalk : EBehaviourState::Mining, 0, 1, 5.0f}; }),
+       Over(20,
+            [](int i) {
+              return Frame{i < 60 ? kWalk : EBehaviourState::Mining, 0, 1, 5.0f};
+            }),
        60 + kLimit},
   };
   for (const Case& c : cases) {
