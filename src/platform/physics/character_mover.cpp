@@ -8,6 +8,7 @@
 // every neighbour was most of a move's cost and grew with the crowd.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/physics/physics_internal.h"
 
@@ -116,19 +117,53 @@ btVector3 Separation(const Upright& a, const Upright& b) {
   return btVector3(v.x(), v.y() > 0.0f ? gap : -gap, v.z());
 }
 
-struct SweepCallback : btCollisionWorld::ConvexResultCallback {
-  SweepCallback(const PhysicsColliderRecord* self, const uint32_t* ignore, const Upright& from,
-                btVector3 motion)
-      : self(self), ignore(ignore), from(from), motion(motion), dir(motion.normalized()) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
+// What one move can run into: the solid colliders and the characters whose
+// boxes lie within its reach, gathered from the broadphase once. Every sweep
+// and overlap test of the move then looks at these few alone, instead of
+// searching the world again for each.
+struct Neighbourhood {
+  std::vector<btCollisionObject*> solids;  // other than characters
+  std::vector<Upright> characters;
+};
+
+struct GatherCallback : btBroadphaseAabbCallback {
+  GatherCallback(const PhysicsColliderRecord* self, const uint32_t* ignore, Neighbourhood* near)
+      : self(self), ignore(ignore), near(near) {}
+  bool process(const btBroadphaseProxy* proxy) override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!BlocksCharacter(self, ignore, o)) return false;
-    Upright other;
-    if (!CharacterCapsule(o, &other)) return true;
-    // The callback is ours and never const itself; Bullet only sees it so.
-    const_cast<SweepCallback*>(this)->SweepCharacter(other);
-    return false;
+    if (!BlocksCharacter(self, ignore, o)) return true;
+    Upright c;
+    if (CharacterCapsule(o, &c)) {
+      near->characters.push_back(c);
+    } else {
+      near->solids.push_back(o);
+    }
+    return true;
   }
+  const PhysicsColliderRecord* self;
+  const uint32_t* ignore;
+  Neighbourhood* near;
+};
+
+// The box of an upright capsule swept from `from` by `motion`.
+void SweptBox(const Upright& c, const btVector3& motion, btVector3* lo, btVector3* hi) {
+  const btVector3 ext(c.radius, c.half + c.radius, c.radius);
+  const btVector3 to = c.centre + motion;
+  *lo = btVector3(std::min(c.centre.x(), to.x()), std::min(c.centre.y(), to.y()),
+                  std::min(c.centre.z(), to.z())) -
+        ext;
+  *hi = btVector3(std::max(c.centre.x(), to.x()), std::max(c.centre.y(), to.y()),
+                  std::max(c.centre.z(), to.z())) +
+        ext;
+}
+
+bool Overlaps(const btCollisionObject* o, const btVector3& lo, const btVector3& hi) {
+  const btBroadphaseProxy* p = o->getBroadphaseHandle();
+  return p && TestAabbAgainstAabb2(lo, hi, p->m_aabbMin, p->m_aabbMax);
+}
+
+struct SweepCallback : btCollisionWorld::ConvexResultCallback {
+  explicit SweepCallback(btVector3 dir) : dir(dir) {}
   btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
     btVector3 n = normalInWorld
                       ? r.m_hitNormalLocal
@@ -136,16 +171,17 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     Offer(r.m_hitFraction, n);
     return m_closestHitFraction;
   }
-  void SweepCharacter(const Upright& other) {
-    const btVector3 p = from.centre - other.centre;
-    const float half = from.half + other.half, radius = from.radius + other.radius;
+  // An exact capsule sweep against another character.
+  void SweepCharacter(const Upright& from, const btVector3& motion, const Upright& other) {
+    const float radius = from.radius + other.radius;
     float t = 0.0f;
     btVector3 n(0, 0, 0);
     const btVector3 sep = Separation(from, other);
     if (sep.length2() < radius * radius) {
       // Already touching: only a move further in is stopped, at once.
       n = sep.length2() > 1e-12f ? sep.normalized() : btVector3(0, 1, 0);
-    } else if (!SweepPointAtSegment(p, motion, half, radius, &t, &n)) {
+    } else if (!SweepPointAtSegment(from.centre - other.centre, motion, from.half + other.half,
+                                    radius, &t, &n)) {
       return;
     }
     if (t < m_closestHitFraction) Offer(t, n);
@@ -156,37 +192,26 @@ struct SweepCallback : btCollisionWorld::ConvexResultCallback {
     normal = n;
     hit = true;
   }
-  const PhysicsColliderRecord* self;
-  const uint32_t* ignore;
-  Upright from;
-  btVector3 motion, dir;
+  btVector3 dir;
   btVector3 normal{0, 0, 0};
   bool hit = false;
 };
 
 struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
-  PenetrationCallback(const PhysicsColliderRecord* self, const uint32_t* ignore, const Upright& at)
-      : self(self), ignore(ignore), at(at) {}
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    if (!BlocksCharacter(self, ignore, o)) return false;
-    Upright other;
-    if (!CharacterCapsule(o, &other)) return true;
-    const btVector3 sep = Separation(at, other);
-    const float radius = at.radius + other.radius;
-    if (sep.length2() < radius * radius) {
-      const float dist = sep.length();
-      const btVector3 n = dist > 1e-6f ? sep / dist : btVector3(1, 0, 0);
-      const_cast<PenetrationCallback*>(this)->Offer(dist - radius, n);
-    }
-    return false;
-  }
+  explicit PenetrationCallback(const btCollisionObject* self) : self(self) {}
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                            const btCollisionObjectWrapper*, int, int) override {
     // The normal points from the second object towards the first.
-    const bool selfFirst = w0->getCollisionObject() == self->object.get();
+    const bool selfFirst = w0->getCollisionObject() == self;
     Offer(cp.getDistance(), selfFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
     return 0;
+  }
+  void Character(const Upright& at, const Upright& other) {
+    const btVector3 sep = Separation(at, other);
+    const float radius = at.radius + other.radius;
+    if (sep.length2() >= radius * radius) return;
+    const float dist = sep.length();
+    Offer(dist - radius, dist > 1e-6f ? sep / dist : btVector3(1, 0, 0));
   }
   // A contact at signed `distance` whose normal `n` points out towards us.
   void Offer(float distance, const btVector3& n) {
@@ -194,11 +219,141 @@ struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
     deepest = distance;
     push = n * -distance;
   }
-  const PhysicsColliderRecord* self;
-  const uint32_t* ignore;
-  Upright at;
+  const btCollisionObject* self;
   float deepest = 0.0f;
   btVector3 push{0, 0, 0};
+};
+
+struct MoveRules {
+  float skin;
+  float cosSlope;  // the least normal height of walkable ground
+  float stepUp;    // the step offset, for a grounded character walking
+};
+
+// One move of one character: what it may meet, and its sweeps against that.
+struct Move {
+  Impl& impl;
+  PhysicsColliderRecord* r;
+  const Neighbourhood& near;
+  MoveRules m;
+  uint32_t flags = kCollidedNone;
+
+  Impl::SweepHit Sweep(const btVector3& from, const btVector3& motion) const {
+    Impl::SweepHit hit;
+    const float len = motion.length();
+    if (len < 1e-7f) return hit;
+    const Upright self = CapsuleOf(r, from);
+    SweepCallback cb(motion / len);
+    for (const Upright& c : near.characters) cb.SweepCharacter(self, motion, c);
+    btVector3 lo, hi;
+    SweptBox(self, motion, &lo, &hi);
+    const auto* shape = static_cast<const btConvexShape*>(r->shape.get());
+    const btTransform a(btQuaternion::getIdentity(), from),
+        b(btQuaternion::getIdentity(), from + motion);
+    for (btCollisionObject* o : near.solids) {
+      if (cb.m_closestHitFraction <= 0.0f) break;
+      if (!Overlaps(o, lo, hi)) continue;
+      btCollisionWorld::objectQuerySingle(shape, a, b, o, o->getCollisionShape(),
+                                          o->getWorldTransform(), cb, 0.0f);
+    }
+    if (!cb.hit) return hit;
+    hit.hit = true;
+    hit.fraction = cb.m_closestHitFraction;
+    hit.normal = cb.normal.length2() > 0 ? cb.normal.normalized() : btVector3(0, 1, 0);
+    return hit;
+  }
+
+  // Gets out of whatever the character overlaps, a few pushes at most.
+  void Depenetrate(btVector3& pos) const {
+    btCollisionObject* self = r->object.get();
+    for (int i = 0; i < kMaxDepenetration; ++i) {
+      impl.PlaceCharacterObject(r, pos, false);
+      const Upright at = CapsuleOf(r, pos);
+      PenetrationCallback cb(self);
+      for (const Upright& c : near.characters) cb.Character(at, c);
+      btVector3 lo, hi;
+      SweptBox(at, btVector3(0, 0, 0), &lo, &hi);
+      for (btCollisionObject* o : near.solids)
+        if (Overlaps(o, lo, hi)) impl.dynamics.contactPairTest(self, o, cb);
+      if (cb.deepest >= 0.0f) return;
+      pos += cb.push * 1.01f;
+    }
+  }
+
+  // The one slide loop: sweeps `motion` from `pos` up to kMaxSlides times,
+  // stopping the skin short of what it meets (along that surface's normal,
+  // not along the path) and going on along it with what is left.
+  // `onHit(normal)` sees each surface, may change the normal to slide along,
+  // and returns false to stop there; `goOn(rest)` tells whether what is left
+  // is worth a sweep.
+  template <class OnHit, class GoOn>
+  void Slide(btVector3& pos, btVector3 motion, OnHit onHit, GoOn goOn) const {
+    for (int i = 0; i < kMaxSlides; ++i) {
+      const float len = motion.length();
+      if (len < 1e-6f) return;
+      const btVector3 dir = motion / len;
+      const Impl::SweepHit h = Sweep(pos, motion);
+      if (!h.hit) {
+        pos += motion;
+        return;
+      }
+      btVector3 n = h.normal;
+      const float travel = std::max(0.0f, h.fraction * len - m.skin / std::max(-dir.dot(n), 0.25f));
+      pos += dir * travel;
+      if (!onHit(n)) return;
+      const btVector3 rest = dir * (len - travel);
+      motion = rest - n * rest.dot(n);
+      if (!goOn(motion)) return;
+    }
+  }
+
+  // Up by `rise` (the step offset, or the upward part of the move): the
+  // height gained; an upward move that meets a ceiling sets kCollidedAbove.
+  float Rise(btVector3& pos, float rise, bool upward) {
+    if (!(rise > 0.0f)) return 0.0f;
+    const btVector3 up(0, 1, 0);
+    float moved = rise;
+    if (const Impl::SweepHit h = Sweep(pos, up * rise); h.hit) {
+      moved = std::max(0.0f, h.fraction * rise - m.skin);
+      if (upward) flags |= kCollidedAbove;
+    }
+    pos += up * moved;
+    return moved;
+  }
+
+  // Along: slides over walls; only walkable slopes lift the character.
+  // Returns whether something stood in the way.
+  bool SlideAlong(btVector3& pos, const btVector3& side, uint32_t* sideFlags) const {
+    if (side.length2() < 1e-12f) return false;
+    const btVector3 sideDir = side.normalized();
+    bool blocked = false;
+    Slide(
+        pos, side,
+        [&](btVector3& n) {
+          if (n.y() >= m.cosSlope) return true;
+          blocked = true;
+          *sideFlags |= n.y() < -0.7f ? kCollidedAbove : kCollidedSides;
+          n.setY(0);
+          if (n.length2() < 1e-8f) return false;
+          n.normalize();
+          return true;
+        },
+        [&](const btVector3& rest) { return rest.dot(sideDir) > 1e-6f; });
+    return blocked;
+  }
+
+  // Down by `fall`: undoes the step and applies any downward part; stands on
+  // walkable ground, slides off steep ground.
+  void SettleDown(btVector3& pos, float fall) {
+    if (!(fall > 0.0f)) return;
+    Slide(
+        pos, btVector3(0, -fall, 0),
+        [&](btVector3& n) {
+          if (n.y() > 1e-3f) flags |= kCollidedBelow;
+          return n.y() < m.cosSlope;
+        },
+        [](const btVector3& rest) { return rest.y() < -1e-6f; });
+  }
 };
 
 // Applies a pose game code gave the character since its last move (a
@@ -217,89 +372,18 @@ bool TakeTeleport(Impl& impl, PhysicsColliderRecord* r) {
   return true;
 }
 
-// The one slide loop: sweeps `motion` from `pos` up to kMaxSlides times,
-// stopping `skin` short of what it meets (along that surface's normal, not
-// along the path) and going on along it with what is left. `onHit(normal)`
-// sees each surface, may change the normal to slide along, and returns false
-// to stop there; `goOn(rest)` tells whether what is left is worth a sweep.
-template <class OnHit, class GoOn>
-void Slide(Impl& impl, PhysicsColliderRecord* r, btVector3& pos, btVector3 motion, float skin,
-           OnHit onHit, GoOn goOn) {
-  for (int i = 0; i < kMaxSlides; ++i) {
-    const float len = motion.length();
-    if (len < 1e-6f) return;
-    const btVector3 dir = motion / len;
-    Impl::SweepHit h;
-    if (!impl.SweepCharacter(r, pos, motion, &h)) {
-      pos += motion;
-      return;
-    }
-    btVector3 n = h.normal;
-    const float travel = std::max(0.0f, h.fraction * len - skin / std::max(-dir.dot(n), 0.25f));
-    pos += dir * travel;
-    if (!onHit(n)) return;
-    const btVector3 rest = dir * (len - travel);
-    motion = rest - n * rest.dot(n);
-    if (!goOn(motion)) return;
-  }
-}
-
-struct MoveRules {
-  float skin;
-  float cosSlope;  // the least normal height of walkable ground
-  float stepUp;    // the step offset, for a grounded character walking
-};
-
-// Up by `rise`: the step offset and any upward part of the move. The height
-// gained, and kCollidedAbove in `flags` when an upward move met a ceiling.
-float Rise(Impl& impl, PhysicsColliderRecord* r, btVector3& pos, float rise, bool upward,
-           float skin, uint32_t* flags) {
-  if (!(rise > 0.0f)) return 0.0f;
-  const btVector3 up(0, 1, 0);
-  Impl::SweepHit h;
-  float moved = rise;
-  if (impl.SweepCharacter(r, pos, up * rise, &h)) {
-    moved = std::max(0.0f, h.fraction * rise - skin);
-    if (upward) *flags |= kCollidedAbove;
-  }
-  pos += up * moved;
-  return moved;
-}
-
-// Along: slides over walls; only walkable slopes lift the character.
-// Returns whether something blocked the way.
-bool SlideAlong(Impl& impl, PhysicsColliderRecord* r, btVector3& pos, const btVector3& side,
-                const MoveRules& m, uint32_t* flags) {
-  if (side.length2() < 1e-12f) return false;
-  const btVector3 sideDir = side.normalized();
-  bool blocked = false;
-  Slide(
-      impl, r, pos, side, m.skin,
-      [&](btVector3& n) {
-        if (n.y() >= m.cosSlope) return true;
-        blocked = true;
-        *flags |= n.y() < -0.7f ? kCollidedAbove : kCollidedSides;
-        n.setY(0);
-        if (n.length2() < 1e-8f) return false;
-        n.normalize();
-        return true;
-      },
-      [&](const btVector3& rest) { return rest.dot(sideDir) > 1e-6f; });
-  return blocked;
-}
-
-// Down by `fall`: undoes the step and applies any downward part; stands on
-// walkable ground, slides off steep ground.
-void SettleDown(Impl& impl, PhysicsColliderRecord* r, btVector3& pos, float fall,
-                const MoveRules& m, uint32_t* flags) {
-  if (!(fall > 0.0f)) return;
-  Slide(
-      impl, r, pos, btVector3(0, -fall, 0), m.skin,
-      [&](btVector3& n) {
-        if (n.y() > 1e-3f) *flags |= kCollidedBelow;
-        return n.y() < m.cosSlope;
-      },
-      [](const btVector3& rest) { return rest.y() < -1e-6f; });
+// Everything a move of `reach` from `centre` may meet; one buffer serves
+// every move (moves never nest).
+const Neighbourhood& Gather(Impl& impl, const PhysicsColliderRecord* r, const btVector3& centre,
+                            float reach) {
+  static Neighbourhood near;
+  near.solids.clear();
+  near.characters.clear();
+  const Upright self = CapsuleOf(r, centre);
+  const btVector3 ext(self.radius + reach, self.half + self.radius + reach, self.radius + reach);
+  GatherCallback cb(r, impl.ignore, &near);
+  impl.broadphase.aabbTest(centre - ext, centre + ext, cb);
+  return near;
 }
 
 }  // namespace
@@ -311,33 +395,6 @@ void PhysicsWorld::Impl::PlaceCharacterObject(PhysicsColliderRecord* r, const bt
   o->setWorldTransform(pose);
   if (teleport) o->setInterpolationWorldTransform(pose);
   if (o->getBroadphaseHandle()) dynamics.updateSingleAabb(o);
-}
-
-bool PhysicsWorld::Impl::SweepCharacter(PhysicsColliderRecord* r, const btVector3& from,
-                                        const btVector3& motion, SweepHit* hit) {
-  hit->hit = false;
-  hit->fraction = 1.0f;
-  float len = motion.length();
-  if (len < 1e-7f) return false;
-  auto* shape = static_cast<btConvexShape*>(r->shape.get());
-  SweepCallback cb(r, ignore, CapsuleOf(r, from), motion);
-  btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), from + motion);
-  dynamics.convexSweepTest(shape, a, b, cb, 0.0f);
-  if (!cb.hit) return false;
-  hit->hit = true;
-  hit->fraction = cb.m_closestHitFraction;
-  hit->normal = cb.normal.length2() > 0 ? cb.normal.normalized() : btVector3(0, 1, 0);
-  return true;
-}
-
-void PhysicsWorld::Impl::Depenetrate(PhysicsColliderRecord* r, btVector3& pos) {
-  for (int i = 0; i < kMaxDepenetration; ++i) {
-    PlaceCharacterObject(r, pos, false);
-    PenetrationCallback cb(r, ignore, CapsuleOf(r, pos));
-    dynamics.contactTest(r->object.get(), cb);
-    if (cb.deepest >= 0.0f) return;
-    pos += cb.push * 1.01f;
-  }
 }
 
 uint32_t PhysicsWorld::Impl::MoveCharacter(PhysicsColliderRecord* r, glm::vec3 displacement) {
@@ -356,33 +413,36 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(PhysicsColliderRecord* r, glm::vec3 d
   const float vertical = displacement.y;
   const float capsuleHeight = std::abs(mover->height * t.lossyScale().y);
   const bool wasGrounded = (mover->flags_ & kCollidedBelow) != 0;
-  MoveRules m;
-  m.skin = std::max(mover->skinWidth, 1e-4f);
-  m.cosSlope = std::cos(glm::radians(std::clamp(mover->slopeLimit, 0.0f, 90.0f)));
-  m.stepUp = (wasGrounded && side.length2() > 1e-12f)
-                 ? std::clamp(mover->stepOffset, 0.0f, capsuleHeight)
-                 : 0.0f;
+  MoveRules rules;
+  rules.skin = std::max(mover->skinWidth, 1e-4f);
+  rules.cosSlope = std::cos(glm::radians(std::clamp(mover->slopeLimit, 0.0f, 90.0f)));
+  rules.stepUp = (wasGrounded && side.length2() > 1e-12f)
+                     ? std::clamp(mover->stepOffset, 0.0f, capsuleHeight)
+                     : 0.0f;
 
   const btVector3 start = r->object->getWorldTransform().getOrigin();
+  // The whole way the move may take, and room for pushes out of an overlap.
+  const float reach =
+      side.length() + std::abs(vertical) + rules.stepUp + rules.skin + CapsuleOf(r, start).radius;
+  Move move{*this, r, Gather(*this, r, start, reach), rules};
   btVector3 pos = start;
-  Depenetrate(r, pos);
-  uint32_t flags = kCollidedNone;
+  move.Depenetrate(pos);
   // Any upward part of the move stays; only the step is undone below.
-  Rise(*this, r, pos, std::max(vertical, 0.0f), true, m.skin, &flags);
-  float stepDone = 0.0f;
+  move.Rise(pos, std::max(vertical, 0.0f), true);
 
   // Most moves meet nothing on the way: try the way without the step first
   // and step up only where something stands in it.
+  float stepDone = 0.0f;
   const btVector3 beforeSide = pos;
   uint32_t sideFlags = kCollidedNone;
-  if (SlideAlong(*this, r, pos, side, m, &sideFlags) && m.stepUp > 0.0f) {
+  if (move.SlideAlong(pos, side, &sideFlags) && rules.stepUp > 0.0f) {
     pos = beforeSide;
     sideFlags = kCollidedNone;
-    stepDone = Rise(*this, r, pos, m.stepUp, false, m.skin, &flags);
-    SlideAlong(*this, r, pos, side, m, &sideFlags);
+    stepDone = move.Rise(pos, rules.stepUp, false);
+    move.SlideAlong(pos, side, &sideFlags);
   }
-  flags |= sideFlags;
-  SettleDown(*this, r, pos, stepDone + std::max(-vertical, 0.0f), m, &flags);
+  move.flags |= sideFlags;
+  move.SettleDown(pos, stepDone + std::max(-vertical, 0.0f));
 
   // The object keeps its old pose for the step, which reads the move as a
   // velocity and pushes dynamic bodies out of the way.
@@ -390,9 +450,9 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(PhysicsColliderRecord* r, glm::vec3 d
   glm::vec3 origin = ToGlm(pos) - r->centerOffset;
   t.SetPosition(origin);
   r->appliedVersion = t.version();
-  mover->flags_ = flags;
+  mover->flags_ = move.flags;
   mover->velocity_ = dt > 0.0f ? ToGlm(pos - start) / dt : glm::vec3(0.0f);
-  return flags;
+  return move.flags;
 }
 
 }  // namespace engine
