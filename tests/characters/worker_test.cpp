@@ -167,7 +167,8 @@ TEST(Worker, OneThatGetsNowhereIsPutBackOnItsWayFromTheHouse) {
     int carried;
     EBehaviourState then;
   };
-  for (Case c : {Case{0, EBehaviourState::MoveToLadder}, Case{5, EBehaviourState::MoveToBuilding}}) {
+  for (Case c :
+       {Case{0, EBehaviourState::MoveToLadder}, Case{5, EBehaviourState::MoveToBuilding}}) {
     SCOPED_TRACE(c.carried);
     PitWalk pit;
     // Boxed in on the floor, far from the station: it cannot get any closer.
@@ -185,8 +186,8 @@ TEST(Worker, OneThatGetsNowhereIsPutBackOnItsWayFromTheHouse) {
     EXPECT_NEAR(glm::distance(pit.w->transform().position(), home), 0.0f, 0.5f);
     EXPECT_EQ(pit.w->curState, c.then);
     EXPECT_TRUE(AgentOn(pit.w));
-    EXPECT_EQ(pit.w->destinationPosition, c.carried ? pit.DeliveryPoint(pit.first)
-                                                    : pit.entrance->transform().position());
+    EXPECT_EQ(pit.w->destinationPosition,
+              c.carried ? pit.DeliveryPoint(pit.first) : pit.entrance->transform().position());
   }
 }
 

@@ -243,9 +243,9 @@ TEST_F(PhysicsTest, CharactersBlockEachOtherUnlessTheirLayersIgnoreEachOther) {
 TEST_F(PhysicsTest, CharactersMeetAsCapsules) {
   struct Case {
     const char* what;
-    glm::vec3 a, b;   // feet
-    glm::vec3 step;   // a's move each step
-    glm::vec3 want;   // a's feet at the end
+    glm::vec3 a, b;  // feet
+    glm::vec3 step;  // a's move each step
+    glm::vec3 want;  // a's feet at the end
     float tolerance;
   };
   const Case cases[] = {
