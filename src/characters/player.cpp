@@ -37,6 +37,9 @@ constexpr float kMinPitPace = 1.0f;
 // Climbing has no point to head for: its progress is the height gained,
 // counted from far away.
 constexpr float kClimbReach = 1.0e4f;
+// The walk out of the pit shares its state with the walk to the way down but
+// not its goal.
+constexpr uint64_t kPitWalkGoal = 100;
 
 bool IsZero(glm::vec3 v) {
   return glm::dot(v, v) < kZeroTolerance;
@@ -447,7 +450,7 @@ float Player::GoalDistance(uint64_t* goal) const {
   switch (curState) {
     case EBehaviourState::MoveToLadder:
       if (at.y >= kSurfaceHeight) return flat(destinationPosition);
-      *goal += 100;
+      *goal = kPitWalkGoal;
       return flat(WayUpTarget());
     case EBehaviourState::LadderUp:
       return kClimbReach - at.y;
