@@ -36,5 +36,10 @@ test: test-fast test-asan
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
 
+# 30 game minutes of fifteen workers in two mines: none stranded, all delivering
+.PHONY: workers-soak
+workers-soak: build
+	QUARRY_CROWD_MINUTES=30 bash tests/e2e/characters_crowd.sh $(BUILD)/quarry .
+
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

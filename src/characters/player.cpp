@@ -1,5 +1,7 @@
 #include "characters/player.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "characters/ui_joystick.h"
@@ -29,6 +31,15 @@ constexpr float kSurfaceHeight = 0.875f;
 constexpr float kArriveDistance = 1.5f;
 constexpr float kFallDepth = 20.0f;
 constexpr float kRescueHeight = 1.5f;
+// The slowest pace of the walk to the way up (units of offset per second of
+// speed), for a backpack that filled right at the station.
+constexpr float kMinPitPace = 1.0f;
+// Climbing has no point to head for: its progress is the height gained,
+// counted from far away.
+constexpr float kClimbReach = 1.0e4f;
+// The walk out of the pit shares its state with the walk to the way down but
+// not its goal.
+constexpr uint64_t kPitWalkGoal = 100;
 
 bool IsZero(glm::vec3 v) {
   return glm::dot(v, v) < kZeroTolerance;
@@ -125,6 +136,7 @@ void Player::OnUpdate() {
   ApplyColour();
   if (isAI) AIBehavior();
   if (isAI) FallRescue();
+  if (isAI) NoProgressRescue();
   if (engine::GameObject* s = shovel.get()) {
     engine::Animator* a = animator.get();
     const bool digging = a && a->IsName("Dig");
@@ -324,14 +336,15 @@ void Player::AIBehavior() {
         engine::NavAgent* a = agent.get();
         if (a && !a->enabled()) HeadFor(WayDownPoint());
       } else {
-        glm::vec3 step = destinationPosition * dt * speed;
+        const glm::vec3 step = PitWalkStep(dt, speed);
         if (engine::Rigidbody* body = rb.get()) {
           body->MovePosition(transform().position() + step);
         } else {
           transform().Translate(step);
         }
-        if (engine::Transform* b = Body(); b && !IsZero(destinationPosition))
-          b->SetRotation(engine::LookRotation(destinationPosition));
+        const glm::vec3 facing{step.x, 0.0f, step.z};
+        if (engine::Transform* b = Body(); b && !IsZero(facing))
+          b->SetRotation(engine::LookRotation(facing));
       }
       Ensure("Walk");
       break;
@@ -395,6 +408,92 @@ void Player::FallRescue() {
   transform().SetPosition(home + glm::vec3(0.0f, kRescueHeight, 0.0f));
   curState = EBehaviourState::MoveToLadder;
   HeadFor(WayDownPoint());
+}
+
+// Where a worker in the pit walks to get out: the middle of the exit
+// station's volume on the elevator route, else the way-up point.
+glm::vec3 Player::WayUpTarget() const {
+  const Level1* l = level.get();
+  if (l && !UsesLadder(*l)) {
+    const Elevator* e = l->elevator.get();
+    const engine::GameObject* exit = e ? e->exit.get() : nullptr;
+    const auto* volume = exit ? exit->GetComponent<engine::Collider>() : nullptr;
+    if (volume && volume->isActiveAndEnabled()) return volume->bounds().center;
+  }
+  return WayUpPoint();
+}
+
+// One frame of the walk from the pit to the way up. It aims afresh every
+// frame, at the pace of the offset taken when the backpack filled: held to
+// that offset alone, a nudge from a crowd or a block made the worker miss the
+// station's volume and slide along the wall into a corner for good. It also
+// presses towards the ground, so it stays on the floor as the pit sinks.
+glm::vec3 Player::PitWalkStep(float dt, float speed) const {
+  glm::vec3 to = WayUpTarget() - transform().position();
+  to.y = 0.0f;
+  const glm::vec3 offset{destinationPosition.x, 0.0f, destinationPosition.z};
+  const float pace = std::max(glm::length(offset), kMinPitPace) * dt * speed;
+  const float left = glm::length(to);
+  glm::vec3 step = left > 1e-4f ? to * (std::min(pace, left) / left) : glm::vec3(0.0f);
+  const auto* mover = GetComponent<engine::CharacterMover>();
+  if (mover && mover->isActiveAndEnabled()) step.y = -kGroundPress * speed * dt;
+  return step;
+}
+
+// How far a worker is from what it heads for in its state, and a key naming
+// that goal; negative when the state has none (waiting at a structure, or for
+// a fresh layer).
+float Player::GoalDistance(uint64_t* goal) const {
+  const glm::vec3 at = transform().position();
+  auto flat = [&at](glm::vec3 p) { return glm::length(glm::vec2(p.x - at.x, p.z - at.z)); };
+  *goal = uint64_t(curState);
+  switch (curState) {
+    case EBehaviourState::MoveToLadder:
+      if (at.y >= kSurfaceHeight) return flat(destinationPosition);
+      *goal = kPitWalkGoal;
+      return flat(WayUpTarget());
+    case EBehaviourState::LadderUp:
+      return kClimbReach - at.y;
+    case EBehaviourState::LadderDown:
+      return kClimbReach + at.y;
+    case EBehaviourState::Mining: {
+      const engine::GameObject* target = destinationMineral.get();
+      if (!target) return -1.0f;
+      *goal = uint64_t(reinterpret_cast<uintptr_t>(target));
+      return glm::distance(target->transform().position(), at);
+    }
+    case EBehaviourState::MoveToBuilding:
+      return flat(destinationPosition);
+    case EBehaviourState::Building:
+      break;
+  }
+  return -1.0f;
+}
+
+// A worker that has got no closer to its goal for a while (blocked, or on
+// ground where it cannot walk) is put back on its way from the worker house,
+// as the fall rescue does: to deliver what it carries, or down again.
+void Player::NoProgressRescue() {
+  uint64_t goal = 0;
+  const float distance = GoalDistance(&goal);
+  if (!progress.Update(curState, curLoadCapacity, goal, distance, engine::Time::deltaTime()))
+    return;
+  const Level1* l = level.get();
+  if (!l) return;
+  const engine::GameObject* house = l->slaveHouse.get();
+  const glm::vec3 home = house ? house->transform().position() : glm::vec3(0.0f);
+  transform().SetPosition(home + glm::vec3(0.0f, kRescueHeight, 0.0f));
+  if (engine::Rigidbody* body = rb.get()) body->SetKinematic(false);
+  destinationMineral = {};
+  glm::vec3 point;
+  if (curLoadCapacity > 0 && DeliveryPoint(&point)) {
+    curState = EBehaviourState::MoveToBuilding;
+    HeadFor(point);
+  } else {
+    curState = EBehaviourState::MoveToLadder;
+    HeadFor(WayDownPoint());
+  }
+  progress.Reset();
 }
 
 void Player::Retarget() {

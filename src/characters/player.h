@@ -14,6 +14,7 @@
 
 #include "characters/behaviour_state.h"
 #include "characters/cur_attribute.h"
+#include "characters/worker_progress.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -65,6 +66,7 @@ class Player : public engine::Component {
 
  private:
   engine::Handle<engine::GameObject> destinationMineral;
+  WorkerProgress progress;
 
  public:
   static void Reflect(engine::TypeBuilder<Player>& t);
@@ -93,6 +95,10 @@ class Player : public engine::Component {
   void ApplyColour();
   void JoystickStep();
   void FallRescue();
+  void NoProgressRescue();
+  float GoalDistance(uint64_t* goal) const;
+  glm::vec3 PitWalkStep(float dt, float speed) const;
+  glm::vec3 WayUpTarget() const;
   void Retarget();
   void PlayerLadderOverlap(engine::Collider& other);
   void WorkerLadderOverlap(engine::Collider& other);

@@ -1,4 +1,6 @@
 // The worker house, passageway and workers of each level in the state dump.
+#include <string>
+
 #include "characters/player.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
@@ -27,7 +29,12 @@ const bool kRegistered = [] {
     for (engine::GameObject* w : level.Workers()) {
       const Player* p = w->GetComponent<Player>();
       workers.push_back(
-          {{"curGrade", p ? p->curAttribute.CurGrade() : 0}, {"position", Position(*w)}});
+          {{"curGrade", p ? p->curAttribute.CurGrade() : 0},
+           {"position", Position(*w)},
+           {"curState", p ? std::string(EBehaviourStateName(p->curState)) : std::string()},
+           {"curLoadCapacity", p ? p->curLoadCapacity : 0},
+           // A ride (elevator) switches the worker's behaviour off.
+           {"riding", p && !p->enabled()}});
     }
     entry["allSlave"] = std::move(workers);
   });

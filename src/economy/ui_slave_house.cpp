@@ -4,6 +4,7 @@
 
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
+#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
@@ -16,9 +17,7 @@ QUARRY_COMPONENT(UISlaveHouse);
 
 namespace {
 
-constexpr int kWorkerLayer = 6;
 constexpr float kPopSeconds = 0.5f;
-const glm::vec3 kAboveHouse{0.0f, 1.5f, 0.0f};
 
 // The loader hands the panel its level when it opens it.
 const bool kBinderRegistered = [] {
@@ -109,19 +108,7 @@ void UISlaveHouse::BuySlaveButtonEvent(const EventDate::Event& evt) {
 }
 
 void UISlaveHouse::HireWorker(Level1& level) {
-  engine::GameObject* worker = engine::Instantiate(GameManager::Instance().player.get());
-  if (!worker) return;
-  worker->layer = kWorkerLayer;
-  worker->tag = "Worker";
-  worker->name = "Worker";
-  if (auto* p = worker->GetComponent<Player>()) {
-    p->InIt(1, &level);
-    p->isAI = true;
-    p->curState = EBehaviourState::MoveToLadder;
-  }
-  if (engine::GameObject* house = level.slaveHouse.get())
-    worker->transform().SetPosition(house->transform().position() + kAboveHouse);
-  level.allSlave.emplace_back(worker);
+  SpawnWorker(level, 1, WorkerHouseSpot(level));
 }
 
 void UISlaveHouse::UpdateButton() {

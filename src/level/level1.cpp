@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "characters/player.h"
+#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr const char* kLayerTemplate = "Prefabs/MineralLayer";
 constexpr const char* kActiveMineralTag = "ActiveMineral";
-constexpr int kWorkerLayer = 6;
 constexpr float kWorkerLoadHeight = 2.0f;
 
 const GameCfg* FirstSavedGame() {
@@ -190,25 +190,11 @@ void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
     curMineralLayerCount = s.curMineralLayerCount;
 
     allSlave.clear();
-    GameManager& gm = GameManager::Instance();
     for (size_t j = 0; j < s.allSlaveDate.size(); ++j) {
-      engine::GameObject* worker = engine::Instantiate(gm.player.get());
-      if (!worker) continue;
-      worker->layer = kWorkerLayer;
-      worker->tag = "Worker";
-      worker->name = "Worker";
-      if (auto* p = worker->GetComponent<Player>()) {
-        p->InIt(s.allSlaveDate[j], this);
-        p->isAI = true;
-        p->curState = EBehaviourState::MoveToLadder;
-      }
       // A save holds one position per worker; a shorter list (a hand-edited
       // file) puts the rest where a save would: over the worker house.
-      glm::vec3 at = j < s.allSlavePosition.size() ? s.allSlavePosition[j]
-                     : slaveHouse ? slaveHouse->transform().position() + glm::vec3(0, 1.5f, 0)
-                                  : glm::vec3(0.0f);
-      worker->transform().SetPosition({at.x, kWorkerLoadHeight, at.z});
-      allSlave.emplace_back(worker);
+      glm::vec3 at = j < s.allSlavePosition.size() ? s.allSlavePosition[j] : WorkerHouseSpot(*this);
+      SpawnWorker(*this, s.allSlaveDate[j], {at.x, kWorkerLoadHeight, at.z});
     }
 
     if (StructureGroup* group = structureGroup.get())

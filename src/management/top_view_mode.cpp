@@ -6,6 +6,7 @@
 
 #include "characters/camera_move.h"
 #include "characters/player.h"
+#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
@@ -24,11 +25,9 @@ bool TopViewMode::setTopViewMode = false;
 
 namespace {
 
-constexpr int kWorkerLayer = 6;
 constexpr int kEntryChild = 2;
 constexpr float kSwingSeconds = 0.5f;
 constexpr float kPanPerAxis = 0.25f;
-const glm::vec3 kSpawnAboveHouse{0.0f, 1.5f, 0.0f};
 const glm::vec3 kPlayerBackAtHouse{0.0f, 1.0f, -3.0f};
 const glm::vec3 kTopViewOffset{-9.0f, 0.0f, 3.0f};
 const glm::vec3 kFollowOffset{-9.0f, 0.0f, -8.0f};
@@ -304,19 +303,8 @@ void TopViewMode::BuyWorker() {
     const int n = static_cast<int>(level->Workers().size());
     const int price = HirePrice(*level, n);
     if (gm.money >= price && SlaveHouseUnlocked()) {
-      if (engine::GameObject* worker = engine::Instantiate(gm.player.get())) {
-        worker->layer = kWorkerLayer;
-        worker->tag = "Worker";
-        worker->name = "Worker";
+      if (engine::GameObject* worker = SpawnWorker(*level, 1, WorkerHouseSpot(*level))) {
         Player* p = worker->GetComponent<Player>();
-        if (p) {
-          p->InIt(1, level);
-          p->isAI = true;
-          p->curState = EBehaviourState::MoveToLadder;
-        }
-        worker->transform().SetPosition(SlaveHouseObject()->transform().position() +
-                                        kSpawnAboveHouse);
-        level->allSlave.emplace_back(worker);
         if (engine::GameObject* fx = spwanEffect.get())
           engine::Instantiate(fx, &worker->transform());
         gm.money = SaturatingSub(gm.money, price);

@@ -6,6 +6,7 @@
 
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
+#include "characters/worker_spawn.h"
 #include "level/level_fixture.h"
 #include "transport/ladders.h"
 
@@ -31,7 +32,7 @@ struct Scene {
     if (worker) {
       o->tag = "Worker";
       o->name = "Worker";
-      o->layer = 6;
+      o->layer = kWorkerLayer;
     }
     Player* p = o->GetComponent<Player>();
     p->InIt(grade, level);

@@ -84,10 +84,10 @@ TEST(Worker, FullBackpackSendsItUpToTheElevatorExit) {
   }
 }
 
-TEST(Worker, InThePitItWalksAlongTheStoredOffset) {
+TEST(Worker, InThePitItWalksAtTheStoredOffsetsPace) {
   Site site;
   Player* w = site.Worker({1, 0, 1}, EBehaviourState::MoveToLadder);
-  w->destinationPosition = {-4, 0, 1};
+  w->destinationPosition = {-4, 0, 1};  // the exit (-3, 2) from (1, 1)
   glm::vec3 before = w->transform().position();
   site.s.Frame();
   EXPECT_LT(w->transform().position().x, before.x);
@@ -97,6 +97,98 @@ TEST(Worker, InThePitItWalksAlongTheStoredOffset) {
   EXPECT_LT(moved.x, -1.0f);
   EXPECT_GT(moved.z, 0.2f);
   EXPECT_FALSE(AgentOn(w));
+}
+
+// A static box of `size` centred at `at`.
+engine::GameObject* Box(Site& site, glm::vec3 at, glm::vec3 size, bool trigger = false) {
+  engine::GameObject* o = site.s.world().CreateObject("Box");
+  o->transform().SetPosition(at);
+  auto* c = o->AddComponent<engine::BoxCollider>();
+  c->size = size;
+  c->isTrigger = trigger;
+  return o;
+}
+
+// The pit walk to the exit station: a floor, the station's volume in front of
+// a wall, and a worker whose stored offset no longer points at the station
+// (the crowd pushed it aside after its backpack filled).
+struct PitWalk : Site {
+  engine::GameObject* floor;
+  engine::Collider* volume;
+  Player* w;
+  PitWalk() {
+    floor = Box(*this, {0, -0.5f, 0}, {20, 1, 20});
+    Box(*this, {0, 1, 2.75f}, {20, 2, 0.5f});  // the pit's wall behind the station
+    exit->transform().SetPosition({-3, 0.2f, 2});
+    auto* c = exit->AddComponent<engine::BoxCollider>();
+    c->isTrigger = true;
+    c->center = {0, 0, 0.35f};
+    c->size = {0.9f, 1.4f, 0.4f};
+    volume = c;
+    w = Worker({1, 0.05f, 0}, EBehaviourState::MoveToLadder);
+    w->destinationPosition = {-4, 0, 1.4f};  // aimed from (1, 0.6): it would pass in front
+  }
+  // Whether the worker's capsule reaches into the station's volume.
+  bool AtStation() const {
+    const engine::Bounds b = volume->bounds();
+    const glm::vec3 p = w->transform().position();
+    return std::abs(p.x - b.center.x) < b.extents.x + 0.2f &&
+           std::abs(p.z - b.center.z) < b.extents.z + 0.2f && p.y < b.max().y;
+  }
+};
+
+TEST(Worker, APushedWorkerStillWalksIntoTheExitStation) {
+  PitWalk pit;
+  bool reached = false;
+  for (int i = 0; i < 240 && !reached; ++i) {
+    pit.s.Frame();
+    reached = pit.AtStation();
+  }
+  EXPECT_TRUE(reached) << "stopped at " << pit.w->transform().position().x << ", "
+                       << pit.w->transform().position().z;
+}
+
+TEST(Worker, WalkingOutOfThePitItStaysOnTheSinkingFloor) {
+  PitWalk pit;
+  pit.w->destinationPosition = {0.2f, 0, 0};
+  pit.exit->transform().SetPosition({60, 0.2f, 2});  // far away: a long walk
+  pit.s.Frames(10);
+  const float start = pit.w->transform().position().y;
+  EXPECT_NEAR(start, 0.0f, 0.1f);
+  for (int layer = 1; layer <= 4; ++layer) {
+    pit.floor->transform().SetPosition({0, -0.5f - 0.25f * float(layer), 0});
+    pit.s.Frames(10);
+    EXPECT_NEAR(pit.w->transform().position().y, -0.25f * float(layer), 0.1f) << layer;
+  }
+}
+
+TEST(Worker, OneThatGetsNowhereIsPutBackOnItsWayFromTheHouse) {
+  struct Case {
+    int carried;
+    EBehaviourState then;
+  };
+  for (Case c :
+       {Case{0, EBehaviourState::MoveToLadder}, Case{5, EBehaviourState::MoveToBuilding}}) {
+    SCOPED_TRACE(c.carried);
+    PitWalk pit;
+    // Boxed in on the floor, far from the station: it cannot get any closer.
+    pit.w->transform().SetPosition({8, 0.05f, -6});
+    Box(pit, {8, 1, -5.5f}, {2, 2, 0.2f});
+    Box(pit, {8, 1, -6.5f}, {2, 2, 0.2f});
+    Box(pit, {7.5f, 1, -6}, {0.2f, 2, 2});
+    Box(pit, {8.5f, 1, -6}, {0.2f, 2, 2});
+    pit.w->curLoadCapacity = c.carried;
+    pit.s.tw().Run(WorkerProgress::kStuckSeconds - 0.5f);
+    EXPECT_EQ(pit.w->curState, EBehaviourState::MoveToLadder);
+    EXPECT_NEAR(pit.w->transform().position().x, 8, 0.5f);
+    pit.s.tw().Run(1.0f);
+    const glm::vec3 home = pit.house->transform().position() + glm::vec3(0, 1.5f, 0);
+    EXPECT_NEAR(glm::distance(pit.w->transform().position(), home), 0.0f, 0.5f);
+    EXPECT_EQ(pit.w->curState, c.then);
+    EXPECT_TRUE(AgentOn(pit.w));
+    EXPECT_EQ(pit.w->destinationPosition,
+              c.carried ? pit.DeliveryPoint(pit.first) : pit.entrance->transform().position());
+  }
 }
 
 TEST(Worker, ArrivesAtTheStructureWithinOneAndAHalf) {

@@ -5,6 +5,8 @@
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "level/level_fixture.h"
+#include "platform/navigation/navigation.h"
+#include "platform/physics/physics.h"
 #include "platform/screen/screen.h"
 #include "transport/ladders.h"
 
@@ -215,16 +217,35 @@ TEST(Level1, LoadedLevelRebuildsLayersAndWorkersAtTheSavedDepth) {
   }
 }
 
-TEST(Level1, SavedHeightOfAWorkerIsNotUsed) {
-  LevelScene s;
-  GameCfg cfg;
-  cfg.levelsDate.Add(1, SavedLevel(0, {2}, glm::vec3(-4, 9.0f, 1.5f)));
-  s.SetSave(cfg);
-  Level1* l = s.MakeLevel();
-  s.Frame();
-  l->LevelInIt();
-  ASSERT_EQ(l->allSlave.size(), 1u);
-  EXPECT_EQ(l->allSlave[0]->transform().position(), glm::vec3(-4, 2, 1.5f));
+TEST(Level1, RestoredWorkersStandOnWalkableGroundAtHeightTwo) {
+  // The saved height is never used; a saved point with nothing walkable
+  // under it (over the pit, or over nothing) gives way to the worker house.
+  enum Under { kGrass, kBlock, kNothing };
+  struct Case {
+    Under under;
+    glm::vec3 want;
+  };
+  for (Case c : {Case{kGrass, {-4, 2, 1.5f}}, Case{kBlock, {3, 2, 6}}, Case{kNothing, {3, 2, 6}}}) {
+    SCOPED_TRACE(int(c.under));
+    LevelScene s;
+    engine::GameObject* house = s.world().CreateObject("SlaveHouse");
+    house->transform().SetPosition({3, 0.5f, 6});
+    if (c.under != kNothing) {
+      engine::GameObject* ground = s.world().CreateObject("Ground");
+      ground->transform().SetPosition({-4, 0.5f, 1.5f});
+      ground->AddComponent<engine::BoxCollider>();
+      if (c.under == kGrass) ground->AddComponent<engine::NavSurface>();
+    }
+    GameCfg cfg;
+    cfg.levelsDate.Add(1, SavedLevel(0, {2}, glm::vec3(-4, 9.0f, 1.5f)));
+    s.SetSave(cfg);
+    Level1* l = s.MakeLevel();
+    l->slaveHouse = house;
+    s.Frame();
+    l->LevelInIt();
+    ASSERT_EQ(l->allSlave.size(), 1u);
+    EXPECT_EQ(l->allSlave[0]->transform().position(), c.want);
+  }
 }
 
 TEST(Level1, LevelMissingFromTheSaveIsLaidOutFresh) {

@@ -188,9 +188,6 @@ struct PhysicsWorld::Impl {
     float fraction = 1.0f;
     btVector3 normal{0, 0, 0};
   };
-  bool SweepCharacter(PhysicsColliderRecord* r, const btVector3& from, const btVector3& motion,
-                      SweepHit* hit);
-  void Depenetrate(PhysicsColliderRecord* r, btVector3& pos);
   void PlaceCharacterObject(PhysicsColliderRecord* r, const btVector3& pos, bool teleport);
 
   // Lookups.

@@ -237,5 +237,59 @@ TEST_F(PhysicsTest, CharactersBlockEachOtherUnlessTheirLayersIgnoreEachOther) {
   }
 }
 
+// Characters meet as the capsules they are: stopped the skin short head-on,
+// sliding round a glancing one, passing over one below them, standing on one
+// under them.
+TEST_F(PhysicsTest, CharactersMeetAsCapsules) {
+  struct Case {
+    const char* what;
+    glm::vec3 a, b;  // feet
+    glm::vec3 step;  // a's move each step
+    glm::vec3 want;  // a's feet at the end
+    float tolerance;
+  };
+  const Case cases[] = {
+      {"head-on", {0, kSkin, 0}, {2, kSkin, 0}, {0.1f, -0.1f, 0}, {1 - kSkin, kSkin, 0}, 0.02f},
+      {"below it", {0, kSkin, 0}, {2, kSkin - 2.2f, 0}, {0.1f, -0.1f, 0}, {4, kSkin, 0}, 1e-3f},
+      {"onto its head", {0, 3, 0}, {0, kSkin, 0}, {0, -0.2f, 0}, {0, 2 + 2 * kSkin, 0}, 0.02f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Floor();
+    CharacterMover* a = Character("A", c.a);
+    CharacterMover* b = Character("B", c.b);
+    a->gameObject().layer = b->gameObject().layer = 6;
+    for (int i = 0; i < 40; ++i) {
+      a->Move(c.step);
+      Step();
+    }
+    const glm::vec3 at = a->transform().position();
+    EXPECT_NEAR(at.x, c.want.x, c.tolerance);
+    EXPECT_NEAR(at.y, c.want.y, c.tolerance);
+    EXPECT_NEAR(at.z, c.want.z, c.tolerance);
+    EXPECT_EQ(b->transform().position(), c.b);
+    for (GameObject* r : std::vector<GameObject*>(world().roots())) engine::Destroy(r);
+    Step();
+  }
+}
+
+TEST_F(PhysicsTest, ACharacterGlancingOffAnotherSlidesRoundIt) {
+  Floor();
+  CharacterMover* a = Character("A", {0, kSkin, 0});
+  CharacterMover* b = Character("B", {2, kSkin, 0.6f});
+  a->gameObject().layer = b->gameObject().layer = 6;
+  float closest = 100;
+  for (int i = 0; i < 40; ++i) {
+    a->Move({0.1f, -0.1f, 0});
+    Step();
+    const glm::vec3 d = a->transform().position() - b->transform().position();
+    closest = std::min(closest, std::hypot(d.x, d.z));
+  }
+  EXPECT_GT(a->transform().position().x, 3.0f);
+  EXPECT_LT(a->transform().position().z, -0.2f);
+  EXPECT_GT(closest, 1.0f);
+  EXPECT_LT(closest, 1.0f + 2 * kSkin);
+}
+
 }  // namespace
 }  // namespace physics_test
