@@ -4,6 +4,7 @@
 
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
 #include "items/ui_display.h"
@@ -64,6 +65,7 @@ bool PayInstalment(int& price, float& timer, int buySpeed, UIDisplay* effect, gl
   const int money = GameManager::Instance().money;
   if (money < 1) return false;
   const int step = StepSize(price, money, buySpeed);
+  SoundClips::Play(SoundClips::kPayment);
   Pay(effect, step, target);
   price -= step;
   timer = 0.0f;

@@ -5,6 +5,7 @@
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
 #include "economy/buy_prop_ui_ctr.h"
@@ -122,6 +123,7 @@ void UISlaveHouse::HireWorker(Level1& level) {
   if (engine::GameObject* house = level.slaveHouse.get())
     worker->transform().SetPosition(house->transform().position() + kAboveHouse);
   level.allSlave.emplace_back(worker);
+  SoundClips::Play(SoundClips::kHire);
 }
 
 void UISlaveHouse::UpdateButton() {
