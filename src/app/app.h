@@ -20,6 +20,7 @@ struct Options {
   int width = 540, height = 960;
   int startScene = 0;
   bool scriptFromFirstFrame = false;
+  bool devKeys = false;  // digit keys 1 to 4 act
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

@@ -57,10 +57,12 @@ void UiInIt::OnStart() {
 
 void UiInIt::OnUpdate() {
   using engine::Input::GetKeyDown;
-  if (GetKeyDown(engine::Key::Alpha1)) ClearSave();
-  if (GetKeyDown(engine::Key::Alpha2)) Money();
-  if (GetKeyDown(engine::Key::Alpha3)) SpeedUp();
-  if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
+  if (devKeys) {
+    if (GetKeyDown(engine::Key::Alpha1)) ClearSave();
+    if (GetKeyDown(engine::Key::Alpha2)) Money();
+    if (GetKeyDown(engine::Key::Alpha3)) SpeedUp();
+    if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
+  }
   EventManager::Instance().Update();
   TimerMgr::Instance().Update();
 }

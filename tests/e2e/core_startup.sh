@@ -11,7 +11,7 @@ run() {  # run NAME DATA-DIR SCRIPT-LINES... (EXTRA holds extra flags)
 }
 
 # The game scene is up after a moment; each key acts in the frame it goes down.
-run keys "$work/keys" "wait 1" "key 2" "key 2" "dump" "key 3" "dump" "key 3" "key 4" "dump"
+EXTRA="--dev-keys" run keys "$work/keys" "wait 1" "key 2" "key 2" "dump" "key 3" "dump" "key 3" "key 4" "dump"
 [ "$(wc -l <"$work/keys.out")" -eq 3 ] || fail "expected three dump lines: $(cat "$work/keys.out")"
 sed -n 1p "$work/keys.out" | grep -q '"money":19998' || fail "two presses of key 2: $(sed -n 1p "$work/keys.out")"
 sed -n 2p "$work/keys.out" | grep -q '"timeScale":5.0' || fail "key 3: $(sed -n 2p "$work/keys.out")"

@@ -22,7 +22,7 @@ rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
   for _ in $(seq 50); do echo "wait 1"; echo "dump"; done
 } > "$work/script.txt"
 
-out=$("$quarry" --headless --seed 3 --data-dir "$work/data" --script "$work/script.txt")
+out=$("$quarry" --headless --dev-keys --seed 3 --data-dir "$work/data" --script "$work/script.txt")
 python3 - "$out" <<'PY'
 import sys
 import dump
