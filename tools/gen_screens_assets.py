@@ -120,12 +120,25 @@ def ture_down():
                           "children": [label("Label", "DOWN", 36, WHITE, (150, 150))]}]}
 
 
+def feedback_text(name, anchor, size, pos, font_size, align="Center", wrap=False):
+    t = text("", font_size, WHITE, align, outline=[0.2, 0.12, 0.06, 1])
+    t["wrap"] = wrap
+    return {"name": name, "components": [rect(anchor, anchor, size, pos), t]}
+
+
 def hud():
     bar = {"components": [image(WHITE)]}
     return {"name": "UIHud",
             "components": [{"type": "Canvas", "referenceResolution": [1080, 1920],
-                            "sortingOrder": -10}],
+                            "sortingOrder": -10},
+                           {"type": "UIFeedback", "moneyGain": "MoneyGain", "hint": "Hint",
+                            "toast": "Toast"}],
             "children": [
+                # Beside the money counter (top left), the next step (top
+                # middle, below the counters) and the cues (upper middle).
+                feedback_text("MoneyGain", (0, 1), (320, 80), (332, -228), 54, "Left"),
+                feedback_text("Hint", (0.5, 1), (680, 130), (0, -300), 44, wrap=True),
+                feedback_text("Toast", (0.5, 0.5), (1000, 140), (0, 420), 84),
                 {"name": "PauseButton",
                  "components": [rect((1, 1), (1, 1), (150, 150), (-110, -150)),
                                 image(GOLD, raycast=True, sprite="Sprites/UI/Disc"),

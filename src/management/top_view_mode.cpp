@@ -1,5 +1,7 @@
 #include "management/top_view_mode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -162,7 +164,11 @@ void TopViewMode::TopViewModeSet() {
     engine::Transform& t = cam->transform();
     const glm::vec3 p = t.position();
     engine::Tween::Rotate(t, topViewAngle, kSwingSeconds);
-    engine::Tween::Move(t, glm::vec3(p.x, cameraHeight, p.z) + kTopViewOffset, kSwingSeconds);
+    // The pit in the open part of the screen, above the panel.
+    const Level1* level = curLevel.get();
+    const glm::vec3 to = level ? FramingPosition(level->transform().position())
+                               : glm::vec3(p.x, cameraHeight, p.z) + kTopViewOffset;
+    engine::Tween::Move(t, to, kSwingSeconds);
     if (auto* follow = cam->GetComponent<CameraMove>()) follow->SetEnabled(false);
   }
   if (Player* p = player.get()) p->gameObject().SetActive(false);
@@ -240,11 +246,33 @@ void TopViewMode::SetPickerCollider(bool on) {
     if (auto* c = picker->GetComponent<engine::Collider>()) c->SetEnabled(on);
 }
 
+glm::vec3 TopViewMode::FramingPosition(glm::vec3 ground) const {
+  const engine::Camera* cam = main.get();
+  const float fov = cam ? cam->fieldOfView : 60.0f;
+  const glm::quat turn = engine::QuatFromEuler(topViewAngle);
+  const glm::vec3 forward = turn * glm::vec3(0, 0, 1);
+  const glm::vec3 up = turn * glm::vec3(0, 1, 0);
+  const float lift = (2.0f * kFrameScreenY - 1.0f) * std::tan(glm::radians(fov * 0.5f));
+  const glm::vec3 ray = glm::normalize(forward + up * lift);
+  // A ray that never comes down (a level angle) frames nothing: stay above.
+  if (ray.y > -0.05f) return glm::vec3(ground.x, cameraHeight, ground.z);
+  return ground - ray * ((cameraHeight - ground.y) / -ray.y);
+}
+
 void TopViewMode::ClampCamera() {
   engine::Camera* cam = main.get();
   if (!cam) return;
   glm::vec3 p = cam->transform().position();
-  const glm::vec3 clamped(glm::clamp(p.x, kMinX, kMaxX), p.y, glm::clamp(p.z, kMinZ, kMaxZ));
+  // The bounds always reach the place that frames the current pit.
+  float minX = kMinX, maxX = kMaxX, minZ = kMinZ, maxZ = kMaxZ;
+  if (const Level1* level = curLevel.get()) {
+    const glm::vec3 f = FramingPosition(level->transform().position());
+    minX = std::min(minX, f.x);
+    maxX = std::max(maxX, f.x);
+    minZ = std::min(minZ, f.z);
+    maxZ = std::max(maxZ, f.z);
+  }
+  const glm::vec3 clamped(glm::clamp(p.x, minX, maxX), p.y, glm::clamp(p.z, minZ, maxZ));
   if (clamped != p) cam->transform().SetPosition(clamped);
 }
 

@@ -88,6 +88,10 @@ class TopViewMode : public engine::Component {
   // The level's pit camera, or nullptr.
   engine::Camera* PitCamera() const;
   float CameraHeight() const { return cameraHeight; }
+  // Where the top view puts the camera so that `ground` shows at the middle
+  // of the screen left above the panel (kFrameScreenY of the height).
+  glm::vec3 FramingPosition(glm::vec3 ground) const;
+  static constexpr float kFrameScreenY = 0.62f;
 
   // Called by SelectCollider when its trigger meets a worker.
   void SelectWorker(Player& worker);

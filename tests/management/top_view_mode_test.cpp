@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "management_fixture.h"
 #include "platform/input/input.h"
+#include "platform/screen/screen.h"
 #include "platform/tween/tween.h"
 
 namespace management_test {
@@ -247,9 +250,11 @@ TEST(TopViewMode, EnteringAndLeavingSwapThePlayerAndThePanel) {
   EXPECT_FALSE(s.view->transform().GetChild(2)->gameObject().activeSelf());
   s.Run(0.7f);
   const glm::vec3 p = s.MainCam().position();
-  EXPECT_NEAR(p.x, 5.0f - 9.0f, 1e-3f);
   EXPECT_NEAR(p.y, 13.0f, 1e-3f);
-  EXPECT_NEAR(p.z, 5.0f - 5.6f + 3.0f, 1e-3f);
+  // The pit shows across the middle, in the open screen above the panel.
+  const glm::vec3 pit = s.camera->WorldToScreenPoint(s.level->transform().position());
+  EXPECT_NEAR(pit.x / float(engine::Screen::width()), 0.5f, 1e-3f);
+  EXPECT_NEAR(pit.y / float(engine::Screen::height()), TopViewMode::kFrameScreenY, 1e-3f);
   const glm::vec3 f = s.MainCam().forward();
   EXPECT_NEAR(f.x, 0.5f, 1e-3f);  // pitched 45 down, turned 45 toward +x
   EXPECT_NEAR(f.y, -0.7071f, 1e-3f);
@@ -275,6 +280,9 @@ TEST(TopViewMode, EnteringAndLeavingSwapThePlayerAndThePanel) {
 TEST(TopViewMode, DraggingPansAtTheViewHeightInsideTheBounds) {
   ManagementScene s;
   s.Enter();
+  // The bounds reach back to where the view framed the pit on entry.
+  const float minZ = std::min(-5.0f, s.view->FramingPosition(s.level->transform().position()).z);
+  ASSERT_LT(minZ, -5.0f);
   engine::Input::FeedPointerDown({500, 900});
   s.Frame();
   // Drag a long way to the left: the camera moves to its own right (toward
@@ -289,12 +297,12 @@ TEST(TopViewMode, DraggingPansAtTheViewHeightInsideTheBounds) {
     ASSERT_NEAR(p.y, 13.0f, 1e-3f);
     ASSERT_GE(p.x, -15.0f);
     ASSERT_LE(p.x, 35.0f);
-    ASSERT_GE(p.z, -5.0f);
+    ASSERT_GE(p.z, minZ);
     ASSERT_LE(p.z, 35.0f);
   }
   const glm::vec3 p = s.MainCam().position();
   EXPECT_FLOAT_EQ(p.x, 35.0f);
-  EXPECT_FLOAT_EQ(p.z, -5.0f);
+  EXPECT_FLOAT_EQ(p.z, minZ);
   engine::Input::FeedPointerUp(at);
   s.Frame();
 }
