@@ -330,7 +330,9 @@ def player():
                              "color": [1, 1, 1, 1], "outlineColor": [0.1, 0.08, 0.05, 1]}]},
             {"name": "Backpack", "position": [-0.13, 0.42, 0.24],
              "components": [{"type": "PropStack", "stackGap": 0.26, "stackLength": 1,
-                             "stackWidth": 2}]},
+                             "stackWidth": 2},
+                            # Drawn at most six layers high, the count above it.
+                            {"type": "StackDrawCap", "drawnLayers": 6, "label": "LoadLabel"}]},
             {"name": "Shovel", "active": False, "position": [0.3, 0.3, 0.18], "rotation": [35, 0, 0],
              "children": [
                  {"name": "Handle", "position": [0, 0.12, 0], "scale": [0.04, 0.42, 0.04],

@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "core/sound_clips.h"
 #include "items/prop_stack.h"
+#include "items/stack_draw_cap.h"
 #include "items/ui_display.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -81,6 +82,8 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
   // A pick-up flight still under way would keep steering the item and then
   // settle it at "its slot's" origin, which it no longer has.
   engine::Tween::Kill(transform());
+  // Carried above the drawn height it was hidden; its flight is seen.
+  StackDrawCap::ShowItem(gameObject(), true);
   engine::Handle<Prop> self(this);
   // Only the player's own deliveries are heard; workers deliver all the time.
   const PropStack* from = backpack.get();

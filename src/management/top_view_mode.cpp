@@ -8,6 +8,7 @@
 
 #include "characters/camera_move.h"
 #include "characters/player.h"
+#include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
@@ -331,6 +332,7 @@ void TopViewMode::BuyWorker() {
   if (level) {
     const int n = static_cast<int>(level->Workers().size());
     const int price = HirePrice(*level, n);
+    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
     if (gm.money >= price && SlaveHouseUnlocked()) {
       if (engine::GameObject* worker = engine::Instantiate(gm.player.get())) {
         worker->layer = kWorkerLayer;
@@ -348,6 +350,7 @@ void TopViewMode::BuyWorker() {
         if (engine::GameObject* fx = spwanEffect.get())
           engine::Instantiate(fx, &worker->transform());
         gm.money = SaturatingSub(gm.money, price);
+        SoundClips::Play(SoundClips::kHire);
         selectedWorker = p;
         isfollow = true;
         curSelectedWorkerIndex = n;
@@ -363,6 +366,7 @@ void TopViewMode::WorkerLevelUpButton() {
   GameManager& gm = GameManager::Instance();
   if (level && worker) {
     const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
     if (gm.money >= price && SlaveHouseUnlocked()) {
       worker->curAttribute.SetCurGrade(SaturatingAdd(worker->curAttribute.CurGrade(), 1));
       if (engine::GameObject* fx = levelUpEffect.get())
@@ -427,7 +431,10 @@ void TopViewMode::ButtonUpdate() {
   if (n < max) {
     SetInteractable(workerNumText, true);
     Show(addWorkerPriceText, true);
-    if (level) Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
+    if (level) {
+      Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
+      Feedback::TintPrice(addWorkerPriceText.get(), HirePrice(*level, n), hirePriceColor);
+    }
     Write(workerNumText, "Worker Num:\n" + count + "\nAdd a worker");
   } else {
     SetInteractable(workerNumText, false);
@@ -437,9 +444,11 @@ void TopViewMode::ButtonUpdate() {
   if (Player* worker = selectedWorker.get()) {
     SetInteractable(workerInfoText, true);
     Show(levelUpPriceText, true);
-    if (level)
-      Write(levelUpPriceText,
-            std::to_string(LevelUpPrice(*level, worker->curAttribute.CurGrade())));
+    if (level) {
+      const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+      Write(levelUpPriceText, std::to_string(price));
+      Feedback::TintPrice(levelUpPriceText.get(), price, levelUpPriceColor);
+    }
     Write(workerInfoText, WorkerInfo(*worker));
   } else {
     SetInteractable(workerInfoText, false);

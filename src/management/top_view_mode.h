@@ -11,6 +11,8 @@
 // first Camera found under `curLevel` (inactive or disabled ones included).
 #pragma once
 
+#include <optional>
+
 #include <glm/glm.hpp>
 #include <string>
 
@@ -100,6 +102,8 @@ class TopViewMode : public engine::Component {
   void OnUpdate() override;
 
  private:
+  std::optional<glm::vec4> hirePriceColor;
+  std::optional<glm::vec4> levelUpPriceColor;
   void Panel(bool on);
   void ShowEntry();
   void Pan();

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "characters/player.h"
+#include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/sound_clips.h"
 #include "economy/structure_group.h"
@@ -17,8 +18,6 @@ namespace {
 const glm::vec4 kGainColor{1.0f, 0.86f, 0.3f, 1.0f};
 const glm::vec4 kLossColor{1.0f, 0.45f, 0.4f, 1.0f};
 const glm::vec4 kFullColor{1.0f, 0.62f, 0.2f, 1.0f};
-const glm::vec4 kAffordable{1.0f, 1.0f, 1.0f, 1.0f};
-const glm::vec4 kTooDear{1.0f, 0.42f, 0.38f, 1.0f};
 constexpr float kToastRise = 40.0f;  // UI units over its life
 
 engine::Handle<UIFeedback>& Current() {
@@ -43,14 +42,6 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
       .Field("toast", &UIFeedback::toast);
 }
 
-void UIFeedback::Refused() {
-  SoundClips::Play(SoundClips::kRefuse);
-  if (UIFeedback* f = Current().get()) f->ShowToast("NOT ENOUGH MONEY", kTooDear);
-}
-
-glm::vec4 UIFeedback::PriceColor(int price) {
-  return GameManager::Instance().money >= price ? kAffordable : kTooDear;
-}
 
 std::string UIFeedback::HintFor(int load, int capacity, int delivered) {
   if (capacity > 0 && load >= capacity) return "Backpack full! Take it to the green pad";
@@ -61,6 +52,9 @@ std::string UIFeedback::HintFor(int load, int capacity, int delivered) {
 
 void UIFeedback::OnStart() {
   Current() = this;
+  Feedback::RefusalNote() = [] {
+    if (UIFeedback* f = Current().get()) f->ShowToast("NOT ENOUGH MONEY", Feedback::kTooDear);
+  };
   lastMoney = GameManager::Instance().money;
   if (engine::Text* t = moneyGain.get()) t->SetText("");
   if (engine::Text* t = toast.get()) {
@@ -68,6 +62,10 @@ void UIFeedback::OnStart() {
     if (auto* rect = t->gameObject().GetComponent<engine::RectTransform>())
       toastBaseY = rect->anchoredPosition().y;
   }
+}
+
+void UIFeedback::OnDestroy() {
+  if (Current().get() == this) Feedback::RefusalNote() = nullptr;
 }
 
 Player* UIFeedback::FindPlayer() {
@@ -140,6 +138,6 @@ void UIFeedback::OnUpdate() {
     // The top view has its own panel to read.
     std::string text = gm.topViewMode ? "" : HintFor(load, capacity, DeliveredInLevels());
     if (t->text != text) t->SetText(std::move(text));
-    t->color = full ? kFullColor : kAffordable;
+    t->color = full ? kFullColor : glm::vec4(1.0f);
   }
 }

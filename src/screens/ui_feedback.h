@@ -24,17 +24,13 @@ class UIFeedback : public engine::Component {
 
   static void Reflect(engine::TypeBuilder<UIFeedback>& t);
 
-  // A purchase was refused for want of money: the refusal sound and a note.
-  static void Refused();
-  // The price colour of a button: affordable or not.
-  static glm::vec4 PriceColor(int price);
-
   // What the hint says for a player carrying `load` of `capacity` with
   // `delivered` items handed over in the level so far.
   static std::string HintFor(int load, int capacity, int delivered);
 
   void OnStart() override;
   void OnUpdate() override;
+  void OnDestroy() override;
 
   int ShownGain() const { return gain; }
 
