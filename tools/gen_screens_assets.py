@@ -137,7 +137,7 @@ def hud():
                 # Beside the money counter (top left), the next step (top
                 # middle, below the counters) and the cues (upper middle).
                 feedback_text("MoneyGain", (0, 1), (320, 80), (332, -228), 54, "Left"),
-                feedback_text("Hint", (0.5, 1), (680, 130), (0, -300), 44, wrap=True),
+                feedback_text("Hint", (0.5, 0), (760, 130), (0, 250), 46, wrap=True),
                 feedback_text("Toast", (0.5, 0.5), (1000, 140), (0, 420), 84),
                 {"name": "PauseButton",
                  "components": [rect((1, 1), (1, 1), (150, 150), (-110, -150)),

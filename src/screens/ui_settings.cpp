@@ -3,6 +3,7 @@
 #include "core/sound_mgr.h"
 #include "core/ui_manager.h"
 #include "persistence/game_cfg_mgr.h"
+#include "platform/ads/ads.h"
 #include "platform/input/input.h"
 #include "screens/ui_panels.h"
 
@@ -69,7 +70,8 @@ void UIPauseKey::OnUpdate() {
   for (auto& h : ui.GetUIList())
     if (h && !h->destroyPending()) top = h.get();
   if (!top) {
-    ui.Load("UIMenu", nullptr);
+    // An advertisement covering the game keeps it; the menu waits.
+    if (!engine::AdService::Instance().isFullscreenShowing()) ui.Load("UIMenu", nullptr);
     return;
   }
   if (auto* settings = top->GetComponent<UISettings>()) {
