@@ -13,7 +13,10 @@ void CameraMove::Reflect(engine::TypeBuilder<CameraMove>& t) {
 void CameraMove::OnStart() {
   curPlayer = gameObject().world().FindWithTag("Player");
   startVector = transform().position();
-  if (engine::GameObject* p = curPlayer.get()) transform().SetPosition(p->transform().position());
+  // Straight to the follow point: gliding out from inside the player showed
+  // the miner's head filling the screen through the opening transition.
+  if (engine::GameObject* p = curPlayer.get())
+    transform().SetPosition(p->transform().TransformPoint(startVector));
 }
 
 void CameraMove::OnUpdate() {

@@ -33,14 +33,16 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float tol = 1e-4f) {
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
-TEST(CameraMove, StartsOnThePlayerAndEasesOutToItsPlacedOffset) {
+TEST(CameraMove, StartsAtItsFollowPointAndEasesAfterThePlayer) {
   Follow f;
+  f.player->transform().SetPosition({1, 0, 2});
   const glm::quat rot = f.cam->transform().rotation();
   f.s.Frame();
   EXPECT_EQ(f.move->StartVector(), glm::vec3(0, 10, -8));
-  // The first frame starts at the player and takes the first easing step.
+  // The placed position is the offset from the player, taken up at once.
+  ExpectNear(f.At(), glm::vec3(1, 10, -6));
+  f.player->transform().SetPosition({0, 0, 0});
   const float t = 5.0f / 60.0f;
-  ExpectNear(f.At(), glm::vec3(0, 10, -8) * t);
   glm::vec3 before = f.At();
   f.s.Frame();
   ExpectNear(f.At(), before + (glm::vec3(0, 10, -8) - before) * t);
