@@ -4,9 +4,8 @@
 #pragma once
 
 #include <functional>
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "core/game_manager.h"
 #include "core/sound_clips.h"

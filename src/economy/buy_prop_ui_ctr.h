@@ -5,10 +5,9 @@
 // bus delivers it.
 #pragma once
 
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
-
-#include <glm/glm.hpp>
 
 #include "platform/scene/scene.h"
 

@@ -4,8 +4,8 @@
 
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
-#include "core/sound_clips.h"
 #include "core/saturate.h"
+#include "core/sound_clips.h"
 #include "core/ui_manager.h"
 #include "items/ui_display.h"
 #include "platform/physics/physics.h"

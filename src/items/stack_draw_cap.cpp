@@ -33,7 +33,8 @@ void StackDrawCap::OnLateUpdate() {
     p.y = std::max(labelRest, top);
     l->transform().SetLocalPosition(p);
   }
-  const long perLayer = std::max(1L, long(stack->stackWidth) * long(std::max(stack->stackLength, 1)));
+  const long perLayer =
+      std::max(1L, long(stack->stackWidth) * long(std::max(stack->stackLength, 1)));
   const long firstHidden = std::max(0L, long(drawnLayers)) * perLayer;
   const long n = long(stack->slots.size());
   // Slots below the cap never hide what they hold; only the ones above are

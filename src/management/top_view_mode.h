@@ -11,9 +11,8 @@
 // first Camera found under `curLevel` (inactive or disabled ones included).
 #pragma once
 
-#include <optional>
-
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/scene/scene.h"

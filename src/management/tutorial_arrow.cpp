@@ -94,12 +94,12 @@ engine::GameObject* TutorialArrow::PaymentTarget() const {
   if (!level) return nullptr;
   const int money = GameManager::Instance().money;
   if (engine::GameObject* obj = level->passageway.get(); obj && obj->activeInHierarchy())
-    if (auto* pass = obj->GetComponent<Passageway>(); pass && !pass->buyState && pass->price > 0 &&
-                                                      money >= pass->price)
+    if (auto* pass = obj->GetComponent<Passageway>();
+        pass && !pass->buyState && pass->price > 0 && money >= pass->price)
       return obj;
   if (engine::GameObject* obj = level->slaveHouse.get(); obj && obj->activeInHierarchy())
-    if (auto* house = obj->GetComponent<SlaveHouse>(); house && house->price > 0 &&
-                                                       money >= house->price)
+    if (auto* house = obj->GetComponent<SlaveHouse>();
+        house && house->price > 0 && money >= house->price)
       return obj;
   return nullptr;
 }

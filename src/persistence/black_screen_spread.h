@@ -5,9 +5,8 @@
 // between the effect passes the picture through unchanged in look.
 #pragma once
 
-#include <memory>
-
 #include <glm/glm.hpp>
+#include <memory>
 
 #include "core/event_manager.h"
 #include "platform/render/render.h"

@@ -42,7 +42,6 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
       .Field("toast", &UIFeedback::toast);
 }
 
-
 std::string UIFeedback::HintFor(int load, int capacity, int delivered) {
   if (capacity > 0 && load >= capacity) return "Backpack full! Take it to the green pad";
   if (delivered > 0) return "";

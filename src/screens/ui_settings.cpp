@@ -14,8 +14,8 @@ namespace {
 const glm::vec4 kOnColor{0.33f, 0.72f, 0.3f, 1.0f};
 const glm::vec4 kOffColor{0.55f, 0.5f, 0.46f, 1.0f};
 
-void ShowSwitch(const engine::Handle<engine::Text>& text, const engine::Handle<engine::Image>& image,
-                const std::string& what, bool on) {
+void ShowSwitch(const engine::Handle<engine::Text>& text,
+                const engine::Handle<engine::Image>& image, const std::string& what, bool on) {
   if (engine::Text* t = text.get()) t->SetText(UISettings::Caption(what, on));
   if (engine::Image* i = image.get()) i->color = on ? kOnColor : kOffColor;
 }

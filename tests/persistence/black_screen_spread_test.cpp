@@ -70,7 +70,8 @@ TEST_F(Transition, TheShaderGetsTheCircleAndTheEdge) {
     bool useEdgeBlur;
     float blur, sharp;
   };
-  for (const Case& c : {Case{true, 10.0f, 10.0f}, Case{true, 4.0f, 4.0f}, Case{false, 4.0f, 200.0f}}) {
+  for (const Case& c :
+       {Case{true, 10.0f, 10.0f}, Case{true, 4.0f, 4.0f}, Case{false, 4.0f, 200.0f}}) {
     BlackScreenSpread* fx = Make();
     fx->useEdgeBlur = c.useEdgeBlur;
     fx->blur = c.blur;

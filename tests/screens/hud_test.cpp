@@ -145,9 +145,9 @@ TEST(ScreenTemplatesTest, ButtonsAreBoundToExistingOperations) {
     int buttons;
   };
   for (Case c : {Case{"UIMenu", "UIMenu", 5}, Case{"UISettings", "UISettings", 3},
-                 Case{"UIGameStart", "UIGameStart", 1},
-                 Case{"UIGameOver", "UIGameOver", 2}, Case{"UIWinPanel", "UIWinPanel", 2},
-                 Case{"UITureDown", "UITureDown", 1}, Case{"UIHud", "", 2}}) {
+                 Case{"UIGameStart", "UIGameStart", 1}, Case{"UIGameOver", "UIGameOver", 2},
+                 Case{"UIWinPanel", "UIWinPanel", 2}, Case{"UITureDown", "UITureDown", 1},
+                 Case{"UIHud", "", 2}}) {
     SCOPED_TRACE(c.screen);
     engine::GameObject* tmpl =
         engine::Resources::LoadTemplate(std::string("Prefabs/Uis/") + c.screen);
@@ -185,7 +185,8 @@ TEST(ScreenTemplatesTest, TheInterstitialCloseButtonKeepsClearOfTheHudButtons) {
   testing_support::TestWorld world{0.1f};
   engine::AdService& service = engine::AdService::Instance();
   service.autoClose = false;
-  engine::GameObject* hud = world->Instantiate(engine::Resources::LoadTemplate("Prefabs/Uis/UIHud"));
+  engine::GameObject* hud =
+      world->Instantiate(engine::Resources::LoadTemplate("Prefabs/Uis/UIHud"));
   ASSERT_NE(hud, nullptr);
   engine::InterstitialAd ad("unit");
   ad.LoadAd(engine::AdRequest::Builder().Build());

@@ -70,9 +70,9 @@ TEST(AudioClipTest, LoadsByPathFromTheAssetRoot) {
 }
 
 TEST(AudioClipTest, PlaceholderSoundsLoad) {
-  for (const char* name : {"Audio/Music", "Audio/Dig", "Audio/PickUp", "Audio/Coin", "Audio/Delivery",
-                           "Audio/Payment", "Audio/Hire", "Audio/Click", "Audio/Elevator",
-                           "Audio/Finish", "Audio/Refuse", "Audio/Full"}) {
+  for (const char* name : {"Audio/Music", "Audio/Dig", "Audio/PickUp", "Audio/Coin",
+                           "Audio/Delivery", "Audio/Payment", "Audio/Hire", "Audio/Click",
+                           "Audio/Elevator", "Audio/Finish", "Audio/Refuse", "Audio/Full"}) {
     auto clip = Resources::Load<AudioClip>(name);
     ASSERT_NE(clip, nullptr) << name;
     EXPECT_GT(clip->length(), 0.02f) << name;
