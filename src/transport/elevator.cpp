@@ -146,6 +146,7 @@ void ElevatorExit::OnOverlapStay(engine::Collider& other) {
     if (engine::GameObject* s = p->shovel.get()) s->SetActive(false);
   engine::Handle<engine::GameObject> plane =
       Board(*p, worker, transform().position() + glm::vec3(0.0f, kExitLift, 0.0f));
+  if (!worker) SoundClips::Play(SoundClips::kElevator);
   engine::Handle<Player> rider = p;
   engine::Handle<Level1> lv = level;
   engine::Tween::MoveY(p->transform(), kUpHeight, seconds).OnComplete([rider, plane, worker, lv] {
