@@ -22,8 +22,9 @@ class HeardSounds {
     namespace fs = std::filesystem;
     const fs::path here = fs::path(engine::Resources::root()) / "Audio";
     std::error_code ec;
-    if (const char* game = std::getenv("QUARRY_ASSETS"); game && !fs::exists(here, ec))
-      fs::copy(fs::path(game) / "Audio", here, fs::copy_options::recursive, ec);
+    const char* env = std::getenv("QUARRY_ASSETS");
+    const fs::path game = env ? fs::path(env) : fs::path(QUARRY_SOURCE_ASSETS);
+    if (!fs::exists(here, ec)) fs::copy(game / "Audio", here, fs::copy_options::recursive, ec);
     engine::GameObject* speaker = world.CreateObject("Speaker");
     auto* source = speaker->AddComponent<engine::AudioSource>();
     source->playOnAwake = false;
