@@ -2,6 +2,9 @@
 // effect: through the sound service, so the player's effect switch governs it.
 #pragma once
 
+#include <map>
+#include <string>
+
 #include "core/sound_mgr.h"
 
 namespace SoundClips {
@@ -21,6 +24,18 @@ inline constexpr const char* kFull = "Audio/Full";
 
 inline bool Play(const char* path) {
   return SoundMgr::Instance().PlayEffect(path);
+}
+
+// For cues that come in quick runs (instalments every few frames): at most
+// one start per `gap` seconds of real time, so a run ticks instead of rings.
+inline bool PlaySpaced(const char* path, double gap) {
+  static std::map<std::string, double> last;
+  const double now =
+      engine::World::HasCurrent() ? engine::World::Current().time().unscaledTime : 0.0;
+  auto it = last.find(path);
+  if (it != last.end() && now >= it->second && now - it->second < gap) return false;
+  last[path] = now;
+  return Play(path);
 }
 
 }  // namespace SoundClips

@@ -14,6 +14,11 @@
 
 namespace payment {
 
+namespace {
+// Instalments can come every frame; their tick is heard at most this often.
+constexpr double kPaymentSoundGap = 0.12;
+}  // namespace
+
 int StepSize(int price, int money, int buySpeed) {
   const int twice = SaturatingAdd(buySpeed, buySpeed);
   return (price < twice || money < twice) ? 1 : buySpeed;
@@ -65,7 +70,7 @@ bool PayInstalment(int& price, float& timer, int buySpeed, UIDisplay* effect, gl
   const int money = GameManager::Instance().money;
   if (money < 1) return false;
   const int step = StepSize(price, money, buySpeed);
-  SoundClips::Play(SoundClips::kPayment);
+  SoundClips::PlaySpaced(SoundClips::kPayment, kPaymentSoundGap);
   Pay(effect, step, target);
   price -= step;
   timer = 0.0f;
