@@ -55,6 +55,29 @@ TEST(CameraMove, StartsAtItsFollowPointAndEasesAfterThePlayer) {
   EXPECT_EQ(f.cam->transform().rotation(), rot);
 }
 
+// Leaning toward the nearest pit: half the way there, at most maxLean units,
+// and none without a level.
+TEST(CameraMove, TheFollowPointLeansTowardTheNearestPit) {
+  Follow f;
+  f.move->pitLean = 0.5f;
+  f.move->maxLean = 2.0f;
+  const glm::vec3 offset(0, 10, -8);
+  f.s.Frame();
+  ExpectNear(f.move->FollowPoint(*f.player), offset);  // no level manager yet
+  Level1* near = f.s.MakeLevel(1);
+  Level1* far = f.s.MakeLevel(2);
+  far->transform().SetPosition({30, 0, 0});
+  f.s.world().CreateObject("Levels")->AddComponent<LevelManager>()->levels = {near, far};
+  struct Case {
+    glm::vec3 player, lean;
+  };
+  for (const Case& c : {Case{{0, 0, -3}, {0, 0, 1.5f}}, Case{{2, 0, 0}, {-1, 0, 0}},
+                        Case{{0, 0, 10}, {0, 0, -2}}, Case{{26, 0, 0}, {2, 0, 0}}}) {
+    f.player->transform().SetPosition(c.player);
+    ExpectNear(f.move->FollowPoint(*f.player), c.player + offset + c.lean);
+  }
+}
+
 TEST(CameraMove, LongFramesJumpOntoTheTarget) {
   Follow f(0.25f);
   f.s.Frame();
