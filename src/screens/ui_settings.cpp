@@ -2,6 +2,8 @@
 
 #include "core/sound_mgr.h"
 #include "core/ui_manager.h"
+#include "economy/ui_slave_house.h"
+#include "level/level1.h"
 #include "persistence/game_cfg_mgr.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
@@ -78,6 +80,8 @@ void UIPauseKey::OnUpdate() {
     settings->CloseButton();
   } else if (auto* menu = top->GetComponent<UIMenu>()) {
     menu->RetureGameButton();
+  } else if (auto* hiring = top->GetComponent<UISlaveHouse>()) {
+    hiring->DestroyButton();
   }
-  // Other panels (the start panel, the hiring panel) keep their own buttons.
+  // Other panels (the start, game-over and win panels) wait for their buttons.
 }

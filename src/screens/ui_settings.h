@@ -29,8 +29,8 @@ class UISettings : public engine::Component {
   void Show();
 };
 
-// Esc opens the pause menu, and closes it (or the settings panel over it)
-// again. Sits on the pause button of the HUD.
+// Esc opens the pause menu, and closes it (or the settings panel over it, or
+// the hiring panel) again. Sits on the pause button of the HUD.
 class UIPauseKey : public engine::Component {
  public:
   static void Reflect(engine::TypeBuilder<UIPauseKey>&) {}
