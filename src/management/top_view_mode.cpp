@@ -34,7 +34,6 @@ constexpr float kPanPerAxis = 0.25f;
 const glm::vec3 kSpawnAboveHouse{0.0f, 1.5f, 0.0f};
 const glm::vec3 kPlayerBackAtHouse{0.0f, 1.0f, -3.0f};
 const glm::vec3 kTopViewOffset{-9.0f, 0.0f, 3.0f};
-const glm::vec3 kFollowOffset{-9.0f, 0.0f, -8.0f};
 constexpr float kMinX = -15.0f, kMaxX = 35.0f;
 constexpr float kMinZ = -5.0f, kMaxZ = 35.0f;
 
@@ -247,7 +246,8 @@ void TopViewMode::SetPickerCollider(bool on) {
     if (auto* c = picker->GetComponent<engine::Collider>()) c->SetEnabled(on);
 }
 
-glm::vec3 TopViewMode::FramingPosition(glm::vec3 ground) const {
+glm::vec3 TopViewMode::FramingPosition(glm::vec3 ground, float height) const {
+  if (height < 0.0f) height = cameraHeight;
   const engine::Camera* cam = main.get();
   const float fov = cam ? cam->fieldOfView : 60.0f;
   const glm::quat turn = engine::QuatFromEuler(topViewAngle);
@@ -256,8 +256,8 @@ glm::vec3 TopViewMode::FramingPosition(glm::vec3 ground) const {
   const float lift = (2.0f * kFrameScreenY - 1.0f) * std::tan(glm::radians(fov * 0.5f));
   const glm::vec3 ray = glm::normalize(forward + up * lift);
   // A ray that never comes down (a level angle) frames nothing: stay above.
-  if (ray.y > -0.05f) return glm::vec3(ground.x, cameraHeight, ground.z);
-  return ground - ray * ((cameraHeight - ground.y) / -ray.y);
+  if (ray.y > -0.05f || height <= ground.y) return glm::vec3(ground.x, height, ground.z);
+  return ground - ray * ((height - ground.y) / -ray.y);
 }
 
 void TopViewMode::ClampCamera() {
@@ -295,9 +295,9 @@ void TopViewMode::WorkerCameraFollow() {
   const bool pitOn = pit && pit->enabled();
   if (!InPit(*worker)) {
     if (pitOn) CameraSwitch();
-    const glm::vec3 w = worker->transform().position();
+    // The worker where the pit was framed, whatever way the view is turned.
     const float y = cam->transform().position().y;
-    cam->transform().SetPosition(glm::vec3(w.x, y, w.z) + kFollowOffset);
+    cam->transform().SetPosition(FramingPosition(worker->transform().position(), y));
   } else if (!pitOn) {
     CameraSwitch();
   }

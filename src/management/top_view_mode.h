@@ -89,9 +89,12 @@ class TopViewMode : public engine::Component {
   // The level's pit camera, or nullptr.
   engine::Camera* PitCamera() const;
   float CameraHeight() const { return cameraHeight; }
-  // Where the top view puts the camera so that `ground` shows at the middle
-  // of the screen left above the panel (kFrameScreenY of the height).
-  glm::vec3 FramingPosition(glm::vec3 ground) const;
+  glm::vec3 TopViewAngle() const { return topViewAngle; }
+  // Where the top view puts the camera, at `height` (cameraHeight when
+  // negative), so that `ground` shows at the middle of the screen left above
+  // the panel (kFrameScreenY of the height): the pit on entry, the followed
+  // worker after that.
+  glm::vec3 FramingPosition(glm::vec3 ground, float height = -1.0f) const;
   static constexpr float kFrameScreenY = 0.62f;
 
   // Called by SelectCollider when its trigger meets a worker.

@@ -160,6 +160,7 @@ TEST(TopViewMode, FollowingUsesThePitCameraOnlyWhileTheWorkerIsDown) {
   w->SetEnabled(false);  // hold its state and place
   w->transform().SetPosition({10, 1, 10});
   const float y = s.MainCam().position().y;
+  s.MainCam().SetEulerAngles(s.view->TopViewAngle());
 
   struct Case {
     EBehaviourState state;
@@ -176,11 +177,17 @@ TEST(TopViewMode, FollowingUsesThePitCameraOnlyWhileTheWorkerIsDown) {
     s.view->WorkerCameraFollow();
     EXPECT_EQ(s.pitCamera->enabled(), c.pit);
     EXPECT_EQ(engine::Camera::main(), c.pit ? s.pitCamera : s.camera);
-    const glm::vec3 expected = c.pit ? glm::vec3(0, y, 0) : glm::vec3(1, y, 2);
     const glm::vec3 p = s.MainCam().position();
-    EXPECT_NEAR(p.x, expected.x, 1e-4f);
-    EXPECT_NEAR(p.y, expected.y, 1e-4f);
-    EXPECT_NEAR(p.z, expected.z, 1e-4f);
+    EXPECT_NEAR(p.y, y, 1e-4f);
+    if (c.pit) {
+      EXPECT_NEAR(p.x, 0.0f, 1e-4f);  // the pit camera shows it; the main one stays
+      EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+    } else {
+      // The worker shows across the middle, in the open screen above the panel.
+      const glm::vec3 at = s.camera->WorldToScreenPoint(w->transform().position());
+      EXPECT_NEAR(at.x / float(engine::Screen::width()), 0.5f, 1e-3f);
+      EXPECT_NEAR(at.y / float(engine::Screen::height()), TopViewMode::kFrameScreenY, 1e-3f);
+    }
   }
 }
 
