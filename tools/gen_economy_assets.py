@@ -322,7 +322,8 @@ def ui_black():
             "name": "UIBlack",
             "components": [
                 {"type": "RectTransform", "sizeDelta": [100, 100]},
-                {"type": "Image", "color": [0, 0, 0, 1], "sprite": "Sprites/UI/Disc"},
+                # Clear: the camera's circle transition does the visible part.
+                {"type": "Image", "color": [0, 0, 0, 0], "sprite": "Sprites/UI/Disc"},
                 {"type": "UIBlack", "radius": 30},
             ],
         }],

@@ -330,7 +330,9 @@ def player():
                              "color": [1, 1, 1, 1], "outlineColor": [0.1, 0.08, 0.05, 1]}]},
             {"name": "Backpack", "position": [-0.13, 0.42, 0.24],
              "components": [{"type": "PropStack", "stackGap": 0.26, "stackLength": 1,
-                             "stackWidth": 2}]},
+                             "stackWidth": 2},
+                            # Drawn at most six layers high, the count above it.
+                            {"type": "StackDrawCap", "drawnLayers": 6, "label": "LoadLabel"}]},
             {"name": "Shovel", "active": False, "position": [0.3, 0.3, 0.18], "rotation": [35, 0, 0],
              "children": [
                  {"name": "Handle", "position": [0, 0.12, 0], "scale": [0.04, 0.42, 0.04],
@@ -450,6 +452,12 @@ def pit_scenery(nx, nz, size):
                      "components": [{"type": "WorldText", "text": "0", "size": 0.7,
                                      "color": [1, 0.97, 0.88, 1],
                                      "outlineColor": [0.25, 0.15, 0.07, 1]}]},
+                    # What the number counts; after it, so it stays the first text.
+                    {"name": "DepthCaption", "position": [0.17, 0.52, 0], "rotation": [90, 0, 0],
+                     "scale": r3((1.0 / (2 * hx), 1.0 / ls, 1.0)),
+                     "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.26,
+                                     "color": [1, 0.97, 0.88, 1],
+                                     "outlineColor": [0.25, 0.15, 0.07, 1]}]},
                 ]}
 
     # Invisible fence along the rim, up once the pit is too deep to jump into.
@@ -477,8 +485,11 @@ def pit_scenery(nx, nz, size):
                              "airWalls": ["AirWest", "AirEast", "AirNorth", "AirSouth"]}],
              "children": [
                  box("Board", (0, 0, 0), (1.1, sign_h, 0.06), ["MaterIals/Level/Sign"], collider=False),
-                 {"name": "LayerNumber", "position": [0, 0, -0.05],
-                  "components": [{"type": "WorldText", "text": "0", "size": 0.36,
+                 {"name": "LayerNumber", "position": [0, -0.05, -0.05],
+                  "components": [{"type": "WorldText", "text": "0", "size": 0.3,
+                                  "color": [0.3, 0.18, 0.08, 1]}]},
+                 {"name": "DepthCaption", "position": [0, 0.15, -0.05],
+                  "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.14,
                                   "color": [0.3, 0.18, 0.08, 1]}]},
                  air_wall("AirWest", (-hx - 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),
                  air_wall("AirEast", (hx + 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),

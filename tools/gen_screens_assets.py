@@ -82,6 +82,33 @@ def panel(name, component, title, buttons, window_height):
                           "children": children}]}
 
 
+def pause_menu():
+    menu = panel("UIMenu", "UIMenu", "PAUSED", [
+        ("Resume", "RESUME", GREEN, "RetureGameButton"),
+        ("Settings", "SETTINGS", GOLD, "Open"),
+        ("Save", "SAVE", BLUE, "SaveGameButton"),
+        ("Load", "LOAD", BLUE, "LoadGameButton"),
+        ("Exit", "EXIT", RED, "ExitGame")], 1250)
+    # The settings button opens its panel over the menu, which stays open.
+    for child in menu["children"][0]["children"]:
+        if child["name"] == "Settings":
+            child["components"][2]["onClick"] = [
+                {"target": "Window/Settings", "component": "ScreenOpener", "method": "Open"}]
+            child["components"].append({"type": "ScreenOpener", "uiName": "UISettings"})
+    return menu
+
+
+def settings():
+    ui = panel("UISettings", "UISettings", "SETTINGS", [
+        ("Music", "MUSIC: ON", GREEN, "MusicButton"),
+        ("Sounds", "SOUNDS: ON", GREEN, "EffectButton"),
+        ("Back", "BACK", BLUE, "CloseButton")], 870)
+    ui["components"][2].update({
+        "musicText": "Window/Music/Label", "effectText": "Window/Sounds/Label",
+        "musicImage": "Window/Music", "effectImage": "Window/Sounds"})
+    return ui
+
+
 def ture_down():
     return {"name": "UITureDown",
             "components": [rect((1, 1), (1, 1), (150, 150), (-110, -330)), {"type": "UITureDown"}],
@@ -93,19 +120,33 @@ def ture_down():
                           "children": [label("Label", "DOWN", 36, WHITE, (150, 150))]}]}
 
 
+def feedback_text(name, anchor, size, pos, font_size, align="Center", wrap=False):
+    t = text("", font_size, WHITE, align, outline=[0.2, 0.12, 0.06, 1])
+    t["wrap"] = wrap
+    return {"name": name, "components": [rect(anchor, anchor, size, pos), t]}
+
+
 def hud():
     bar = {"components": [image(WHITE)]}
     return {"name": "UIHud",
             "components": [{"type": "Canvas", "referenceResolution": [1080, 1920],
-                            "sortingOrder": -10}],
+                            "sortingOrder": -10},
+                           {"type": "UIFeedback", "moneyGain": "MoneyGain", "hint": "Hint",
+                            "toast": "Toast"}],
             "children": [
+                # Beside the money counter (top left), the next step (top
+                # middle, below the counters) and the cues (upper middle).
+                feedback_text("MoneyGain", (0, 1), (320, 80), (332, -228), 54, "Left"),
+                feedback_text("Hint", (0.5, 0), (760, 130), (0, 250), 46, wrap=True),
+                feedback_text("Toast", (0.5, 0.5), (1000, 140), (0, 420), 84),
                 {"name": "PauseButton",
                  "components": [rect((1, 1), (1, 1), (150, 150), (-110, -150)),
                                 image(GOLD, raycast=True, sprite="Sprites/UI/Disc"),
                                 {"type": "Button",
                                  "onClick": [{"target": "PauseButton", "component": "ScreenOpener",
                                               "method": "Open"}]},
-                                {"type": "ScreenOpener", "uiName": "UIMenu"}],
+                                {"type": "ScreenOpener", "uiName": "UIMenu"},
+                                {"type": "UIPauseKey"}],
                  "children": [dict(bar, name="Left", components=[rect(size=(26, 70), pos=(-22, 0)), image(WHITE)]),
                               dict(bar, name="Right", components=[rect(size=(26, 70), pos=(22, 0)), image(WHITE)])]},
                 {"prefab": "Prefabs/Uis/UITureDown", "name": "UITureDown"},
@@ -162,11 +203,8 @@ def loading_scene():
 def main():
     # Relative to the folder it is run from: the repository root.
     root, uis = "assets", "Prefabs/Uis/"
-    write_json(root, uis + "UIMenu.json", panel("UIMenu", "UIMenu", "PAUSED", [
-        ("Resume", "RESUME", GREEN, "RetureGameButton"),
-        ("Save", "SAVE", BLUE, "SaveGameButton"),
-        ("Load", "LOAD", BLUE, "LoadGameButton"),
-        ("Exit", "EXIT", RED, "ExitGame")], 1060))
+    write_json(root, uis + "UIMenu.json", pause_menu())
+    write_json(root, uis + "UISettings.json", settings())
     write_json(root, uis + "UIGameStart.json", panel("UIGameStart", "UIGameStart", "READY TO DIG?", [
         ("Start", "START", GREEN, "StartGameButton")], 520))
     write_json(root, uis + "UIGameOver.json", panel("UIGameOver", "UIGameOver", "GAME OVER", [

@@ -92,6 +92,9 @@ def structure(name, kind, pad, grid, material):
         # In the pad's near left corner, clear of the label over a character on it.
         dict(label("Count", 0.35, "0", 0.6),
              position=r3((-PAD[0] / 2 + 0.3, 0.35, -PAD[1] / 2 + 0.3))),
+        # What the number counts; after it, so the count stays the area's first text.
+        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.2),
+             position=r3((-PAD[0] / 2 + 0.3, 0.1, -PAD[1] / 2 + 0.3))),
     ]}
     children = [area]
     if sell:

@@ -1,6 +1,8 @@
 #include "ads/ads_manager.h"
 
 #include "core/saturate.h"
+#include "core/sound_mgr.h"
+#include "platform/time/time.h"
 
 engine::Handle<AdsManager> AdsManager::Instance;
 
@@ -34,6 +36,21 @@ void AdsManager::OnStart() {
   RequestBanner();
   RequestAndLoadInterstitialAd();
   counter = 0;
+}
+
+void AdsManager::OnUpdate() {
+  const bool showing = engine::AdService::Instance().isFullscreenShowing();
+  if (showing == pausedForAd) return;
+  pausedForAd = showing;
+  if (showing) {
+    resumeScale = engine::Time::timeScale();
+    engine::Time::SetTimeScale(0.0f);
+    SoundMgr::Instance().Pause();
+  } else {
+    // Whoever changed the speed meanwhile has the last word.
+    if (engine::Time::timeScale() == 0.0f) engine::Time::SetTimeScale(resumeScale);
+    SoundMgr::Instance().Resume();
+  }
 }
 
 void AdsManager::ShowFullscreen() {

@@ -47,7 +47,13 @@ class AdsManager : public engine::Component {
 
   void OnCreate() override;
   void OnStart() override;
+  // The game stands still, and the music rests, while a full-screen
+  // advertisement is up; both go on as they were once it closes.
+  void OnUpdate() override;
+  bool WorldPausedForAd() const { return pausedForAd; }
 
  private:
+  bool pausedForAd = false;
+  float resumeScale = 1.0f;
   bool duplicate_ = false;
 };

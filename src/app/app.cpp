@@ -7,6 +7,7 @@
 
 #include "app/desktop.h"
 #include "app/script.h"
+#include "core/ui_in_it.h"
 #include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
 #include "platform/files/files.h"
@@ -39,6 +40,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 switches)");
   cli.set_version_flag("--version", VersionText(), "Print the name and version and exit");
+  cli.add_flag("--dev-keys", o.devKeys,
+               "Development keys: 1 clears the save, 2 adds money, 3 speeds up, 4 slows down");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -96,6 +99,7 @@ int Run(const Options& o) {
     engine::Screen::SetSize(o.width, o.height);
   }
 
+  UiInIt::devKeys = o.devKeys;
   engine::Random::InitState(o.seedSet ? o.seed : 1);
   engine::Input::Reset();
   engine::World world;

@@ -21,6 +21,7 @@ struct Options {
   int startScene = 0;
   bool scriptFromFirstFrame = false;
   bool fullscreen = false;
+  bool devKeys = false;  // digit keys 1 to 4 act
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

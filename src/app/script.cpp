@@ -29,6 +29,11 @@ std::vector<std::string> Split(const std::string& line) {
   return out;
 }
 
+// The key of a key command: digits 1 to 4, or 0 for Esc.
+engine::Key KeyOf(int digit) {
+  return digit == 0 ? engine::Key::Escape : engine::Key(int(engine::Key::Alpha1) + digit - 1);
+}
+
 }  // namespace
 
 glm::vec2 RefToScreen(glm::vec2 ref) {
@@ -68,10 +73,11 @@ std::optional<Script> ParseScript(const std::string& file, const std::string& te
         return fail("usage: stick X Y SECONDS");
       c.kind = ScriptCommand::Stick;
     } else if (cmd == "key") {
-      if (!need(1) || w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '4')
-        return fail("usage: key DIGIT (1 to 4)");
+      const bool esc = need(1) && w[1] == "esc";
+      if (!esc && (!need(1) || w[1].size() != 1 || w[1][0] < '1' || w[1][0] > '4'))
+        return fail("usage: key DIGIT (1 to 4) or key esc");
       c.kind = ScriptCommand::Key;
-      c.digit = w[1][0] - '0';
+      c.digit = esc ? 0 : w[1][0] - '0';
     } else if (cmd == "tap") {
       if (!need(2) || !nums(1, {&c.a, &c.b})) return fail("usage: tap X Y");
       c.kind = ScriptCommand::Tap;
@@ -125,8 +131,8 @@ void ScriptRunner::ReleaseStick() {
 
 bool ScriptRunner::Before(engine::World& world) {
   using engine::Input::FeedKeyUp;
-  if (releaseKey_ > 0) {
-    FeedKeyUp(engine::Key(int(engine::Key::Alpha1) + releaseKey_ - 1));
+  if (releaseKey_ >= 0) {
+    FeedKeyUp(KeyOf(releaseKey_));
     releaseKey_ = -1;
   }
   if (releaseTap_) {
@@ -170,7 +176,7 @@ bool ScriptRunner::Before(engine::World& world) {
         framesLeft_ = int(std::lround(c.seconds / dt_));
         break;
       case ScriptCommand::Key:
-        engine::Input::FeedKeyDown(engine::Key(int(engine::Key::Alpha1) + c.digit - 1));
+        engine::Input::FeedKeyDown(KeyOf(c.digit));
         releaseKey_ = c.digit;
         // A key press takes one frame, so the next command sees its effect.
         running_ = &c;

@@ -1,5 +1,5 @@
 // Input scripts: plain text, one command a line, '#' starts a comment.
-//   wait SECONDS          stick X Y SECONDS     key DIGIT
+//   wait SECONDS          stick X Y SECONDS     key DIGIT (or key esc)
 //   tap X Y               press PATH            walkto X Z SECONDS
 //   pause  resume  dump  quit
 // Coordinates of tap are reference UI units (1080 x 1920, origin bottom left).
@@ -21,7 +21,7 @@ struct ScriptCommand {
   enum Kind { Wait, Stick, Key, Tap, Press, WalkTo, Pause, Resume, Dump, Quit } kind;
   int line = 0;
   float a = 0, b = 0, seconds = 0;
-  int digit = 0;
+  int digit = 0;  // of a key command; 0 is Esc
   std::string path;
 };
 

@@ -1,6 +1,9 @@
 // Keeps the main camera at a fixed offset from the player, easing toward it
 // every frame. The offset is the camera's own position as placed in the
 // level, read on its first frame; the camera's rotation is never changed.
+// With `pitLean` above 0 the follow point also leans toward the middle of the
+// nearest level's pit (that share of the way, at most `maxLean` units), so
+// the pit stays in view wherever on its rim the player stands.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -10,6 +13,8 @@
 class CameraMove : public engine::Component {
  public:
   engine::Handle<engine::GameObject> curPlayer;
+  float pitLean = 0.0f;
+  float maxLean = 2.0f;
 
  private:
   glm::vec3 startVector{0.0f};
@@ -20,6 +25,8 @@ class CameraMove : public engine::Component {
   // One easing step toward the follow point.
   void CameraMove1();
   glm::vec3 StartVector() const { return startVector; }
+  // Where the camera heads for with the player at `player`.
+  glm::vec3 FollowPoint(const engine::GameObject& player) const;
 
   void OnStart() override;
   void OnUpdate() override;

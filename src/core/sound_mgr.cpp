@@ -52,6 +52,12 @@ bool SoundMgr::PlayEffect(const std::string& musPath) {
   return true;
 }
 
+void SoundMgr::ApplySwitches() {
+  const GameCfgMgr& cfg = GameCfgMgr::Instance();
+  SetMusicVolume(cfg.MusicOn() ? kOnVolume : 0.0f);
+  SetEffectVolume(cfg.EffectOn() ? kOnVolume : 0.0f);
+}
+
 void SoundMgr::Pause() {
   if (auto* b = bkg.get()) b->Pause();
 }

@@ -25,6 +25,12 @@ class SoundMgr {
   void Resume();
   bool IsPlayMusic() const;
 
+  // The level of a source whose switch is on; a switch that is off silences
+  // its source.
+  static constexpr float kOnVolume = 0.2f;
+  // Both volumes from the saved switches: kOnVolume when on, 0 when off.
+  void ApplySwitches();
+
   float MusicVolume() const;
   void SetMusicVolume(float volume);
   float EffectVolume() const;

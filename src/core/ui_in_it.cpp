@@ -2,13 +2,16 @@
 
 #include "core/event_manager.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "core/sound_mgr.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
 #include "persistence/game_cfg_mgr.h"
+#include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "platform/ui/ui.h"
 
 QUARRY_COMPONENT(UiInIt);
 
@@ -28,8 +31,19 @@ void UiInIt::OnCreate() {
   world.DontDestroyOnLoad(levelRoot.get());
   SoundMgr& sound = SoundMgr::Instance();
   sound.Set(uIRoot.get());
-  sound.SetMusicVolume(0.2f);
-  sound.SetEffectVolume(0.2f);
+  // A first run has no volume file: sound starts on, and the file is written
+  // so the settings panel shows what plays.
+  if (!engine::Files::Exists(GameCfgMgr::VolumeFilePath())) {
+    GameCfgMgr& cfg = GameCfgMgr::Instance();
+    cfg.SetMusicOn(true);
+    cfg.SetEffectOn(true);
+  }
+  // A switch that is on plays at the quiet level, one that is off is silent.
+  sound.ApplySwitches();
+  if (!sound.IsPlayMusic()) sound.PlayMusic(SoundClips::kMusic);
+  engine::Button::SetClickObserver([](engine::Button&, bool accepted) {
+    SoundClips::Play(accepted ? SoundClips::kButton : SoundClips::kRefuse);
+  });
   GameManager::Instance().InIt();
   engine::Time::SetTargetFrameRate(60);
 }
@@ -43,10 +57,12 @@ void UiInIt::OnStart() {
 
 void UiInIt::OnUpdate() {
   using engine::Input::GetKeyDown;
-  if (GetKeyDown(engine::Key::Alpha1)) ClearSave();
-  if (GetKeyDown(engine::Key::Alpha2)) Money();
-  if (GetKeyDown(engine::Key::Alpha3)) SpeedUp();
-  if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
+  if (devKeys) {
+    if (GetKeyDown(engine::Key::Alpha1)) ClearSave();
+    if (GetKeyDown(engine::Key::Alpha2)) Money();
+    if (GetKeyDown(engine::Key::Alpha3)) SpeedUp();
+    if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
+  }
   EventManager::Instance().Update();
   TimerMgr::Instance().Update();
 }

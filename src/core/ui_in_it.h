@@ -10,6 +10,10 @@ class UiInIt : public engine::Component {
  public:
   static constexpr int kExecutionOrder = -100;
 
+  // The digit keys 1 to 4 act only when this is set (the --dev-keys flag):
+  // key 1 wipes the save without asking.
+  static inline bool devKeys = false;
+
   // Development keys 1 to 4, also callable from controls.
   // Replaces the first saved game with an empty one and writes the save file.
   void ClearSave();

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/event_manager.h"
+#include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "level/level1.h"
@@ -94,9 +95,16 @@ void BuyPropUICtr::Refresh() {
   Write(price, std::to_string(setPrice));
 }
 
+void BuyPropUICtr::OnUpdate() {
+  Feedback::TintPrice(price.get(), setPrice, priceColor);
+}
+
 void BuyPropUICtr::ButtonEvent() {
   int& money = GameManager::Instance().money;
-  if (money < setPrice) return;
+  if (money < setPrice) {
+    Feedback::Refused();
+    return;
+  }
   EventManager::Instance().DispatchEvent(
       EventDate::Event(EEventType::BuySlaveButtonEvent, slaveId));
   money = SaturatingSub(money, setPrice);

@@ -5,6 +5,8 @@
 // bus delivers it.
 #pragma once
 
+#include <glm/glm.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/scene/scene.h"
@@ -29,6 +31,7 @@ class BuyPropUICtr : public engine::Component {
 
  private:
   engine::Handle<Level1> curLevel;
+  std::optional<glm::vec4> priceColor;
 
  public:
   static void Reflect(engine::TypeBuilder<BuyPropUICtr>& t);
@@ -38,6 +41,8 @@ class BuyPropUICtr : public engine::Component {
   void Refresh();
   // The row's button: pays and posts the hire or upgrade request.
   void ButtonEvent();
+  // The price turns red while the money does not cover it.
+  void OnUpdate() override;
 
   Level1* CurLevel() const { return curLevel.get(); }
 

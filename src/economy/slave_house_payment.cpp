@@ -5,6 +5,7 @@
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
+#include "core/sound_clips.h"
 #include "core/ui_manager.h"
 #include "items/ui_display.h"
 #include "platform/physics/physics.h"
@@ -12,6 +13,11 @@
 #include "platform/time/time.h"
 
 namespace payment {
+
+namespace {
+// Instalments can come every frame; their tick is heard at most this often.
+constexpr double kPaymentSoundGap = 0.12;
+}  // namespace
 
 int StepSize(int price, int money, int buySpeed) {
   const int twice = SaturatingAdd(buySpeed, buySpeed);
@@ -64,6 +70,7 @@ bool PayInstalment(int& price, float& timer, int buySpeed, UIDisplay* effect, gl
   const int money = GameManager::Instance().money;
   if (money < 1) return false;
   const int step = StepSize(price, money, buySpeed);
+  SoundClips::PlaySpaced(SoundClips::kPayment, kPaymentSoundGap);
   Pay(effect, step, target);
   price -= step;
   timer = 0.0f;

@@ -6,6 +6,7 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "economy/block_reveal.h"
 #include "economy/structure_group.h"
 #include "items/prop_stack.h"
@@ -188,5 +189,8 @@ void Structure::OnOverlapStay(engine::Collider& other) {
   if (auto* group = gameObject().GetComponentInParent<StructureGroup>())
     group->totalDeliveredNum = SaturatingAdd(group->totalDeliveredNum, 1);
   currentDeliveredNum = SaturatingAdd(currentDeliveredNum, 1);
+  const bool wasFinished = isFinished;
   Refresh();
+  // Heard when a delivery completes it, not when a save rebuilds it.
+  if (isFinished && !wasFinished) SoundClips::Play(SoundClips::kFinish);
 }

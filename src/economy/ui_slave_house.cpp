@@ -7,6 +7,7 @@
 #include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
+#include "core/sound_clips.h"
 #include "core/ui_manager.h"
 #include "economy/buy_prop_ui_ctr.h"
 #include "economy/slave_house_payment.h"
@@ -108,7 +109,7 @@ void UISlaveHouse::BuySlaveButtonEvent(const EventDate::Event& evt) {
 }
 
 void UISlaveHouse::HireWorker(Level1& level) {
-  SpawnWorker(level, 1, WorkerHouseSpot(level));
+  if (SpawnWorker(level, 1, WorkerHouseSpot(level))) SoundClips::Play(SoundClips::kHire);
 }
 
 void UISlaveHouse::UpdateButton() {

@@ -2,7 +2,9 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "items/prop_stack.h"
+#include "items/stack_draw_cap.h"
 #include "items/ui_display.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -80,9 +82,16 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
   // A pick-up flight still under way would keep steering the item and then
   // settle it at "its slot's" origin, which it no longer has.
   engine::Tween::Kill(transform());
+  // Carried above the drawn height it was hidden; its flight is seen.
+  StackDrawCap::ShowItem(gameObject(), true);
   engine::Handle<Prop> self(this);
-  Fly(position, translateTime, height, [self, sellPirce] {
+  // Only the player's own deliveries are heard; workers deliver all the time.
+  const PropStack* from = backpack.get();
+  const Player* carrier = from ? from->gameObject().GetComponentInParent<Player>() : nullptr;
+  const bool heard = carrier && !carrier->isAI;
+  Fly(position, translateTime, height, [self, sellPirce, heard] {
     if (!self) return;
+    if (heard) SoundClips::Play(SoundClips::kDelivery);
     self->PayOut(sellPirce);
     engine::Destroy(&self->gameObject());
   });
@@ -156,6 +165,7 @@ void Prop::OnContact(engine::Collider& other) {
   if (gameObject().destroyPending()) return;
 
   if (propType == EPropType::Coin) {
+    if (body.CompareTag("Player")) SoundClips::Play(SoundClips::kCoin);
     PayOut(GameManager::Instance().coinValue);
     engine::Destroy(&gameObject());
     return;
@@ -177,6 +187,7 @@ void Prop::OnContact(engine::Collider& other) {
   if (auto* container = slot->gameObject().GetComponent<PropContainer>())
     container->isContaining = true;
   TranslateTo(slot->position(), 0.2f, 2.0f);
+  if (!character->isAI) SoundClips::Play(SoundClips::kPickUp);
 }
 
 void Prop::OnDestroy() {

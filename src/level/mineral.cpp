@@ -4,6 +4,7 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "items/prop.h"
 #include "platform/physics/physics.h"
 #include "platform/random/random.h"
@@ -70,6 +71,8 @@ void Mineral::OnUpdate() {
 void Mineral::OnOverlapStay(engine::Collider& other) {
   if (isDigged || !IsCharacterCollider(other)) return;
   isDigged = true;
+  if (const Player* digger = other.gameObject().GetComponent<Player>(); !digger->isAI)
+    SoundClips::Play(SoundClips::kDig);
   if (engine::GameObject* tmpl = effect.get())
     gameObject().world().Instantiate(tmpl, transform().position(), tmpl->transform().rotation());
 }

@@ -1,5 +1,7 @@
 #include "management/top_view_mode.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
@@ -7,6 +9,7 @@
 #include "characters/camera_move.h"
 #include "characters/player.h"
 #include "characters/worker_spawn.h"
+#include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
@@ -30,7 +33,6 @@ constexpr float kSwingSeconds = 0.5f;
 constexpr float kPanPerAxis = 0.25f;
 const glm::vec3 kPlayerBackAtHouse{0.0f, 1.0f, -3.0f};
 const glm::vec3 kTopViewOffset{-9.0f, 0.0f, 3.0f};
-const glm::vec3 kFollowOffset{-9.0f, 0.0f, -8.0f};
 constexpr float kMinX = -15.0f, kMaxX = 35.0f;
 constexpr float kMinZ = -5.0f, kMaxZ = 35.0f;
 
@@ -161,7 +163,11 @@ void TopViewMode::TopViewModeSet() {
     engine::Transform& t = cam->transform();
     const glm::vec3 p = t.position();
     engine::Tween::Rotate(t, topViewAngle, kSwingSeconds);
-    engine::Tween::Move(t, glm::vec3(p.x, cameraHeight, p.z) + kTopViewOffset, kSwingSeconds);
+    // The pit in the open part of the screen, above the panel.
+    const Level1* level = curLevel.get();
+    const glm::vec3 to = level ? FramingPosition(level->transform().position())
+                               : glm::vec3(p.x, cameraHeight, p.z) + kTopViewOffset;
+    engine::Tween::Move(t, to, kSwingSeconds);
     if (auto* follow = cam->GetComponent<CameraMove>()) follow->SetEnabled(false);
   }
   if (Player* p = player.get()) p->gameObject().SetActive(false);
@@ -239,11 +245,34 @@ void TopViewMode::SetPickerCollider(bool on) {
     if (auto* c = picker->GetComponent<engine::Collider>()) c->SetEnabled(on);
 }
 
+glm::vec3 TopViewMode::FramingPosition(glm::vec3 ground, float height) const {
+  if (height < 0.0f) height = cameraHeight;
+  const engine::Camera* cam = main.get();
+  const float fov = cam ? cam->fieldOfView : 60.0f;
+  const glm::quat turn = engine::QuatFromEuler(topViewAngle);
+  const glm::vec3 forward = turn * glm::vec3(0, 0, 1);
+  const glm::vec3 up = turn * glm::vec3(0, 1, 0);
+  const float lift = (2.0f * kFrameScreenY - 1.0f) * std::tan(glm::radians(fov * 0.5f));
+  const glm::vec3 ray = glm::normalize(forward + up * lift);
+  // A ray that never comes down (a level angle) frames nothing: stay above.
+  if (ray.y > -0.05f || height <= ground.y) return glm::vec3(ground.x, height, ground.z);
+  return ground - ray * ((height - ground.y) / -ray.y);
+}
+
 void TopViewMode::ClampCamera() {
   engine::Camera* cam = main.get();
   if (!cam) return;
   glm::vec3 p = cam->transform().position();
-  const glm::vec3 clamped(glm::clamp(p.x, kMinX, kMaxX), p.y, glm::clamp(p.z, kMinZ, kMaxZ));
+  // The bounds always reach the place that frames the current pit.
+  float minX = kMinX, maxX = kMaxX, minZ = kMinZ, maxZ = kMaxZ;
+  if (const Level1* level = curLevel.get()) {
+    const glm::vec3 f = FramingPosition(level->transform().position());
+    minX = std::min(minX, f.x);
+    maxX = std::max(maxX, f.x);
+    minZ = std::min(minZ, f.z);
+    maxZ = std::max(maxZ, f.z);
+  }
+  const glm::vec3 clamped(glm::clamp(p.x, minX, maxX), p.y, glm::clamp(p.z, minZ, maxZ));
   if (clamped != p) cam->transform().SetPosition(clamped);
 }
 
@@ -265,9 +294,9 @@ void TopViewMode::WorkerCameraFollow() {
   const bool pitOn = pit && pit->enabled();
   if (!InPit(*worker)) {
     if (pitOn) CameraSwitch();
-    const glm::vec3 w = worker->transform().position();
+    // The worker where the pit was framed, whatever way the view is turned.
     const float y = cam->transform().position().y;
-    cam->transform().SetPosition(glm::vec3(w.x, y, w.z) + kFollowOffset);
+    cam->transform().SetPosition(FramingPosition(worker->transform().position(), y));
   } else if (!pitOn) {
     CameraSwitch();
   }
@@ -302,12 +331,14 @@ void TopViewMode::BuyWorker() {
   if (level) {
     const int n = static_cast<int>(level->Workers().size());
     const int price = HirePrice(*level, n);
+    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
     if (gm.money >= price && SlaveHouseUnlocked()) {
       if (engine::GameObject* worker = SpawnWorker(*level, 1, WorkerHouseSpot(*level))) {
         Player* p = worker->GetComponent<Player>();
         if (engine::GameObject* fx = spwanEffect.get())
           engine::Instantiate(fx, &worker->transform());
         gm.money = SaturatingSub(gm.money, price);
+        SoundClips::Play(SoundClips::kHire);
         selectedWorker = p;
         isfollow = true;
         curSelectedWorkerIndex = n;
@@ -323,6 +354,7 @@ void TopViewMode::WorkerLevelUpButton() {
   GameManager& gm = GameManager::Instance();
   if (level && worker) {
     const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
     if (gm.money >= price && SlaveHouseUnlocked()) {
       worker->curAttribute.SetCurGrade(SaturatingAdd(worker->curAttribute.CurGrade(), 1));
       if (engine::GameObject* fx = levelUpEffect.get())
@@ -387,7 +419,10 @@ void TopViewMode::ButtonUpdate() {
   if (n < max) {
     SetInteractable(workerNumText, true);
     Show(addWorkerPriceText, true);
-    if (level) Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
+    if (level) {
+      Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
+      Feedback::TintPrice(addWorkerPriceText.get(), HirePrice(*level, n), hirePriceColor);
+    }
     Write(workerNumText, "Worker Num:\n" + count + "\nAdd a worker");
   } else {
     SetInteractable(workerNumText, false);
@@ -397,9 +432,11 @@ void TopViewMode::ButtonUpdate() {
   if (Player* worker = selectedWorker.get()) {
     SetInteractable(workerInfoText, true);
     Show(levelUpPriceText, true);
-    if (level)
-      Write(levelUpPriceText,
-            std::to_string(LevelUpPrice(*level, worker->curAttribute.CurGrade())));
+    if (level) {
+      const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+      Write(levelUpPriceText, std::to_string(price));
+      Feedback::TintPrice(levelUpPriceText.get(), price, levelUpPriceColor);
+    }
     Write(workerInfoText, WorkerInfo(*worker));
   } else {
     SetInteractable(workerInfoText, false);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 
 #include "platform/scene/scene.h"
@@ -88,6 +89,13 @@ class TopViewMode : public engine::Component {
   // The level's pit camera, or nullptr.
   engine::Camera* PitCamera() const;
   float CameraHeight() const { return cameraHeight; }
+  glm::vec3 TopViewAngle() const { return topViewAngle; }
+  // Where the top view puts the camera, at `height` (cameraHeight when
+  // negative), so that `ground` shows at the middle of the screen left above
+  // the panel (kFrameScreenY of the height): the pit on entry, the followed
+  // worker after that.
+  glm::vec3 FramingPosition(glm::vec3 ground, float height = -1.0f) const;
+  static constexpr float kFrameScreenY = 0.62f;
 
   // Called by SelectCollider when its trigger meets a worker.
   void SelectWorker(Player& worker);
@@ -96,6 +104,8 @@ class TopViewMode : public engine::Component {
   void OnUpdate() override;
 
  private:
+  std::optional<glm::vec4> hirePriceColor;
+  std::optional<glm::vec4> levelUpPriceColor;
   void Panel(bool on);
   void ShowEntry();
   void Pan();

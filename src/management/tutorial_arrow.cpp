@@ -1,6 +1,9 @@
 #include "management/tutorial_arrow.h"
 
 #include "characters/player.h"
+#include "core/game_manager.h"
+#include "economy/passageway.h"
+#include "economy/slave_house.h"
 #include "economy/structure.h"
 #include "economy/structure_group.h"
 #include "level/level1.h"
@@ -69,10 +72,34 @@ void TutorialArrow::OnUpdate() {
       return;
     }
     player.reset();
+  } else if (engine::GameObject* pay = PaymentTarget()) {
+    // Money enough to open the next level or the worker house: go there.
+    if (curStructure.get() != pay) {
+      curStructure = pay;
+      atPayment = true;
+      PosUpdate();
+    }
+    return;
   } else if (engine::GameObject* target = curStructure.get();
-             target && target->activeInHierarchy()) {
+             target && target->activeInHierarchy() && !atPayment) {
     return;
   }
+  atPayment = false;
   curStructure = StructureTarget();
   PosUpdate();
+}
+
+engine::GameObject* TutorialArrow::PaymentTarget() const {
+  Level1* level = curLevel.get();
+  if (!level) return nullptr;
+  const int money = GameManager::Instance().money;
+  if (engine::GameObject* obj = level->passageway.get(); obj && obj->activeInHierarchy())
+    if (auto* pass = obj->GetComponent<Passageway>();
+        pass && !pass->buyState && pass->price > 0 && money >= pass->price)
+      return obj;
+  if (engine::GameObject* obj = level->slaveHouse.get(); obj && obj->activeInHierarchy())
+    if (auto* house = obj->GetComponent<SlaveHouse>();
+        house && house->price > 0 && money >= house->price)
+      return obj;
+  return nullptr;
 }

@@ -37,4 +37,8 @@ class TutorialArrow : public engine::Component {
  private:
   // Child 0 of the current structure, or nullptr.
   engine::GameObject* StructureTarget() const;
+  // The closed passageway, or else the locked worker house, whose price the
+  // money would pay off now; nullptr when neither.
+  engine::GameObject* PaymentTarget() const;
+  bool atPayment = false;
 };

@@ -2,6 +2,7 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "core/sound_clips.h"
 #include "economy/structure_group.h"
 #include "level/level1.h"
 #include "platform/animation/animation.h"
@@ -106,6 +107,7 @@ void EvevatorEntrance::OnOverlapStay(engine::Collider& other) {
     if (engine::NavAgent* a = p->agent.get()) a->SetEnabled(false);
   engine::Handle<engine::GameObject> plane =
       Board(*p, worker, transform().position() + glm::vec3(0.0f, kEntranceLift, 0.0f));
+  if (!worker) SoundClips::Play(SoundClips::kElevator);
   engine::Handle<Player> rider = p;
   engine::Tween::MoveY(p->transform(), toY, ElevatorRideTime(n)).OnComplete([rider, plane, worker] {
     Player* r = rider.get();
@@ -144,6 +146,7 @@ void ElevatorExit::OnOverlapStay(engine::Collider& other) {
     if (engine::GameObject* s = p->shovel.get()) s->SetActive(false);
   engine::Handle<engine::GameObject> plane =
       Board(*p, worker, transform().position() + glm::vec3(0.0f, kExitLift, 0.0f));
+  if (!worker) SoundClips::Play(SoundClips::kElevator);
   engine::Handle<Player> rider = p;
   engine::Handle<Level1> lv = level;
   engine::Tween::MoveY(p->transform(), kUpHeight, seconds).OnComplete([rider, plane, worker, lv] {

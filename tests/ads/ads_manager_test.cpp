@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fixture.h"
+#include "platform/time/time.h"
 #include "support/test_world.h"
 
 namespace {
@@ -127,6 +128,28 @@ TEST_F(AdsManagerTest, ASecondManagerLeavesTheFirstInCharge) {
   EXPECT_FALSE(secondHandle) << "the duplicate removes itself";
   EXPECT_EQ(AdsManager::Instance.get(), ads);
   EXPECT_EQ(service().Count(AdRecord::Request), requests) << "the duplicate requests nothing";
+}
+
+// While a full-screen advertisement is up the game stands still, whatever
+// speed it ran at; afterwards it runs at that speed again.
+TEST_F(AdsManagerTest, TheGameStandsStillWhileAnInterstitialIsUp) {
+  for (float speed : {1.0f, 5.0f}) {
+    SCOPED_TRACE(speed);
+    RunSeconds(1.0f);
+    engine::Time::SetTimeScale(speed);
+    ads->ShowFullscreen();
+    ASSERT_TRUE(service().isFullscreenShowing());
+    world.Frame();
+    EXPECT_EQ(engine::Time::timeScale(), 0.0f);
+    const double gameTime = world->time().time;
+    RunSeconds(1.0f);
+    EXPECT_EQ(world->time().time, gameTime) << "no game time passes under the advertisement";
+    RunSeconds(service().interstitialCloseDelay);
+    ASSERT_FALSE(service().isFullscreenShowing());
+    world.Frame();
+    EXPECT_EQ(engine::Time::timeScale(), speed);
+  }
+  engine::Time::SetTimeScale(1.0f);
 }
 
 TEST_F(AdsManagerTest, AClosedInterstitialIsReplacedByAFreshOne) {

@@ -41,6 +41,7 @@ TEST(ScriptParse, RejectsBadLinesNamingFileAndLine) {
   for (Case c : {Case{"wait\n", "s.txt:1: usage: wait"}, Case{"wait -1\n", "s.txt:1:"},
                  Case{"dump\nstick 1 2\n", "s.txt:2: usage: stick"},
                  Case{"key 5\n", "s.txt:1: usage: key"}, Case{"key a\n", "s.txt:1:"},
+                 Case{"key escape\n", "s.txt:1: usage: key"},
                  Case{"tap 1 2 3\n", "s.txt:1: usage: tap"}, Case{"press\n", "s.txt:1: usage: press"},
                  Case{"wait nan\n", "s.txt:1:"}, Case{"\n\nfly\n", "s.txt:3: unknown command 'fly'"},
                  Case{"dump now\n", "s.txt:1: dump takes no arguments"}}) {
@@ -53,17 +54,19 @@ TEST(ScriptParse, RejectsBadLinesNamingFileAndLine) {
 TEST(ScriptRun, KeysAndWaitsTakeFrames) {
   testing_support::TestWorld w(0.1f);
   std::string err;
-  auto s = ParseScript("s.txt", "key 1\nwait 0.3\nkey 4\n", err);
+  auto s = ParseScript("s.txt", "key 1\nwait 0.3\nkey 4\nkey esc\n", err);
   ASSERT_TRUE(s);
   app::ScriptRunner r(*s, 0.1f);
-  std::vector<bool> key1, key4;
+  std::vector<bool> key1, key4, esc;
   while (r.Before(w.world())) {
     w.Frame();
     key1.push_back(engine::Input::GetKeyDown(engine::Key::Alpha1));
     key4.push_back(engine::Input::GetKeyDown(engine::Key::Alpha4));
+    esc.push_back(engine::Input::GetKeyDown(engine::Key::Escape));
   }
-  EXPECT_EQ(key1, (std::vector<bool>{true, false, false, false, false}));
-  EXPECT_EQ(key4, (std::vector<bool>{false, false, false, false, true}));
+  EXPECT_EQ(key1, (std::vector<bool>{true, false, false, false, false, false}));
+  EXPECT_EQ(key4, (std::vector<bool>{false, false, false, false, true, false}));
+  EXPECT_EQ(esc, (std::vector<bool>{false, false, false, false, false, true}));
   EXPECT_FALSE(r.failed());
 }
 

@@ -33,14 +33,16 @@ void ExpectNear(glm::vec3 a, glm::vec3 b, float tol = 1e-4f) {
   EXPECT_NEAR(a.z, b.z, tol);
 }
 
-TEST(CameraMove, StartsOnThePlayerAndEasesOutToItsPlacedOffset) {
+TEST(CameraMove, StartsAtItsFollowPointAndEasesAfterThePlayer) {
   Follow f;
+  f.player->transform().SetPosition({1, 0, 2});
   const glm::quat rot = f.cam->transform().rotation();
   f.s.Frame();
   EXPECT_EQ(f.move->StartVector(), glm::vec3(0, 10, -8));
-  // The first frame starts at the player and takes the first easing step.
+  // The placed position is the offset from the player, taken up at once.
+  ExpectNear(f.At(), glm::vec3(1, 10, -6));
+  f.player->transform().SetPosition({0, 0, 0});
   const float t = 5.0f / 60.0f;
-  ExpectNear(f.At(), glm::vec3(0, 10, -8) * t);
   glm::vec3 before = f.At();
   f.s.Frame();
   ExpectNear(f.At(), before + (glm::vec3(0, 10, -8) - before) * t);
@@ -51,6 +53,29 @@ TEST(CameraMove, StartsOnThePlayerAndEasesOutToItsPlacedOffset) {
   f.s.tw().Run(5.0f);
   ExpectNear(f.At(), {3, 9, -4}, 1e-3f);
   EXPECT_EQ(f.cam->transform().rotation(), rot);
+}
+
+// Leaning toward the nearest pit: half the way there, at most maxLean units,
+// and none without a level.
+TEST(CameraMove, TheFollowPointLeansTowardTheNearestPit) {
+  Follow f;
+  f.move->pitLean = 0.5f;
+  f.move->maxLean = 2.0f;
+  const glm::vec3 offset(0, 10, -8);
+  f.s.Frame();
+  ExpectNear(f.move->FollowPoint(*f.player), offset);  // no level manager yet
+  Level1* near = f.s.MakeLevel(1);
+  Level1* far = f.s.MakeLevel(2);
+  far->transform().SetPosition({30, 0, 0});
+  f.s.world().CreateObject("Levels")->AddComponent<LevelManager>()->levels = {near, far};
+  struct Case {
+    glm::vec3 player, lean;
+  };
+  for (const Case& c : {Case{{0, 0, -3}, {0, 0, 1.5f}}, Case{{2, 0, 0}, {-1, 0, 0}},
+                        Case{{0, 0, 10}, {0, 0, -2}}, Case{{26, 0, 0}, {2, 0, 0}}}) {
+    f.player->transform().SetPosition(c.player);
+    ExpectNear(f.move->FollowPoint(*f.player), c.player + offset + c.lean);
+  }
 }
 
 TEST(CameraMove, LongFramesJumpOntoTheTarget) {

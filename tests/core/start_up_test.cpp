@@ -10,6 +10,7 @@
 #include "core/game_init.h"
 #include "core/ui_in_it.h"
 #include "platform/debug/state_dump.h"
+#include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "support/test_world.h"
 
@@ -51,11 +52,42 @@ TEST_F(StartUpTest, CreationHandsOverTheRootsReadsTheSavesAndSetsTheVolumes) {
   EXPECT_EQ(SoundMgr::Instance().bkg.get(), music);
   ASSERT_NE(SoundMgr::Instance().effect.get(), nullptr);
   EXPECT_EQ(&SoundMgr::Instance().effect->gameObject(), uiRoot);
-  EXPECT_FLOAT_EQ(SoundMgr::Instance().MusicVolume(), 0.2f) << "start-up overrides the switches";
-  EXPECT_FLOAT_EQ(SoundMgr::Instance().EffectVolume(), 0.2f);
   ASSERT_EQ(GameCfgMgr::Instance().cfgs.size(), 1u);
   EXPECT_EQ(GameCfgMgr::Instance().cfgs[0].money, 42);
   EXPECT_EQ(engine::Time::targetFrameRate(), 60);
+}
+
+// Start-up plays a switch that is on at 0.2 and silences one that is off; a
+// first run (no volume file) starts with both on and writes the file.
+TEST_F(StartUpTest, StartUpVolumesFollowTheSwitches) {
+  struct Case {
+    const char* file;  // nullptr: no volume file
+    float music, effect;
+    const char* fileAfter;
+  };
+  const Case cases[] = {
+      {R"({"MusicOn":1,"EffectOn":1})", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
+      {R"({"MusicOn":0,"EffectOn":1})", 0.0f, 0.2f, R"({"MusicOn":0,"EffectOn":1})"},
+      {R"({"MusicOn":1,"EffectOn":0})", 0.2f, 0.0f, R"({"MusicOn":1,"EffectOn":0})"},
+      {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file ? c.file : "no file");
+    std::filesystem::remove(VolumePath());
+    if (c.file) core_testing::WriteText(VolumePath(), c.file);
+    GameCfgMgr::ResetForTests();
+    SoundMgr::ResetForTests();
+    UiManager::ResetForTests();
+    testing_support::TestWorld fresh;
+    GameObject* ui = fresh->CreateObject("UICanvas");
+    ui->AddComponent<engine::AudioSource>()->loop = true;
+    fresh->CreateObject("Level");
+    fresh->CreateObject("GameStart")->AddComponent<UiInIt>();
+    EXPECT_FLOAT_EQ(SoundMgr::Instance().MusicVolume(), c.music);
+    EXPECT_FLOAT_EQ(SoundMgr::Instance().EffectVolume(), c.effect);
+    EXPECT_EQ(engine::Files::ReadAllText(VolumePath()).value_or(""), c.fileAfter);
+  }
+  world->MakeCurrent();
 }
 
 TEST_F(StartUpTest, SoundSetFollowsTheSavedSwitches) {
@@ -115,7 +147,20 @@ TEST_F(StartUpTest, PlayMusicWithoutAClipLeavesTheMusicPlaying) {
   EXPECT_TRUE(SoundMgr::Instance().IsPlayMusic());
 }
 
+TEST_F(StartUpTest, DevelopmentKeysActOnlyWhenSwitchedOn) {
+  BuildScene();
+  world.Frame();
+  ASSERT_FALSE(UiInIt::devKeys);
+  for (Key k : {Key::Alpha2, Key::Alpha3, Key::Alpha4}) Press(k);
+  EXPECT_EQ(GameManager::Instance().money, 0);
+  EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
 TEST_F(StartUpTest, DevelopmentKeysChangeTimeScaleAndMoney) {
+  UiInIt::devKeys = true;
+  struct Off {
+    ~Off() { UiInIt::devKeys = false; }
+  } off;
   BuildScene();
   world.Frame();
   struct Step {

@@ -10,8 +10,8 @@ cmp -s "$work/a.err" "$work/b.err" || fail "stderr differs between runs"
 
 # The same with a script that dumps state along the way.
 printf 'wait 2\ndump\nstick 1 0 1\ndump\nkey 3\nwait 1\ndump\n' >"$work/s.txt"
-"$quarry" --headless --seed 7 --script "$work/s.txt" --data-dir "$work/d3" >"$work/c.out" 2>/dev/null || fail "script run exited $?"
-"$quarry" --headless --seed 7 --script "$work/s.txt" --data-dir "$work/d4" >"$work/d.out" 2>/dev/null || fail "script rerun exited $?"
+"$quarry" --headless --dev-keys --seed 7 --script "$work/s.txt" --data-dir "$work/d3" >"$work/c.out" 2>/dev/null || fail "script run exited $?"
+"$quarry" --headless --dev-keys --seed 7 --script "$work/s.txt" --data-dir "$work/d4" >"$work/d.out" 2>/dev/null || fail "script rerun exited $?"
 cmp -s "$work/c.out" "$work/d.out" || fail "scripted runs differ"
 [ "$(wc -l <"$work/c.out")" -eq 3 ] || fail "expected three dump lines, got: $(cat "$work/c.out")"
 # The script starts when the loading screen hands over, unless told otherwise.

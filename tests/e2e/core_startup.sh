@@ -11,7 +11,7 @@ run() {  # run NAME DATA-DIR SCRIPT-LINES... (EXTRA holds extra flags)
 }
 
 # The game scene is up after a moment; each key acts in the frame it goes down.
-run keys "$work/keys" "wait 1" "key 2" "key 2" "dump" "key 3" "dump" "key 3" "key 4" "dump"
+EXTRA="--dev-keys" run keys "$work/keys" "wait 1" "key 2" "key 2" "dump" "key 3" "dump" "key 3" "key 4" "dump"
 [ "$(wc -l <"$work/keys.out")" -eq 3 ] || fail "expected three dump lines: $(cat "$work/keys.out")"
 sed -n 1p "$work/keys.out" | grep -q '"money":19998' || fail "two presses of key 2: $(sed -n 1p "$work/keys.out")"
 sed -n 2p "$work/keys.out" | grep -q '"timeScale":5.0' || fail "key 3: $(sed -n 2p "$work/keys.out")"
@@ -28,7 +28,7 @@ grep -q '^Saved$' "$work/early.err" && fail "Saved before 10 seconds"
 EXTRA="--scene 1" run cycle "$work/cycle" "wait 10.1"
 [ "$(grep -c '^Saved$' "$work/cycle.err")" -eq 1 ] || fail "expected one Saved line: $(cat "$work/cycle.err")"
 # Through the boot scene, and five times as often at time scale 5.
-run fast "$work/fast" "wait 1" "key 3" "wait 10.1"
+EXTRA="--dev-keys" run fast "$work/fast" "wait 1" "key 3" "wait 10.1"
 [ "$(grep -c '^Saved$' "$work/fast.err")" -eq 5 ] || fail "expected five Saved lines at scale 5: $(cat "$work/fast.err")"
 
 # Key 1 rewrites the save at once, with the first game replaced by an empty one.
@@ -37,14 +37,14 @@ first='{"name":"Mine","saveTime":"09:00:00","money":4321,"curLevel":0,"playerPos
 empty='{"name":null,"saveTime":null,"money":0,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{}}'
 mkdir -p "$work/clear"
 printf '[%s,%s]' "$first" "$second" >"$work/clear/GameCfgMgr.txt"
-run clear "$work/clear" "wait 1" "key 1"
+EXTRA="--dev-keys" run clear "$work/clear" "wait 1" "key 1"
 [ "$(cat "$work/clear/GameCfgMgr.txt")" = "[$empty,$second]" ] \
   || fail "after key 1: $(cat "$work/clear/GameCfgMgr.txt")"
 
 # A save that does not parse is kept aside, not overwritten by the next save.
 mkdir -p "$work/bad"
 printf '[{"money":123,"levelsDate":{' >"$work/bad/GameCfgMgr.txt"
-run bad "$work/bad" "wait 1" "key 1"
+EXTRA="--dev-keys" run bad "$work/bad" "wait 1" "key 1"
 [ "$(cat "$work/bad/GameCfgMgr.txt.unreadable")" = '[{"money":123,"levelsDate":{' ] \
   || fail "the unreadable save was not kept aside"
 [ "$(cat "$work/bad/GameCfgMgr.txt")" = "[]" ] || fail "key 1 with no saved game: $(cat "$work/bad/GameCfgMgr.txt")"

@@ -24,7 +24,7 @@ press UICanvas/UISlaveHouse(Clone)/Window/Close
 wait 0.2
 dump
 EOF
-"$quarry" --headless --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
+"$quarry" --headless --dev-keys --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
   || fail "run exited $?: $(tail -3 "$work/err")"
 
 python3 - "$work/out" <<'EOF' || exit 1

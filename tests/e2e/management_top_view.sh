@@ -34,7 +34,7 @@ press $panel/Exit
 wait 1
 dump
 EOF
-"$quarry" --headless --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
+"$quarry" --headless --dev-keys --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
   || fail "run exited $?: $(tail -3 "$work/err")"
 
 python3 - "$work/out" <<'PY' || exit 1

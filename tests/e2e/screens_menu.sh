@@ -30,7 +30,7 @@ press UICanvas/UIMenu(Clone)/Window/Resume
 wait 0.2
 dump
 SCRIPT
-"$quarry" --headless --seed 2 --script-from-first-frame --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
+"$quarry" --headless --dev-keys --seed 2 --script-from-first-frame --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
   || fail "run exited $?: $(tail -3 "$work/err")"
 [ -s "$work/data/GameCfgMgr.txt" ] || fail "the menu's save wrote no save file"
 

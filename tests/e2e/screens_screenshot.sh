@@ -42,7 +42,7 @@ checks = [
 menu = read_png(sys.argv[2])
 checks += [
     ("menu window frame", menu(0.5 - 440 / 1080, 0.5), (140, 87, 41)),
-    ("menu window inside", menu(0.5, 0.5 - 300 / 1920), (252, 237, 204)),
+    ("menu window inside", menu(0.5 - 380 / 1080, 0.5), (252, 237, 204)),
 ]
 for name, px, rgb in checks:
     if not near(px, rgb):

@@ -22,11 +22,12 @@ rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
   for _ in $(seq 50); do echo "wait 1"; echo "dump"; done
 } > "$work/script.txt"
 
-out=$("$quarry" --headless --seed 3 --data-dir "$work/data" --script "$work/script.txt")
-python3 - "$out" <<'PY'
+"$quarry" --headless --dev-keys --seed 3 --data-dir "$work/data" --script "$work/script.txt" >"$work/out"
+# Read from a file: fifty dumps are more than one argument may hold.
+python3 - "$work/out" <<'PY'
 import sys
 import dump
-dumps = dump.parse(sys.argv[1])
+dumps = dump.read(sys.argv[1])
 assert len(dumps) == 50, f"expected 50 dumps, got {len(dumps)}"
 riding, delivered = 0, []
 for d in dumps:

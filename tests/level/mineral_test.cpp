@@ -6,6 +6,7 @@
 #include "level/level_fixture.h"
 #include "platform/particles/particles.h"
 #include "platform/render/render.h"
+#include "support/heard_sounds.h"
 
 namespace {
 
@@ -100,6 +101,21 @@ TEST(Mineral, TwoCharactersInOneStepMakeOneBurstAndOneRelease) {
   EXPECT_EQ(pit.Bursts(), 1);
   // The release impulse of (0, 4, 0) on a unit mass.
   EXPECT_NEAR(item->GetComponent<engine::Rigidbody>()->velocity().y, 4.0f, 0.5f);
+}
+
+// The player hears each of its digs once; workers dig unheard.
+TEST(Mineral, APlayerDigIsHeardOnceAndAWorkerDigNotAtAll) {
+  Pit pit;
+  testing_support::HeardSounds sound(pit.s.world());
+  auto player = pit.s.MakeCharacter("Player", {-0.5f, 0, -0.5f});
+  auto worker = pit.s.MakeCharacter("Worker", {0.5f, 0, -0.5f});
+  worker.player->isAI = true;
+  for (int step = 0; step < 3; ++step) pit.MineralOf(0)->OnOverlapStay(*player.mover);
+  EXPECT_EQ(sound.Heard(), (std::map<std::string, int>{{"Dig", 1}}));
+  sound.Clear();
+  pit.MineralOf(1)->OnOverlapStay(*worker.mover);
+  EXPECT_TRUE(pit.MineralOf(1)->isDigged);
+  EXPECT_TRUE(sound.Heard().empty());
 }
 
 TEST(Mineral, DiggingThroughAFragmentShowsNoBurst) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "management_fixture.h"
 #include "platform/input/input.h"
+#include "platform/screen/screen.h"
 #include "platform/tween/tween.h"
 
 namespace management_test {
@@ -157,6 +160,7 @@ TEST(TopViewMode, FollowingUsesThePitCameraOnlyWhileTheWorkerIsDown) {
   w->SetEnabled(false);  // hold its state and place
   w->transform().SetPosition({10, 1, 10});
   const float y = s.MainCam().position().y;
+  s.MainCam().SetEulerAngles(s.view->TopViewAngle());
 
   struct Case {
     EBehaviourState state;
@@ -173,11 +177,17 @@ TEST(TopViewMode, FollowingUsesThePitCameraOnlyWhileTheWorkerIsDown) {
     s.view->WorkerCameraFollow();
     EXPECT_EQ(s.pitCamera->enabled(), c.pit);
     EXPECT_EQ(engine::Camera::main(), c.pit ? s.pitCamera : s.camera);
-    const glm::vec3 expected = c.pit ? glm::vec3(0, y, 0) : glm::vec3(1, y, 2);
     const glm::vec3 p = s.MainCam().position();
-    EXPECT_NEAR(p.x, expected.x, 1e-4f);
-    EXPECT_NEAR(p.y, expected.y, 1e-4f);
-    EXPECT_NEAR(p.z, expected.z, 1e-4f);
+    EXPECT_NEAR(p.y, y, 1e-4f);
+    if (c.pit) {
+      EXPECT_NEAR(p.x, 0.0f, 1e-4f);  // the pit camera shows it; the main one stays
+      EXPECT_NEAR(p.z, 0.0f, 1e-4f);
+    } else {
+      // The worker shows across the middle, in the open screen above the panel.
+      const glm::vec3 at = s.camera->WorldToScreenPoint(w->transform().position());
+      EXPECT_NEAR(at.x / float(engine::Screen::width()), 0.5f, 1e-3f);
+      EXPECT_NEAR(at.y / float(engine::Screen::height()), TopViewMode::kFrameScreenY, 1e-3f);
+    }
   }
 }
 
@@ -247,9 +257,11 @@ TEST(TopViewMode, EnteringAndLeavingSwapThePlayerAndThePanel) {
   EXPECT_FALSE(s.view->transform().GetChild(2)->gameObject().activeSelf());
   s.Run(0.7f);
   const glm::vec3 p = s.MainCam().position();
-  EXPECT_NEAR(p.x, 5.0f - 9.0f, 1e-3f);
   EXPECT_NEAR(p.y, 13.0f, 1e-3f);
-  EXPECT_NEAR(p.z, 5.0f - 5.6f + 3.0f, 1e-3f);
+  // The pit shows across the middle, in the open screen above the panel.
+  const glm::vec3 pit = s.camera->WorldToScreenPoint(s.level->transform().position());
+  EXPECT_NEAR(pit.x / float(engine::Screen::width()), 0.5f, 1e-3f);
+  EXPECT_NEAR(pit.y / float(engine::Screen::height()), TopViewMode::kFrameScreenY, 1e-3f);
   const glm::vec3 f = s.MainCam().forward();
   EXPECT_NEAR(f.x, 0.5f, 1e-3f);  // pitched 45 down, turned 45 toward +x
   EXPECT_NEAR(f.y, -0.7071f, 1e-3f);
@@ -275,6 +287,9 @@ TEST(TopViewMode, EnteringAndLeavingSwapThePlayerAndThePanel) {
 TEST(TopViewMode, DraggingPansAtTheViewHeightInsideTheBounds) {
   ManagementScene s;
   s.Enter();
+  // The bounds reach back to where the view framed the pit on entry.
+  const float minZ = std::min(-5.0f, s.view->FramingPosition(s.level->transform().position()).z);
+  ASSERT_LT(minZ, -5.0f);
   engine::Input::FeedPointerDown({500, 900});
   s.Frame();
   // Drag a long way to the left: the camera moves to its own right (toward
@@ -289,12 +304,12 @@ TEST(TopViewMode, DraggingPansAtTheViewHeightInsideTheBounds) {
     ASSERT_NEAR(p.y, 13.0f, 1e-3f);
     ASSERT_GE(p.x, -15.0f);
     ASSERT_LE(p.x, 35.0f);
-    ASSERT_GE(p.z, -5.0f);
+    ASSERT_GE(p.z, minZ);
     ASSERT_LE(p.z, 35.0f);
   }
   const glm::vec3 p = s.MainCam().position();
   EXPECT_FLOAT_EQ(p.x, 35.0f);
-  EXPECT_FLOAT_EQ(p.z, -5.0f);
+  EXPECT_FLOAT_EQ(p.z, minZ);
   engine::Input::FeedPointerUp(at);
   s.Frame();
 }

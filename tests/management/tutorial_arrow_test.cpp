@@ -51,6 +51,27 @@ TEST(TutorialArrow, WithoutAPlayerItFollowsTheGroupFromStructureToStructure) {
   ExpectAt(*s.arrow, PositionOf("Mine1/Structures/Second/Area", s.world()));
 }
 
+// Once the money would pay off the locked worker house the arrow shows the
+// way there, and back to the structure when that is no longer so.
+TEST(TutorialArrow, PointsAtTheWorkerHouseWhileTheMoneyWouldPayItOff) {
+  ManagementScene s(/*withArrowPlayer=*/false);
+  const glm::vec3 area = PositionOf("Mine1/Structures/First/Area", s.world());
+  const glm::vec3 house = s.house->transform().position();
+  s.house->price = 300;
+  struct Step {
+    int money, price;
+    bool atHouse;
+  };
+  for (const Step& st : {Step{299, 300, false}, Step{300, 300, true}, Step{5000, 300, true},
+                         Step{0, 300, false}, Step{400, 300, true}, Step{400, 0, false}}) {
+    ManagementScene::Money() = st.money;
+    s.house->price = st.price;
+    s.Frame();
+    SCOPED_TRACE(st.money);
+    ExpectAt(*s.arrow, st.atHouse ? house : area);
+  }
+}
+
 TEST(TutorialArrow, OneBobTakesFourAndAHalfSeconds) {
   ManagementScene s;
   engine::Transform* model = s.arrow->transform().GetChild(0);

@@ -7,6 +7,7 @@
 
 #include "core/game_manager.h"
 #include "items/ui_display.h"
+#include "platform/ads/ads.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
 #include "screens/screens_fixture.h"
@@ -143,9 +144,10 @@ TEST(ScreenTemplatesTest, ButtonsAreBoundToExistingOperations) {
     const char* component;
     int buttons;
   };
-  for (Case c : {Case{"UIMenu", "UIMenu", 4}, Case{"UIGameStart", "UIGameStart", 1},
-                 Case{"UIGameOver", "UIGameOver", 2}, Case{"UIWinPanel", "UIWinPanel", 2},
-                 Case{"UITureDown", "UITureDown", 1}, Case{"UIHud", "", 2}}) {
+  for (Case c : {Case{"UIMenu", "UIMenu", 5}, Case{"UISettings", "UISettings", 3},
+                 Case{"UIGameStart", "UIGameStart", 1}, Case{"UIGameOver", "UIGameOver", 2},
+                 Case{"UIWinPanel", "UIWinPanel", 2}, Case{"UITureDown", "UITureDown", 1},
+                 Case{"UIHud", "", 2}}) {
     SCOPED_TRACE(c.screen);
     engine::GameObject* tmpl =
         engine::Resources::LoadTemplate(std::string("Prefabs/Uis/") + c.screen);
@@ -175,6 +177,39 @@ TEST(ScreenTemplatesTest, ButtonsAreBoundToExistingOperations) {
   ASSERT_NE(engine::Resources::LoadTemplate("Prefabs/Uis/UIMenu"), nullptr)
       << "the pause button opens this screen";
   ASSERT_NE(engine::Resources::LoadTemplate(UIWinPanel::kPassEffectPath), nullptr);
+}
+
+// A tap on the interstitial's Close button must not land on a button of the
+// HUD underneath (it used to open the pause menu).
+TEST(ScreenTemplatesTest, TheInterstitialCloseButtonKeepsClearOfTheHudButtons) {
+  testing_support::TestWorld world{0.1f};
+  engine::AdService& service = engine::AdService::Instance();
+  service.autoClose = false;
+  engine::GameObject* hud =
+      world->Instantiate(engine::Resources::LoadTemplate("Prefabs/Uis/UIHud"));
+  ASSERT_NE(hud, nullptr);
+  engine::InterstitialAd ad("unit");
+  ad.LoadAd(engine::AdRequest::Builder().Build());
+  world.Run(service.loadDelay + 0.2f);
+  ad.Show();
+  world.Run(service.interstitialCloseDelay + 0.2f);
+  engine::GameObject* close = world->FindPath("AdsOverlay/Fullscreen/Close");
+  ASSERT_NE(close, nullptr);
+  ASSERT_TRUE(close->activeInHierarchy());
+  world->System<engine::UiSystem>().Layout();
+  const engine::Rect c = close->GetComponent<engine::RectTransform>()->screenRect();
+  int buttons = 0;
+  for (engine::Button* b : hud->GetComponentsInChildren<engine::Button>(true)) {
+    ++buttons;
+    const engine::Rect r = b->GetComponent<engine::RectTransform>()->screenRect();
+    const bool apart = r.max().x < c.min().x || c.max().x < r.min().x || r.max().y < c.min().y ||
+                       c.max().y < r.min().y;
+    EXPECT_TRUE(apart) << b->gameObject().name << " lies under the Close button";
+  }
+  EXPECT_GE(buttons, 2);
+  close->GetComponent<engine::Button>()->Click();
+  world.Frame();
+  service.autoClose.reset();
 }
 
 TEST(ScreenTemplatesTest, TheFirstSceneIsTheLoadingScreen) {

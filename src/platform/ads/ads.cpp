@@ -120,7 +120,9 @@ void BuildOverlay(World& w) {
                                    {900, 120}, {0, -300});
   AddText(countdown, "", 48.0f, {0.75f, 0.8f, 0.85f, 1.0f});
   o.countdown = countdown;
-  GameObject* close = MakeRect(w, "Close", cover, {1, 1}, {1, 1}, {1, 1}, {220, 110}, {-40, -60});
+  // Top left: the game keeps its pause button in the top right corner, and a
+  // tap on Close must never land there.
+  GameObject* close = MakeRect(w, "Close", cover, {0, 1}, {0, 1}, {0, 1}, {220, 110}, {40, -60});
   auto* closeImage = close->AddComponent<Image>();
   closeImage->color = {0.85f, 0.85f, 0.88f, 1.0f};
   auto* button = close->AddComponent<Button>();

@@ -28,6 +28,7 @@ struct ClipAccess {
 namespace {
 
 struct Device {
+  std::map<std::string, int> audibleStarts;
   bool open = false;
   bool triedAndFailed = false;
   bool appPaused = false;
@@ -57,6 +58,17 @@ std::vector<uint8_t> WavImage(const AudioClip& c) {
   put32(40, uint32_t(c.samples.size() * 2));
   std::memcpy(&out[44], c.samples.data(), c.samples.size() * 2);
   return out;
+}
+
+bool Audible(const AudioSource& s, float volumeScale) {
+  return !s.mute && s.volume * volumeScale > 0.0f;
+}
+
+void CountStart(const AudioSource& s, const AudioClip& clip, float volumeScale) {
+  if (Audible(s, volumeScale)) {
+    int& n = Dev().audibleStarts[clip.name];
+    if (n < INT32_MAX) ++n;
+  }
 }
 
 Mix_Chunk* ChunkOf(AudioClip& c) {
@@ -159,6 +171,18 @@ class AudioSystem : public FrameSystem {
       }
     }
   }
+  std::vector<std::string> AudibleNow() const {
+    std::vector<std::string> out;
+    for (const AudioSource* s : active_) {
+      if (s->paused_) continue;
+      if (s->mainActive_ && s->main_.clip && Audible(*s, s->main_.volumeScale))
+        out.push_back(s->main_.clip->name);
+      for (const auto& v : s->oneShots_)
+        if (v.clip && Audible(*s, v.volumeScale)) out.push_back(v.clip->name);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
   void Add(AudioSource* s) {
     if (std::find(active_.begin(), active_.end(), s) == active_.end()) active_.push_back(s);
   }
@@ -239,6 +263,7 @@ void AudioSource::Play() {
   if (!clip) return;
   main_ = Voice{clip, 0.0f, 1.0f, loop, -1};
   mainActive_ = true;
+  CountStart(*this, *clip, 1.0f);
   AudioSystem::Start(*this, main_);
   gameObject().world().System<AudioSystem>().Add(this);
 }
@@ -246,6 +271,7 @@ void AudioSource::Play() {
 void AudioSource::PlayOneShot(const std::shared_ptr<AudioClip>& oneShot, float volumeScale) {
   if (!oneShot) return;
   oneShots_.push_back(Voice{oneShot, 0.0f, std::max(volumeScale, 0.0f), false, -1});
+  CountStart(*this, *oneShot, oneShots_.back().volumeScale);
   AudioSystem::Start(*this, oneShots_.back());
   gameObject().world().System<AudioSystem>().Add(this);
 }
@@ -356,6 +382,20 @@ void SetApplicationPaused(bool paused) {
   }
   if (!World::HasCurrent()) return;
   if (auto* sys = World::Current().FindSystem<AudioSystem>()) sys->ResumeAudible();
+}
+
+const std::map<std::string, int>& AudibleStarts() {
+  return Dev().audibleStarts;
+}
+
+void ResetAudibleStarts() {
+  Dev().audibleStarts.clear();
+}
+
+std::vector<std::string> AudibleNow() {
+  if (!World::HasCurrent()) return {};
+  auto* sys = World::Current().FindSystem<AudioSystem>();
+  return sys ? sys->AudibleNow() : std::vector<std::string>{};
 }
 
 }  // namespace Audio

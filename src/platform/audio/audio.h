@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,6 +106,15 @@ bool OpenDevice();
 void CloseDevice();
 // Every source pauses while the application is paused.
 void SetApplicationPaused(bool paused);
+
+// What a listener would hear, kept with or without a device so headless runs
+// can check it. A start counts when its source is unmuted with a volume above
+// zero at that moment (the one-shot's scale included).
+const std::map<std::string, int>& AudibleStarts();
+void ResetAudibleStarts();
+// Names of the clips playing now on unmuted sources with a volume above zero,
+// sorted, one entry per voice.
+std::vector<std::string> AudibleNow();
 }  // namespace Audio
 
 }  // namespace engine

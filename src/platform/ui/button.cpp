@@ -52,7 +52,21 @@ bool ClickEvent::Invoke() {
   return ok;
 }
 
+namespace {
+Button::ClickObserver& Observer() {
+  static Button::ClickObserver observer;
+  return observer;
+}
+}  // namespace
+
+void Button::SetClickObserver(ClickObserver observer) {
+  Observer() = std::move(observer);
+}
+
 void Button::Click() {
+  if (!isActiveAndEnabled()) return;
+  // Copied: the observer may replace itself.
+  if (ClickObserver observer = Observer()) observer(*this, interactable);
   if (!IsInteractable()) return;
   onClick.Invoke();
 }

@@ -434,6 +434,11 @@ class Button : public Component,
   }
   // Runs onClick if the button is interactable, enabled and active.
   void Click();
+  // Told of every click on an active button, before its onClick runs;
+  // `accepted` is false when the button is not interactable (the game's
+  // click and refusal sounds). One observer; an empty one removes it.
+  using ClickObserver = std::function<void(Button& button, bool accepted)>;
+  static void SetClickObserver(ClickObserver observer);
   bool IsInteractable() const { return interactable && isActiveAndEnabled(); }
   bool isPressed() const { return pressed_; }
   // The colour multiplier for targetGraphic now.

@@ -70,7 +70,9 @@ TEST(AudioClipTest, LoadsByPathFromTheAssetRoot) {
 }
 
 TEST(AudioClipTest, PlaceholderSoundsLoad) {
-  for (const char* name : {"Audio/Coin", "Audio/Dig", "Audio/Click", "Audio/Pop", "Audio/Music"}) {
+  for (const char* name : {"Audio/Music", "Audio/Dig", "Audio/PickUp", "Audio/Coin",
+                           "Audio/Delivery", "Audio/Payment", "Audio/Hire", "Audio/Click",
+                           "Audio/Elevator", "Audio/Finish", "Audio/Refuse", "Audio/Full"}) {
     auto clip = Resources::Load<AudioClip>(name);
     ASSERT_NE(clip, nullptr) << name;
     EXPECT_GT(clip->length(), 0.02f) << name;
@@ -175,6 +177,41 @@ TEST_F(SourceTest, PlayOnAwakeAndDisableAndDestroy) {
   w->Destroy(&src->gameObject());
   w.Frames(3);  // the system must not touch the destroyed source
   EXPECT_TRUE(music->isPlaying());
+}
+
+// What is reported as heard follows the volume and the mute switch at the
+// moment a clip starts, and what plays now follows them as they change.
+TEST_F(SourceTest, ReportsOnlyWhatCanBeHeard) {
+  Audio::ResetAudibleStarts();
+  src->clip->name = "Hum";
+  src->loop = true;
+  auto blip = AudioClip::Silence(0.15f, 1000);
+  blip->name = "Blip";
+  struct Case {
+    float volume;
+    bool mute;
+    float scale;
+    bool heard;
+  };
+  for (const Case& c : {Case{0.2f, false, 1.0f, true}, Case{0.0f, false, 1.0f, false},
+                        Case{0.2f, true, 1.0f, false}, Case{0.2f, false, 0.0f, false}}) {
+    Audio::ResetAudibleStarts();
+    src->SetVolume(c.volume);
+    src->mute = c.mute;
+    src->PlayOneShot(blip, c.scale);
+    EXPECT_EQ(Audio::AudibleStarts().count("Blip"), c.heard ? 1u : 0u) << c.volume << c.mute;
+    src->Stop();
+  }
+  // Music started silent becomes audible when its volume comes up.
+  src->mute = false;
+  src->SetVolume(0);
+  src->Play();
+  EXPECT_TRUE(Audio::AudibleNow().empty());
+  src->SetVolume(0.2f);
+  EXPECT_EQ(Audio::AudibleNow(), std::vector<std::string>{"Hum"});
+  src->Pause();
+  EXPECT_TRUE(Audio::AudibleNow().empty());
+  Audio::ResetAudibleStarts();
 }
 
 }  // namespace

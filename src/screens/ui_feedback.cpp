@@ -1,0 +1,142 @@
+#include "screens/ui_feedback.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "characters/player.h"
+#include "core/feedback.h"
+#include "core/game_manager.h"
+#include "core/sound_clips.h"
+#include "economy/structure_group.h"
+#include "level/level1.h"
+#include "platform/time/time.h"
+
+QUARRY_COMPONENT(UIFeedback);
+
+namespace {
+
+const glm::vec4 kGainColor{1.0f, 0.86f, 0.3f, 1.0f};
+const glm::vec4 kLossColor{1.0f, 0.45f, 0.4f, 1.0f};
+const glm::vec4 kFullColor{1.0f, 0.62f, 0.2f, 1.0f};
+constexpr float kToastRise = 40.0f;  // UI units over its life
+
+engine::Handle<UIFeedback>& Current() {
+  static engine::Handle<UIFeedback> current;
+  return current;
+}
+
+int DeliveredInLevels() {
+  int total = 0;
+  if (LevelManager* manager = LevelManager::instance.get())
+    for (const auto& l : manager->levels)
+      if (Level1* level = l.get())
+        if (StructureGroup* group = level->structureGroup.get()) total += group->totalDeliveredNum;
+  return total;
+}
+
+}  // namespace
+
+void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
+  t.Field("moneyGain", &UIFeedback::moneyGain)
+      .Field("hint", &UIFeedback::hint)
+      .Field("toast", &UIFeedback::toast);
+}
+
+std::string UIFeedback::HintFor(int load, int capacity, int delivered) {
+  if (capacity > 0 && load >= capacity) return "Backpack full! Take it to the green pad";
+  if (delivered > 0) return "";
+  if (load <= 0) return "Walk into blocks to dig them";
+  return "Ride the elevator up and stand on the green pad";
+}
+
+void UIFeedback::OnStart() {
+  Current() = this;
+  Feedback::RefusalNote() = [] {
+    if (UIFeedback* f = Current().get()) f->ShowToast("NOT ENOUGH MONEY", Feedback::kTooDear);
+  };
+  lastMoney = GameManager::Instance().money;
+  if (engine::Text* t = moneyGain.get()) t->SetText("");
+  if (engine::Text* t = toast.get()) {
+    t->SetText("");
+    if (auto* rect = t->gameObject().GetComponent<engine::RectTransform>())
+      toastBaseY = rect->anchoredPosition().y;
+  }
+}
+
+void UIFeedback::OnDestroy() {
+  if (Current().get() == this) Feedback::RefusalNote() = nullptr;
+}
+
+Player* UIFeedback::FindPlayer() {
+  if (!player)
+    if (engine::GameObject* p = engine::Find("Player")) player = p->GetComponent<Player>();
+  return player.get();
+}
+
+void UIFeedback::ShowToast(const std::string& text, glm::vec4 color) {
+  engine::Text* t = toast.get();
+  if (!t) return;
+  t->SetText(text);
+  t->color = color;
+  toastAge = 0.0f;
+}
+
+// Full for two thirds of its time, then fading out.
+void UIFeedback::Fade(engine::Text* text, float age) {
+  if (!text) return;
+  const float fadeFrom = kShowSeconds * 2.0f / 3.0f;
+  float alpha = 1.0f;
+  if (age >= kShowSeconds) {
+    alpha = 0.0f;
+  } else if (age > fadeFrom) {
+    alpha = 1.0f - (age - fadeFrom) / (kShowSeconds - fadeFrom);
+  }
+  text->color.a = alpha;
+}
+
+void UIFeedback::OnUpdate() {
+  // Real time: the cues read the same at any game speed and while paused.
+  const float dt = engine::Time::unscaledDeltaTime();
+  GameManager& gm = GameManager::Instance();
+
+  if (gm.money != lastMoney) {
+    const long long change = static_cast<long long>(gm.money) - lastMoney;
+    lastMoney = gm.money;
+    // Arrivals close together add up; a change of sign starts afresh.
+    const bool sameWay = gainAge < kGainWindow && ((change > 0) == (gain > 0));
+    long long shown = (sameWay ? gain : 0) + change;
+    shown = std::clamp<long long>(shown, -2147483647LL, 2147483647LL);
+    gain = static_cast<int>(shown);
+    gainAge = 0.0f;
+    if (engine::Text* t = moneyGain.get()) {
+      t->SetText((gain > 0 ? "+" : "-") + std::to_string(std::llabs(static_cast<long long>(gain))));
+      t->color = gain > 0 ? kGainColor : kLossColor;
+    }
+  }
+  gainAge += dt;
+  Fade(moneyGain.get(), gainAge);
+  toastAge += dt;
+  Fade(toast.get(), toastAge);
+  if (engine::Text* t = toast.get())
+    if (auto* rect = t->gameObject().GetComponent<engine::RectTransform>()) {
+      glm::vec2 p = rect->anchoredPosition();
+      p.y = toastBaseY + kToastRise * std::min(toastAge / kShowSeconds, 1.0f);
+      rect->SetAnchoredPosition(p);
+    }
+
+  Player* p = FindPlayer();
+  const int load = p ? p->curLoadCapacity : 0;
+  const int capacity = p ? p->curAttribute.loadCapacity : 0;
+  const bool full = p && capacity > 0 && load >= capacity;
+  if (full && !wasFull) {
+    SoundClips::Play(SoundClips::kFull);
+    ShowToast("BACKPACK FULL!", kFullColor);
+  }
+  wasFull = full;
+  if (engine::Text* t = hint.get()) {
+    // The top view has its own panel to read.
+    std::string text = gm.topViewMode ? "" : HintFor(load, capacity, DeliveredInLevels());
+    if (t->text != text) t->SetText(std::move(text));
+    t->color = full ? kFullColor : glm::vec4(1.0f);
+  }
+}

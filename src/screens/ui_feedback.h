@@ -1,0 +1,49 @@
+// What the HUD tells the player as they play: "+N" (or "-N") beside the money
+// counter when money arrives (or goes), a cue when the backpack is full, a
+// line at the top saying what to do next, and a short note when a purchase
+// is refused. Sits on the HUD; its texts are set in the template.
+#pragma once
+
+#include <string>
+
+#include "platform/scene/scene.h"
+#include "platform/ui/ui.h"
+
+class Player;
+
+class UIFeedback : public engine::Component {
+ public:
+  engine::Handle<engine::Text> moneyGain;  // "+N" beside the counter
+  engine::Handle<engine::Text> hint;       // what to do next
+  engine::Handle<engine::Text> toast;      // "BACKPACK FULL!", refusals
+
+  // Seconds a "+N" or a toast stays up (fading over its last third).
+  static constexpr float kShowSeconds = 1.6f;
+  // Money that arrives within this many seconds of the last adds up in one "+N".
+  static constexpr float kGainWindow = 0.6f;
+
+  static void Reflect(engine::TypeBuilder<UIFeedback>& t);
+
+  // What the hint says for a player carrying `load` of `capacity` with
+  // `delivered` items handed over in the level so far.
+  static std::string HintFor(int load, int capacity, int delivered);
+
+  void OnStart() override;
+  void OnUpdate() override;
+  void OnDestroy() override;
+
+  int ShownGain() const { return gain; }
+
+ private:
+  void ShowToast(const std::string& text, glm::vec4 color);
+  void Fade(engine::Text* text, float age);
+  Player* FindPlayer();
+
+  engine::Handle<Player> player;
+  int lastMoney = 0;
+  int gain = 0;
+  float gainAge = kShowSeconds;
+  float toastAge = kShowSeconds;
+  float toastBaseY = 0.0f;
+  bool wasFull = false;
+};

@@ -1,0 +1,99 @@
+// The HUD's cues: money changes shown as "+N" / "-N" (arrivals close together
+// add up), one cue each time the backpack fills, and the next-step hint.
+#include "core/feedback.h"
+
+#include <gtest/gtest.h>
+
+#include "characters/player.h"
+#include "screens/screens_fixture.h"
+#include "screens/ui_feedback.h"
+#include "support/heard_sounds.h"
+
+namespace {
+
+using screens_testing::ScreensTest;
+
+class FeedbackTest : public ScreensTest {
+ protected:
+  void SetUp() override {
+    ScreensTest::SetUp();
+    sound.emplace(world.world());
+    engine::GameObject* hud = world->CreateObject("UIHud");
+    feedback = hud->AddComponent<UIFeedback>();
+    for (auto* slot : {&feedback->moneyGain, &feedback->hint, &feedback->toast})
+      *slot = world->CreateObject("Text", &hud->transform())->AddComponent<engine::Text>();
+    engine::GameObject* p = world->CreateObject("Player");
+    player = p->AddComponent<Player>();
+    player->SetEnabled(false);
+    player->curAttribute.loadCapacity = 5;
+    Pump();
+  }
+  void TearDown() override {
+    sound.reset();
+    ScreensTest::TearDown();
+  }
+  std::string Gain() { return feedback->moneyGain->text; }
+  std::string Toast() { return feedback->toast->text; }
+  int Heard(const char* clip) {
+    auto h = sound->Heard();
+    return h.count(clip) ? h[clip] : 0;
+  }
+
+  std::optional<testing_support::HeardSounds> sound;
+  UIFeedback* feedback = nullptr;
+  Player* player = nullptr;
+};
+
+TEST_F(FeedbackTest, MoneyChangesShowBesideTheCounterAndCloseOnesAddUp) {
+  int& money = GameManager::Instance().money;
+  EXPECT_EQ(Gain(), "");
+  money += 2;
+  Pump();
+  EXPECT_EQ(Gain(), "+2");
+  money += 3;
+  Pump();
+  EXPECT_EQ(Gain(), "+5") << "arrivals close together add up";
+  Pump(int(UIFeedback::kShowSeconds * 60) + 2);
+  EXPECT_EQ(feedback->moneyGain->color.a, 0.0f) << "faded out";
+  money += 4;
+  Pump();
+  EXPECT_EQ(Gain(), "+4");
+  EXPECT_EQ(feedback->moneyGain->color.a, 1.0f);
+  money -= 150;
+  Pump();
+  EXPECT_EQ(Gain(), "-150") << "a payment starts afresh";
+}
+
+TEST_F(FeedbackTest, AFullBackpackIsCuedOnceEachTimeItFills) {
+  for (int load : {4, 5, 5, 5, 3, 5}) {
+    player->curLoadCapacity = load;
+    Pump();
+  }
+  EXPECT_EQ(Heard("Full"), 2);
+  EXPECT_EQ(Toast(), "BACKPACK FULL!");
+  EXPECT_EQ(feedback->hint->text, UIFeedback::HintFor(5, 5, 0));
+}
+
+TEST_F(FeedbackTest, ARefusedPurchaseSoundsAndSays) {
+  Feedback::Refused();
+  EXPECT_EQ(Heard("Refuse"), 1);
+  EXPECT_EQ(Toast(), "NOT ENOUGH MONEY");
+}
+
+TEST(FeedbackHint, SaysWhatToDoUntilTheFirstDelivery) {
+  struct Case {
+    int load, capacity, delivered;
+    bool empty;
+    const char* has;
+  };
+  for (const Case& c : {Case{0, 50, 0, false, "dig"}, Case{3, 50, 0, false, "green pad"},
+                        Case{50, 50, 0, false, "full"}, Case{50, 50, 7, false, "full"},
+                        Case{3, 50, 7, true, ""}, Case{0, 0, 0, false, "dig"}}) {
+    const std::string hint = UIFeedback::HintFor(c.load, c.capacity, c.delivered);
+    SCOPED_TRACE(hint);
+    EXPECT_EQ(hint.empty(), c.empty);
+    EXPECT_NE(hint.find(c.has), std::string::npos);
+  }
+}
+
+}  // namespace
