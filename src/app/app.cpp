@@ -11,6 +11,7 @@
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/profile/profile.h"
 #include "platform/random/random.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
@@ -35,6 +36,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
+  cli.add_option("--profile", o.profileFile,
+                 "Time every frame phase, system and hook by component type; write a JSON summary");
   cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
@@ -94,6 +97,7 @@ int Run(const Options& o) {
     out["timeScale"] = world.time().timeScale;
   });
   world.LoadScene(o.startScene);
+  if (!o.profileFile.empty()) engine::profile::SetEnabled(true);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -142,6 +146,10 @@ int Run(const Options& o) {
   }
   if (window && !o.screenshot.empty() && !window->SaveScreenshot(o.screenshot)) {
     std::cerr << "quarry: could not write " << o.screenshot << "\n";
+    exitCode = exitCode ? exitCode : 1;
+  }
+  if (!o.profileFile.empty() && !engine::profile::WriteSummary(o.profileFile)) {
+    std::cerr << "quarry: could not write " << o.profileFile << "\n";
     exitCode = exitCode ? exitCode : 1;
   }
   return exitCode;

@@ -20,6 +20,7 @@ struct Options {
   int width = 540, height = 960;
   int startScene = 0;
   bool scriptFromFirstFrame = false;
+  std::string profileFile;  // non-empty: time the frames and write a summary there
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,
