@@ -3,6 +3,7 @@
 // and copying when an object is cloned; nothing else about a type is needed.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -133,6 +134,32 @@ struct MethodInfo {
   std::function<void(Component*)> call;
 };
 
+// What a component of one concrete type casts to: for each target type asked
+// for so far, the pointer offset of the cast, or kNoCast. The offset is fixed
+// for one concrete type, so a lookup by type costs one dynamic_cast per pair
+// of types, not one per component visited.
+class CastCache {
+ public:
+  static constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+  // False when `target` was not asked for yet.
+  bool Find(const void* target, std::ptrdiff_t& offset) const {
+    for (const Entry& e : entries_)
+      if (e.target == target) {
+        offset = e.offset;
+        return true;
+      }
+    return false;
+  }
+  void Add(const void* target, std::ptrdiff_t offset) { entries_.push_back({target, offset}); }
+
+ private:
+  struct Entry {
+    const void* target;
+    std::ptrdiff_t offset;
+  };
+  std::vector<Entry> entries_;
+};
+
 struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
@@ -140,6 +167,7 @@ struct TypeInfo {
   std::vector<MethodInfo> methods;
   uint32_t hooks = 0;
   int executionOrder = 0;  // lower runs its creation hooks first within one load
+  mutable CastCache casts;  // filled by component lookups
 
   const FieldInfo* Field(std::string_view n) const;
   const MethodInfo* Method(std::string_view n) const;
