@@ -218,11 +218,33 @@ struct PhysicsWorld::Impl {
 
   // Callbacks.
   enum class Event { kOverlapBegin, kOverlapStay, kOverlapEnd, kContact };
+  // After the simulation: dynamic bodies' poses back to their transforms.
+  void WriteBackBodies();
+  // Finds this step's contacts and overlaps, matches them with the pairs in
+  // progress, and calls the components: ends, then begins, stays, contacts.
   void CollectAndDeliver();
   struct EndNotice {
     Handle<Collider> a, b;
     bool toA, toB;
   };
+  struct FoundPair {
+    PairKey key;
+    PhysicsColliderRecord* r0;
+    PhysicsColliderRecord* r1;
+  };
+  struct PendingEvent {
+    Event event;
+    PairKey key;
+    Handle<Collider> a, b;
+  };
+  void AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1, bool overlap);
+  void FindContacts();
+  void FindOverlaps();
+  // Marks the pairs found again and opens the new ones.
+  void MatchFoundPairs();
+  // Drops pairs not found this step (queueing the ends heard of) and queues
+  // the callbacks of the rest, in pair order.
+  void RetireAndQueue(std::vector<PendingEvent>& events, std::vector<EndNotice>& ends);
   void Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b, const PairKey* key);
   void DeliverEnd(const EndNotice& n);
   void SendTo(Collider* self, const Handle<Collider>& other, Event e);
@@ -241,6 +263,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
   std::vector<std::unique_ptr<PhysicsBodyRecord>> bodies;
   std::map<PairKey, PairState> pairs;
+  std::vector<FoundPair> found;  // this step's, kept for its capacity
   // Shapes replaced during one operation, freed once no compound holds them.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
   // Ends of overlaps cut short while callbacks run wait until the callback

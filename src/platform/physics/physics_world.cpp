@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "platform/physics/physics_internal.h"
+#include "platform/profile/profile.h"
 
 namespace engine {
 
@@ -735,8 +736,23 @@ void PhysicsWorld::Impl::SyncForQuery() {
 // ------------------------------------------------------------------ step --
 
 void PhysicsWorld::Impl::Step(float dt) {
-  Sync();
-  dynamics.stepSimulation(dt, 0);
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/sync");
+    Sync();
+  }
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/simulate");
+    dynamics.stepSimulation(dt, 0);
+  }
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/writeBack");
+    WriteBackBodies();
+  }
+  QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver");
+  CollectAndDeliver();
+}
+
+void PhysicsWorld::Impl::WriteBackBodies() {
   // Dynamic bodies move their transforms; parts of the compound move with
   // them, so their new versions are not game moves.
   for (auto& bp : bodies) {
@@ -749,16 +765,43 @@ void PhysicsWorld::Impl::Step(float dt) {
     for (PhysicsColliderRecord* p : b->parts)
       p->appliedVersion = p->collider->transform().version();
   }
-  CollectAndDeliver();
 }
 
 void PhysicsWorld::Impl::CollectAndDeliver() {
   for (auto& [key, st] : pairs) st.seen = false;
-  std::vector<std::pair<PairKey, std::pair<PhysicsColliderRecord*, PhysicsColliderRecord*>>> found;
-  auto add = [&](PhysicsColliderRecord* r0, PhysicsColliderRecord* r1, bool overlap) {
-    if (r0->serial > r1->serial) std::swap(r0, r1);
-    found.push_back({PairKey{r0->serial, r1->serial, overlap}, {r0, r1}});
-  };
+  found.clear();
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/contacts");
+    FindContacts();
+  }
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/overlaps");
+    FindOverlaps();
+  }
+  std::vector<PendingEvent> events;
+  std::vector<EndNotice> ends;
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/match");
+    MatchFoundPairs();
+    RetireAndQueue(events, ends);
+  }
+  QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/deliver");
+  // Ends first, so a collider that leaves one volume and enters another in
+  // one step hears about it in that order.
+  for (EndNotice& n : ends) DeliverEnd(n);
+  for (PendingEvent& p : events) {
+    if (pairs.find(p.key) == pairs.end()) continue;  // ended by an earlier callback
+    Deliver(p.event, p.a, p.b, &p.key);
+  }
+}
+
+void PhysicsWorld::Impl::AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1,
+                                  bool overlap) {
+  if (r0->serial > r1->serial) std::swap(r0, r1);
+  found.push_back({PairKey{r0->serial, r1->serial, overlap}, r0, r1});
+}
+
+void PhysicsWorld::Impl::FindContacts() {
   // Solid contacts, from the manifolds the step has built.
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
@@ -777,9 +820,12 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
         if (it != pairs.end()) it->second.seen = true;
         continue;
       }
-      add(r0, r1, false);
+      AddFound(r0, r1, false);
     }
   }
+}
+
+void PhysicsWorld::Impl::FindOverlaps() {
   // Overlaps, measured now for every pair of boxes that meet with a trigger.
   btBroadphasePairArray& cache = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
   std::vector<Piece> overflowA, overflowB;
@@ -796,31 +842,31 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
         if (!PiecesOverlap(x, y)) continue;
         PhysicsColliderRecord* r0 = Resolve(a, x.child);
         PhysicsColliderRecord* r1 = Resolve(b, y.child);
-        if (r0 && r1 && r0 != r1) add(r0, r1, true);
+        if (r0 && r1 && r0 != r1) AddFound(r0, r1, true);
       }
     }
   }
-  struct Pending {
-    Event event;
-    PairKey key;
-    Handle<Collider> a, b;
-  };
-  std::vector<Pending> events;
-  std::vector<EndNotice> ends;
-  for (auto& [key, recs] : found) {
-    auto [it, fresh] = pairs.try_emplace(key);
+}
+
+void PhysicsWorld::Impl::MatchFoundPairs() {
+  for (FoundPair& f : found) {
+    auto [it, fresh] = pairs.try_emplace(f.key);
     PairState& st = it->second;
     if (st.seen && !fresh) continue;
     st.seen = true;
     if (fresh) {
-      st.ra = recs.first;
-      st.rb = recs.second;
+      st.ra = f.r0;
+      st.rb = f.r1;
       ++st.ra->pairsInProgress;
       ++st.rb->pairsInProgress;
-      st.a = recs.first->handle;
-      st.b = recs.second->handle;
+      st.a = f.r0->handle;
+      st.b = f.r1->handle;
     }
   }
+}
+
+void PhysicsWorld::Impl::RetireAndQueue(std::vector<PendingEvent>& events,
+                                        std::vector<EndNotice>& ends) {
   for (auto it = pairs.begin(); it != pairs.end();) {
     PairState& st = it->second;
     const PairKey& key = it->first;
@@ -839,13 +885,6 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
     }
     st.announced = true;
     ++it;
-  }
-  // Ends first, so a collider that leaves one volume and enters another in
-  // one step hears about it in that order.
-  for (EndNotice& n : ends) DeliverEnd(n);
-  for (Pending& p : events) {
-    if (pairs.find(p.key) == pairs.end()) continue;  // ended by an earlier callback
-    Deliver(p.event, p.a, p.b, &p.key);
   }
 }
 
