@@ -85,6 +85,7 @@ struct PhysicsBodyRecord : PhysicsObjectInfo {
   btEmptyShape empty;
   std::vector<PhysicsColliderRecord*> parts;  // compound child i is parts[i]
   bool inWorld = false;
+  bool parked = false;  // kept out of the world: kinematic and without shapes
 
   bool kinematic = false;
   bool useGravity = true;

@@ -437,6 +437,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord* b) {
     dynamics.removeRigidBody(body);
     b->inWorld = false;
   }
+  b->parked = false;
   b->layer = b->rb->gameObject().layer;
   b->collides = !b->parts.empty();
   if (b->proxy) {
@@ -463,6 +464,13 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord* b) {
     body->setWorldTransform(bodyPose);
     body->setInterpolationWorldTransform(bodyPose);
     b->appliedVersion = b->rb->transform().version();
+  }
+  if (b->kinematic && b->parts.empty()) {
+    // Without shapes it touches nothing and no query finds it, so it stays out
+    // of Bullet's world (most are items carried in backpacks): the broadphase
+    // then neither re-sorts nor walks it each step.
+    b->parked = true;
+    return;
   }
   dynamics.addRigidBody(body);
   b->inWorld = true;
@@ -742,6 +750,11 @@ void PhysicsWorld::Impl::Step(float dt) {
   }
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/simulate");
+    // What the step does for the kinematic bodies in the world: their
+    // velocity from the last move.
+    if (dt > 0)
+      for (auto& b : bodies)
+        if (b->parked) b->body->saveKinematicState(dt);
     dynamics.stepSimulation(dt, 0);
   }
   {
