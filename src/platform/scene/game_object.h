@@ -12,12 +12,6 @@ namespace engine {
 
 class World;
 
-namespace detail {
-// One address per target type: the key of the cast cache.
-template <class T>
-inline const char kCastKey = 0;
-}  // namespace detail
-
 // `c` as a T, or nullptr: what dynamic_cast gives, remembered per concrete
 // component type.
 template <class T>
@@ -26,11 +20,12 @@ T* ComponentAs(Component* c) {
     return c;
   } else {
     CastCache& cache = c->type().casts;
+    const int target = CastTarget<T>();
     std::ptrdiff_t offset = 0;
-    if (!cache.Find(&detail::kCastKey<T>, offset)) {
+    if (!cache.Find(target, offset)) {
       T* t = dynamic_cast<T*>(c);
       offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : CastCache::kNoCast;
-      cache.Add(&detail::kCastKey<T>, offset);
+      cache.Add(target, offset);
     }
     if (offset == CastCache::kNoCast) return nullptr;
     return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);

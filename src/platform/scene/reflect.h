@@ -141,24 +141,30 @@ struct MethodInfo {
 class CastCache {
  public:
   static constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+  // A new small number for a target type (see CastTarget).
+  static int NewTarget();
   // False when `target` was not asked for yet.
-  bool Find(const void* target, std::ptrdiff_t& offset) const {
-    for (const Entry& e : entries_)
-      if (e.target == target) {
-        offset = e.offset;
-        return true;
-      }
-    return false;
+  bool Find(int target, std::ptrdiff_t& offset) const {
+    if (size_t(target) >= offsets_.size() || offsets_[size_t(target)] == kUnknown) return false;
+    offset = offsets_[size_t(target)];
+    return true;
   }
-  void Add(const void* target, std::ptrdiff_t offset) { entries_.push_back({target, offset}); }
+  void Add(int target, std::ptrdiff_t offset) {
+    if (size_t(target) >= offsets_.size()) offsets_.resize(size_t(target) + 1, kUnknown);
+    offsets_[size_t(target)] = offset;
+  }
 
  private:
-  struct Entry {
-    const void* target;
-    std::ptrdiff_t offset;
-  };
-  std::vector<Entry> entries_;
+  static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN + 1;
+  std::vector<std::ptrdiff_t> offsets_;  // by target number
 };
+
+// The cast cache's number for target type T.
+template <class T>
+int CastTarget() {
+  static const int target = CastCache::NewTarget();
+  return target;
+}
 
 struct TypeInfo {
   std::string name;
