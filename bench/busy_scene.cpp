@@ -86,6 +86,15 @@ int Delivered(engine::World& world) {
   return n;
 }
 
+// One timed frame; a function of its own so that instruction counters can be
+// limited to it (valgrind --tool=callgrind --toggle-collect='*TimedFrame*').
+[[gnu::noinline]] double TimedFrame(engine::World& world) {
+  const double start = CpuMs();
+  engine::Input::NewFrame();
+  world.Step(kDt);
+  return CpuMs() - start;
+}
+
 Result Play(const Case& c, double minutes, const std::string& profileFile) {
   Result r;
   bench::SaveFolder data("busy");
@@ -104,12 +113,7 @@ Result Play(const Case& c, double minutes, const std::string& profileFile) {
     r.frameMs.reserve(size_t(frames));
     if (!profileFile.empty()) engine::profile::SetEnabled(true);
     const auto wall0 = std::chrono::steady_clock::now();
-    for (long i = 0; i < frames; ++i) {
-      const double start = CpuMs();
-      engine::Input::NewFrame();
-      world.Step(kDt);
-      r.frameMs.push_back(CpuMs() - start);
-    }
+    for (long i = 0; i < frames; ++i) r.frameMs.push_back(TimedFrame(world));
     r.wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
     if (!profileFile.empty()) {
       engine::profile::SetEnabled(false);
