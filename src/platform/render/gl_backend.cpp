@@ -42,7 +42,9 @@ namespace render_internal {
 
 namespace {
 
-constexpr int kShadowSize = 2048;
+// Software GL fills every texel of the shadow pass; 1024 keeps the shadows of
+// blocks and characters sharp enough at the pit camera's distance.
+constexpr int kShadowSize = 1024;
 constexpr GLuint kInstanceLocation = 3;  // model columns 3..6, tint 7
 
 struct Instance {
@@ -502,10 +504,9 @@ void CollectParticles(RenderSystem& sys, const Camera& cam) {
   auto quad = Mesh::Find("Quad");
   glm::quat facing = cam.gameObject().transform().rotation();
   glm::vec3 eye = cam.gameObject().transform().position();
-  for (ParticleEmitter* e : sys.world().FindComponents<ParticleEmitter>()) {
-    if (!e->isActiveAndEnabled()) continue;
-    for (const Particle& p : e->particles()) {
-      bool isCube = e->shape == ParticleShape::Cube;
+  ForEachActiveEmitter(sys.world(), [&](const ParticleEmitter& e) {
+    const bool isCube = e.shape == ParticleShape::Cube;
+    for (const Particle& p : e.particles()) {
       glm::mat4 m = glm::translate(glm::mat4(1.0f), p.position) *
                     glm::mat4_cast(isCube ? p.rotation : facing) *
                     glm::scale(glm::mat4(1.0f), glm::vec3(p.size));
@@ -516,7 +517,7 @@ void CollectParticles(RenderSystem& sys, const Camera& cam) {
                                  glm::length(p.position - eye),
                                  false});
     }
-  }
+  });
 }
 
 bool ItemOrder(const DrawItem& a, const DrawItem& b) {
