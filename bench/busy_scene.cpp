@@ -9,8 +9,8 @@
 // workers after 50 and 500 layers dug. By default each case plays one game
 // minute; --minutes N (or QUARRY_BENCH_MINUTES=N) plays N, the long form
 // being 30. --profile FILE writes the frame profiler's summary of the 15
-// worker case; --write-save DIR only writes that case's save and stops
-// (to play it in the game: quarry --data-dir DIR).
+// worker case; --seed N plays another random sequence; --write-save DIR only
+// writes that case's save and stops (to play it: quarry --data-dir DIR).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -95,6 +95,8 @@ int Delivered(engine::World& world) {
   return CpuMs() - start;
 }
 
+uint64_t g_seed = 7;
+
 Result Play(const Case& c, double minutes, const std::string& profileFile) {
   Result r;
   bench::SaveFolder data("busy");
@@ -105,7 +107,7 @@ Result Play(const Case& c, double minutes, const std::string& profileFile) {
   GameCfgMgr::ResetForTests();
   {
     engine::World world;
-    bench::LoadGameScene(world, data, 7);
+    bench::LoadGameScene(world, data, g_seed);
     // Loading, the restore from the save and the workers' first walk.
     bench::Frames(world, int(20.0 / kDt));
     const int delivered0 = Delivered(world);
@@ -160,6 +162,8 @@ int main(int argc, char** argv) {
       minutes = std::atof(argv[++i]);
     } else if (a == "--profile" && more) {
       profileFile = argv[++i];
+    } else if (a == "--seed" && more) {
+      g_seed = std::strtoull(argv[++i], nullptr, 10);
     } else if (a == "--write-save" && more) {
       saveDir = argv[++i];
     } else if (a == "--case" && more) {  // WORKERS[xLAYERS], e.g. 15x500
@@ -171,7 +175,7 @@ int main(int argc, char** argv) {
     } else {
       std::fprintf(stderr,
                    "usage: bench_busy_scene [--minutes N] [--case WORKERS[xLAYERS]]... "
-                   "[--profile FILE.json] [--write-save DIR]\n");
+                   "[--seed N] [--profile FILE.json] [--write-save DIR]\n");
       return 2;
     }
   }
