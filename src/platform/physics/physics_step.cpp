@@ -138,10 +138,13 @@ void PhysicsWorld::Impl::Step(float dt) {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/simulate");
     // What the step does for the kinematic bodies in the world: their
     // velocity from the last move.
-    if (dt > 0)
+    if (!btFuzzyZero(dt))
       for (auto& b : bodies)
         if (b->parked) b->body->saveKinematicState(dt);
     dynamics.stepSimulation(dt, 0);
+    // And what it does after: forces applied meanwhile are dropped.
+    for (auto& b : bodies)
+      if (b->parked) b->body->clearForces();
   }
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/writeBack");
