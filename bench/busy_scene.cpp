@@ -19,8 +19,8 @@
 #include <string>
 #include <vector>
 
-#include "game_session.h"
 #include "economy/structure_group.h"
+#include "game_session.h"
 #include "level/level1.h"
 #include "persistence/file_utils.h"
 #include "persistence/game_cfg.h"
@@ -67,9 +67,9 @@ bool WriteSave(const std::string& folder, const Case& c) {
 
 struct Result {
   std::vector<double> frameMs;
-  int workers = 0;      // workers alive at the end
-  int delivered = 0;    // items delivered over the timed stretch, all mines
-  double wallS = 0;     // wall time of the timed stretch
+  int workers = 0;    // workers alive at the end
+  int delivered = 0;  // items delivered over the timed stretch, all mines
+  double wallS = 0;   // wall time of the timed stretch
 };
 
 int WorkerCount(engine::World& world) {

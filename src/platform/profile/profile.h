@@ -54,8 +54,8 @@ bool WriteSummary(const std::string& path);
 #define QUARRY_PROFILE_CAT2(a, b) a##b
 #define QUARRY_PROFILE_CAT(a, b) QUARRY_PROFILE_CAT2(a, b)
 // Times the rest of the block as the section `name` (a constant string).
-#define QUARRY_PROFILE(name)                                                              \
-  static const int QUARRY_PROFILE_CAT(quarry_section_, __LINE__) =                       \
-      ::engine::profile::Section(name);                                                  \
-  ::engine::profile::Scope QUARRY_PROFILE_CAT(quarry_scope_, __LINE__)(                  \
-      QUARRY_PROFILE_CAT(quarry_section_, __LINE__))
+#define QUARRY_PROFILE(name)                                       \
+  static const int QUARRY_PROFILE_CAT(quarry_section_, __LINE__) = \
+      ::engine::profile::Section(name);                            \
+  ::engine::profile::Scope QUARRY_PROFILE_CAT(                     \
+      quarry_scope_, __LINE__)(QUARRY_PROFILE_CAT(quarry_section_, __LINE__))

@@ -73,7 +73,8 @@ struct FontBaker {
         // The box stb_truetype's distance field covers: the glyph's pixel box
         // grown by the padding on every side.
         int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        stbtt_GetGlyphBitmapBoxSubpixel(&info, b.glyph, scale, scale, 0.0f, 0.0f, &x0, &y0, &x1, &y1);
+        stbtt_GetGlyphBitmapBoxSubpixel(&info, b.glyph, scale, scale, 0.0f, 0.0f, &x0, &y0, &x1,
+                                        &y1);
         if (x0 != x1 && y0 != y1) {
           b.empty = false;
           b.w = x1 - x0 + 2 * kPadding;

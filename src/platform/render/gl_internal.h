@@ -22,7 +22,6 @@ FrameStats& MutableStats();
 
 namespace render_internal::gl {
 
-
 // Software GL fills every texel of the shadow pass; 1024 keeps the shadows of
 // blocks and characters sharp enough at the pit camera's distance.
 constexpr int kShadowSize = 1024;
@@ -84,7 +83,6 @@ struct Backend {
   std::vector<GlyphQuad> glyphs;
   std::vector<uint8_t> frame;  // scratch for screenshots
 };
-
 
 Backend& B();
 

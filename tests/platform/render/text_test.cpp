@@ -5,8 +5,8 @@
 
 #include "platform/files/files.h"
 #include "platform/render/render.h"
-#include "platform/resources/resources.h"
 #include "platform/render/render_internal.h"
+#include "platform/resources/resources.h"
 #include "support/test_world.h"
 
 namespace {
