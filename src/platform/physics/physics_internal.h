@@ -276,4 +276,9 @@ struct PhysicsWorld::Impl {
   bool refilterAll = false;
 };
 
+// How the components reach their world's simulation.
+struct PhysicsAccess {
+  static PhysicsWorld::Impl& Of(PhysicsWorld& w) { return *w.impl_; }
+};
+
 }  // namespace engine
