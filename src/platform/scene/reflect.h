@@ -3,6 +3,7 @@
 // and copying when an object is cloned; nothing else about a type is needed.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -143,20 +144,34 @@ class CastCache {
   static constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
   // A new small number for a target type (see CastTarget).
   static int NewTarget();
+  CastCache() { inline_.fill(kUnknown); }
   // False when `target` was not asked for yet.
   bool Find(int target, std::ptrdiff_t& offset) const {
-    if (size_t(target) >= offsets_.size() || offsets_[size_t(target)] == kUnknown) return false;
-    offset = offsets_[size_t(target)];
+    const std::ptrdiff_t v = size_t(target) < kInline ? inline_[size_t(target)] : Overflow(target);
+    if (v == kUnknown) return false;
+    offset = v;
     return true;
   }
   void Add(int target, std::ptrdiff_t offset) {
-    if (size_t(target) >= offsets_.size()) offsets_.resize(size_t(target) + 1, kUnknown);
-    offsets_[size_t(target)] = offset;
+    if (size_t(target) < kInline) {
+      inline_[size_t(target)] = offset;
+      return;
+    }
+    const size_t i = size_t(target) - kInline;
+    if (i >= overflow_.size()) overflow_.resize(i + 1, kUnknown);
+    overflow_[i] = offset;
   }
 
  private:
   static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN + 1;
-  std::vector<std::ptrdiff_t> offsets_;  // by target number
+  // Every target type the game asks for fits here today; more go to overflow_.
+  static constexpr size_t kInline = 96;
+  std::ptrdiff_t Overflow(int target) const {
+    const size_t i = size_t(target) - kInline;
+    return i < overflow_.size() ? overflow_[i] : kUnknown;
+  }
+  std::array<std::ptrdiff_t, kInline> inline_;  // by target number
+  std::vector<std::ptrdiff_t> overflow_;
 };
 
 // The cast cache's number for target type T.

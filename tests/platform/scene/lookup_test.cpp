@@ -2,6 +2,8 @@
 // interfaces, and types an object does not have, over many lookups.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/scene/scene.h"
 #include "support/test_world.h"
 
@@ -39,6 +41,15 @@ QUARRY_COMPONENT(Gem);
 class Plain : public Component {};
 QUARRY_COMPONENT(Plain);
 
+// Many distinct types to look for, past what the cache keeps inline.
+template <int N>
+class Probe : public Component {};
+
+template <int... N>
+int CountFound(const GameObject* o, std::integer_sequence<int, N...>) {
+  return (0 + ... + (o->GetComponent<Probe<N>>() != nullptr ? 1 : 0));
+}
+
 }  // namespace
 
 TEST(Lookup, CastsThroughEveryBaseAndMissesWhatIsNotThere) {
@@ -68,6 +79,15 @@ TEST(Lookup, CastsThroughEveryBaseAndMissesWhatIsNotThere) {
     ASSERT_EQ(all.size(), 2u);
     EXPECT_EQ(all[0], static_cast<Scored*>(coin));
     EXPECT_EQ(all[1], static_cast<Scored*>(gem));
+  }
+  // Lookups of many more target types than usual.
+  auto* early = a->AddComponent<Probe<3>>();
+  auto* late = a->AddComponent<Probe<150>>();
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(CountFound(a, std::make_integer_sequence<int, 160>{}), 2);
+    EXPECT_EQ(a->GetComponent<Probe<3>>(), early);
+    EXPECT_EQ(a->GetComponent<Probe<150>>(), late);
+    EXPECT_EQ(b->GetComponent<Probe<150>>(), nullptr);
   }
   // A clone's components are found the same way.
   GameObject* copy = tw->Instantiate(a);
