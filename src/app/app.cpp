@@ -13,6 +13,7 @@
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/profile/profile.h"
 #include "platform/random/random.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
@@ -37,6 +38,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
+  cli.add_option("--profile", o.profileFile,
+                 "Time every frame phase, system and hook by component type; write a JSON summary");
   cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 switches)");
   cli.set_version_flag("--version", VersionText(), "Print the name and version and exit");
@@ -110,6 +113,7 @@ int Run(const Options& o) {
     out["timeScale"] = world.time().timeScale;
   });
   world.LoadScene(o.startScene);
+  if (!o.profileFile.empty()) engine::profile::SetEnabled(true);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -158,6 +162,10 @@ int Run(const Options& o) {
   }
   if (window && !o.screenshot.empty() && !window->SaveScreenshot(o.screenshot)) {
     std::cerr << "quarry: could not write " << o.screenshot << "\n";
+    exitCode = exitCode ? exitCode : 1;
+  }
+  if (!o.profileFile.empty() && !engine::profile::WriteSummary(o.profileFile)) {
+    std::cerr << "quarry: could not write " << o.profileFile << "\n";
     exitCode = exitCode ? exitCode : 1;
   }
   return exitCode;

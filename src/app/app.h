@@ -22,6 +22,7 @@ struct Options {
   bool scriptFromFirstFrame = false;
   bool fullscreen = false;
   bool devKeys = false;  // digit keys 1 to 4 act
+  std::string profileFile;  // non-empty: time the frames and write a summary there
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

@@ -29,6 +29,7 @@ class ParticleSystem : public FrameSystem {
     if (std::find(list_.begin(), list_.end(), h) == list_.end()) list_.push_back(h);
   }
   void Remove(ParticleEmitter* e) { std::erase(list_, Handle<ParticleEmitter>(e)); }
+  const std::vector<Handle<ParticleEmitter>>& list() const { return list_; }
   void OnAnimate(float dt) override {
     const size_t n = list_.size();
     for (size_t i = 0; i < n && i < list_.size(); ++i) {
@@ -167,6 +168,13 @@ void ParticleEmitter::OnDisable() {
   if (auto* sys = gameObject().world().FindSystem<ParticleSystem>()) sys->Remove(this);
   // An emitter switched off shows nothing; played again it starts afresh.
   Clear();
+}
+
+void ForEachActiveEmitter(World& world, const std::function<void(const ParticleEmitter&)>& fn) {
+  const ParticleSystem* sys = world.FindSystem<ParticleSystem>();
+  if (!sys) return;
+  for (const Handle<ParticleEmitter>& h : sys->list())
+    if (const ParticleEmitter* e = h.get(); e && e->isActiveAndEnabled()) fn(*e);
 }
 
 }  // namespace engine

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <vector>
@@ -94,5 +95,10 @@ class ParticleEmitter : public Component {
   float emitDebt_ = 0.0f;  // fractional particles owed by `rate`
   uint32_t rng_ = 0;
 };
+
+// Every emitter of the world that is active and enabled, in the order they
+// were enabled: what a renderer draws, without searching the scene.
+class World;
+void ForEachActiveEmitter(World& world, const std::function<void(const ParticleEmitter&)>& fn);
 
 }  // namespace engine

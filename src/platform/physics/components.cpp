@@ -25,7 +25,7 @@ namespace {
 PhysicsWorld::Impl* ImplOf(Component& c) {
   GameObject& obj = c.gameObject();
   if (obj.isTemplate()) return nullptr;
-  return &obj.world().System<PhysicsWorld>().impl();
+  return &PhysicsAccess::Of(obj.world().System<PhysicsWorld>());
 }
 
 }  // namespace

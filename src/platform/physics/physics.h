@@ -279,13 +279,10 @@ class PhysicsWorld : public FrameSystem {
   size_t bodyCount() const;
   size_t overlapPairCount() const;  // overlaps and contacts in progress
 
-  struct Impl;
-  Impl& impl() { return *impl_; }  // engine-internal
+  struct Impl;  // the simulation; defined in the physics facility's internal header
 
  private:
-  friend class Rigidbody;
-  friend class Collider;
-  friend class CharacterMover;
+  friend struct PhysicsAccess;
   std::unique_ptr<Impl> impl_;
 };
 

@@ -85,6 +85,7 @@ struct PhysicsBodyRecord : PhysicsObjectInfo {
   btEmptyShape empty;
   std::vector<PhysicsColliderRecord*> parts;  // compound child i is parts[i]
   bool inWorld = false;
+  bool parked = false;  // kept out of the world: kinematic and without shapes
 
   bool kinematic = false;
   bool useGravity = true;
@@ -215,11 +216,33 @@ struct PhysicsWorld::Impl {
 
   // Callbacks.
   enum class Event { kOverlapBegin, kOverlapStay, kOverlapEnd, kContact };
+  // After the simulation: dynamic bodies' poses back to their transforms.
+  void WriteBackBodies();
+  // Finds this step's contacts and overlaps, matches them with the pairs in
+  // progress, and calls the components: ends, then begins, stays, contacts.
   void CollectAndDeliver();
   struct EndNotice {
     Handle<Collider> a, b;
     bool toA, toB;
   };
+  struct FoundPair {
+    PairKey key;
+    PhysicsColliderRecord* r0;
+    PhysicsColliderRecord* r1;
+  };
+  struct PendingEvent {
+    Event event;
+    PairKey key;
+    Handle<Collider> a, b;
+  };
+  void AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1, bool overlap);
+  void FindContacts();
+  void FindOverlaps();
+  // Marks the pairs found again and opens the new ones.
+  void MatchFoundPairs();
+  // Drops pairs not found this step (queueing the ends heard of) and queues
+  // the callbacks of the rest, in pair order.
+  void RetireAndQueue(std::vector<PendingEvent>& events, std::vector<EndNotice>& ends);
   void Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b, const PairKey* key);
   void DeliverEnd(const EndNotice& n);
   void SendTo(Collider* self, const Handle<Collider>& other, Event e);
@@ -238,6 +261,7 @@ struct PhysicsWorld::Impl {
   std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
   std::vector<std::unique_ptr<PhysicsBodyRecord>> bodies;
   std::map<PairKey, PairState> pairs;
+  std::vector<FoundPair> found;  // this step's, kept for its capacity
   // Shapes replaced during one operation, freed once no compound holds them.
   std::vector<std::unique_ptr<btCollisionShape>> retired;
   // Ends of overlaps cut short while callbacks run wait until the callback
@@ -247,6 +271,11 @@ struct PhysicsWorld::Impl {
   uint64_t nextSerial = 1;
   int64_t lastQuerySyncFrame = -1;
   bool refilterAll = false;
+};
+
+// How the components reach their world's simulation.
+struct PhysicsAccess {
+  static PhysicsWorld::Impl& Of(PhysicsWorld& w) { return *w.impl_; }
 };
 
 }  // namespace engine

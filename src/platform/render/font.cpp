@@ -56,64 +56,104 @@ struct FontBaker {
     f->descent_ = float(-desc) * f->scaleAt1Px_;
     f->lineHeight_ = float(asc - desc + gap) * f->scaleAt1Px_;
 
-    struct Bitmap {
-      unsigned char* data;
-      int w, h, xoff, yoff;
+    // Where each glyph goes is known from its box alone; the distance fields
+    // themselves are computed when the atlas is first drawn with (never in a
+    // headless run).
+    struct Box {
+      int glyph = 0;
+      bool empty = true;
+      int w = 0, h = 0, xoff = 0, yoff = 0;
     };
     std::vector<char32_t> chars = AtlasCharacters();
-    std::vector<Bitmap> bitmaps;
+    std::vector<Box> boxes;
     for (char32_t c : chars) {
-      Bitmap b{nullptr, 0, 0, 0, 0};
-      if (stbtt_FindGlyphIndex(&info, int(c)) != 0 || c == U' ')
-        b.data = stbtt_GetCodepointSDF(&info, scale, int(c), kPadding, 128, 128.0f / kPadding, &b.w,
-                                       &b.h, &b.xoff, &b.yoff);
-      bitmaps.push_back(b);
+      Box b;
+      b.glyph = stbtt_FindGlyphIndex(&info, int(c));
+      if ((b.glyph != 0 || c == U' ') && scale != 0.0f) {
+        // The box stb_truetype's distance field covers: the glyph's pixel box
+        // grown by the padding on every side.
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphBitmapBoxSubpixel(&info, b.glyph, scale, scale, 0.0f, 0.0f, &x0, &y0, &x1,
+                                        &y1);
+        if (x0 != x1 && y0 != y1) {
+          b.empty = false;
+          b.w = x1 - x0 + 2 * kPadding;
+          b.h = y1 - y0 + 2 * kPadding;
+          b.xoff = x0 - kPadding;
+          b.yoff = y0 - kPadding;
+        }
+      }
+      boxes.push_back(b);
     }
     // Shelf packing, one pixel apart.
     int x = 1, y = 1, shelf = 0;
     std::vector<glm::ivec2> at(chars.size());
     for (size_t i = 0; i < chars.size(); ++i) {
-      if (!bitmaps[i].data) continue;
-      if (x + bitmaps[i].w + 1 > kAtlasWidth) {
+      if (boxes[i].empty) continue;
+      if (x + boxes[i].w + 1 > kAtlasWidth) {
         x = 1;
         y += shelf + 1;
         shelf = 0;
       }
       at[i] = {x, y};
-      x += bitmaps[i].w + 1;
-      shelf = std::max(shelf, bitmaps[i].h);
+      x += boxes[i].w + 1;
+      shelf = std::max(shelf, boxes[i].h);
     }
     int height = 1;
     while (height < y + shelf + 1) height *= 2;
-    std::vector<uint8_t> px(size_t(kAtlasWidth) * size_t(height) * 4, 0);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
+    f->atlasHeight_ = height;
+    f->scale_ = scale;
     for (size_t i = 0; i < chars.size(); ++i) {
       Font::Glyph g;
       int adv = 0, lsb = 0;
       stbtt_GetCodepointHMetrics(&info, int(chars[i]), &adv, &lsb);
       g.advance = float(adv) * f->scaleAt1Px_;
-      const Bitmap& b = bitmaps[i];
-      if (b.data) {
-        for (int row = 0; row < b.h; ++row)
-          for (int col = 0; col < b.w; ++col)
-            px[(size_t(at[i].y + row) * kAtlasWidth + size_t(at[i].x + col)) * 4 + 3] =
-                b.data[row * b.w + col];
+      const Box& b = boxes[i];
+      if (!b.empty) {
         g.size = glm::vec2(b.w, b.h) / kBakePx;
         g.offset = glm::vec2(float(b.xoff), -float(b.yoff + b.h)) / kBakePx;
         float W = float(kAtlasWidth), H = float(height);
         g.uv = {at[i].x / W, 1.0f - float(at[i].y + b.h) / H, float(at[i].x + b.w) / W,
                 1.0f - float(at[i].y) / H};
-        stbtt_FreeSDF(b.data, nullptr);
+        f->pending_.push_back({b.glyph, at[i].x, at[i].y, b.w, b.h});
       }
       f->codes_.push_back(chars[i]);
       f->glyphs_.push_back(g);
     }
-    f->atlas_ = std::make_shared<Texture>(kAtlasWidth, height, std::move(px));
-    f->atlas_->name = f->name + " atlas";
-    f->atlas_->wrap = TextureWrap::Clamp;
     return f;
   }
+
+  static std::shared_ptr<Texture> BakeAtlas(const Font& f) {
+    const int height = f.atlasHeight_;
+    std::vector<uint8_t> px(size_t(kAtlasWidth) * size_t(height) * 4, 0);
+    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
+    for (const Font::PendingGlyph& p : f.pending_) {
+      int w = 0, h = 0, xoff = 0, yoff = 0;
+      unsigned char* data = stbtt_GetGlyphSDF(&f.info_->font, f.scale_, p.glyph, kPadding, 128,
+                                              128.0f / kPadding, &w, &h, &xoff, &yoff);
+      if (!data) continue;
+      // The same box as laid out; clipped all the same should stb ever differ.
+      const int cw = std::min(w, p.w), ch = std::min(h, p.h);
+      for (int row = 0; row < ch; ++row)
+        for (int col = 0; col < cw; ++col)
+          px[(size_t(p.y + row) * kAtlasWidth + size_t(p.x + col)) * 4 + 3] = data[row * w + col];
+      stbtt_FreeSDF(data, nullptr);
+    }
+    auto atlas = std::make_shared<Texture>(kAtlasWidth, height, std::move(px));
+    atlas->name = f.name + " atlas";
+    atlas->wrap = TextureWrap::Clamp;
+    return atlas;
+  }
 };
+
+const std::shared_ptr<Texture>& Font::atlas() const {
+  if (!atlas_) {
+    atlas_ = FontBaker::BakeAtlas(*this);
+    pending_.clear();
+    pending_.shrink_to_fit();
+  }
+  return atlas_;
+}
 
 std::shared_ptr<Font> Font::FromTtf(std::vector<uint8_t> ttf, std::string name) {
   return FontBaker::Bake(std::move(ttf), std::move(name));

@@ -83,7 +83,9 @@ std::shared_ptr<Mesh> BuildBox(glm::vec3 lo, glm::vec3 hi, const char* name) {
 
 std::shared_ptr<Mesh> BuildSphere() {
   MeshBuilder b;
-  const int rings = 16, segs = 24;
+  // Items are small on screen and drawn by the hundred (twice, with shadows):
+  // 120 triangles look round at that size.
+  const int rings = 6, segs = 12;
   for (int r = 0; r <= rings; ++r) {
     float v = float(r) / rings, phi = v * glm::pi<float>();
     for (int s = 0; s <= segs; ++s) {

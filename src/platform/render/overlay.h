@@ -34,7 +34,8 @@ class Font {
   static std::shared_ptr<Font> Default();
 
   std::string name;
-  const std::shared_ptr<Texture>& atlas() const { return atlas_; }
+  // Baked on first use.
+  const std::shared_ptr<Texture>& atlas() const;
   // nullptr for characters outside the atlas (drawn as '?').
   const Glyph* Find(char32_t c) const;
   float ascent() const { return ascent_; }    // at 1 px, above the baseline
@@ -49,7 +50,13 @@ class Font {
   std::vector<uint8_t> ttf_;
   std::vector<Glyph> glyphs_;    // by index from Find's table
   std::vector<char32_t> codes_;  // sorted, parallel to glyphs_
-  std::shared_ptr<Texture> atlas_;
+  struct PendingGlyph {
+    int glyph, x, y, w, h;  // its place in the atlas
+  };
+  mutable std::vector<PendingGlyph> pending_;  // laid out, not baked yet
+  mutable std::shared_ptr<Texture> atlas_;
+  int atlasHeight_ = 1;
+  float scale_ = 0.0f;  // stb_truetype scale at the baked size
   float ascent_ = 0.8f, descent_ = 0.2f, lineHeight_ = 1.2f;
   float scaleAt1Px_ = 0.0f;  // stb_truetype scale for a 1 px font
   struct Info;

@@ -5,6 +5,11 @@
 
 namespace engine {
 
+int CastCache::NewTarget() {
+  static int next = 0;
+  return next++;
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 
 bool Component::isActiveAndEnabled() const {

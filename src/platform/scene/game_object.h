@@ -12,6 +12,26 @@ namespace engine {
 
 class World;
 
+// `c` as a T, or nullptr: what dynamic_cast gives, remembered per concrete
+// component type.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (std::is_base_of_v<T, Component>) {
+    return c;
+  } else {
+    CastCache& cache = c->type().casts;
+    const int target = CastTarget<T>();
+    std::ptrdiff_t offset = 0;
+    if (!cache.Find(target, offset)) {
+      T* t = dynamic_cast<T*>(c);
+      offset = t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : CastCache::kNoCast;
+      cache.Add(target, offset);
+    }
+    if (offset == CastCache::kNoCast) return nullptr;
+    return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offset);
+  }
+}
+
 class GameObject : public Entity {
  public:
   GameObject(World& world, std::string name);
@@ -46,14 +66,14 @@ class GameObject : public Entity {
   T* GetComponent() const {
     for (auto& c : components_)
       if (!c->dead_)
-        if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        if (auto* t = ComponentAs<T>(c.get())) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->dead_) out.push_back(t);
     return out;
   }
   // Self first, then descendants depth-first in child order.
@@ -87,7 +107,7 @@ class GameObject : public Entity {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy_ && !isTemplate_) return;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->dead_) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->dead_) out.push_back(t);
     for (Transform* c : transform_.children())
       c->gameObject().CollectInChildren(out, includeInactive);
   }

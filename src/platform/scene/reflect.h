@@ -3,6 +3,8 @@
 // and copying when an object is cloned; nothing else about a type is needed.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -133,6 +135,52 @@ struct MethodInfo {
   std::function<void(Component*)> call;
 };
 
+// What a component of one concrete type casts to: for each target type asked
+// for so far, the pointer offset of the cast, or kNoCast. The offset is fixed
+// for one concrete type, so a lookup by type costs one dynamic_cast per pair
+// of types, not one per component visited.
+class CastCache {
+ public:
+  static constexpr std::ptrdiff_t kNoCast = PTRDIFF_MIN;
+  // A new small number for a target type (see CastTarget).
+  static int NewTarget();
+  CastCache() { inline_.fill(kUnknown); }
+  // False when `target` was not asked for yet.
+  bool Find(int target, std::ptrdiff_t& offset) const {
+    const std::ptrdiff_t v = size_t(target) < kInline ? inline_[size_t(target)] : Overflow(target);
+    if (v == kUnknown) return false;
+    offset = v;
+    return true;
+  }
+  void Add(int target, std::ptrdiff_t offset) {
+    if (size_t(target) < kInline) {
+      inline_[size_t(target)] = offset;
+      return;
+    }
+    const size_t i = size_t(target) - kInline;
+    if (i >= overflow_.size()) overflow_.resize(i + 1, kUnknown);
+    overflow_[i] = offset;
+  }
+
+ private:
+  static constexpr std::ptrdiff_t kUnknown = PTRDIFF_MIN + 1;
+  // Every target type the game asks for fits here today; more go to overflow_.
+  static constexpr size_t kInline = 96;
+  std::ptrdiff_t Overflow(int target) const {
+    const size_t i = size_t(target) - kInline;
+    return i < overflow_.size() ? overflow_[i] : kUnknown;
+  }
+  std::array<std::ptrdiff_t, kInline> inline_;  // by target number
+  std::vector<std::ptrdiff_t> overflow_;
+};
+
+// The cast cache's number for target type T.
+template <class T>
+int CastTarget() {
+  static const int target = CastCache::NewTarget();
+  return target;
+}
+
 struct TypeInfo {
   std::string name;
   std::function<std::unique_ptr<Component>()> create;
@@ -140,6 +188,7 @@ struct TypeInfo {
   std::vector<MethodInfo> methods;
   uint32_t hooks = 0;
   int executionOrder = 0;  // lower runs its creation hooks first within one load
+  mutable CastCache casts;  // filled by component lookups
 
   const FieldInfo* Field(std::string_view n) const;
   const MethodInfo* Method(std::string_view n) const;

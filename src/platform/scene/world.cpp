@@ -1,8 +1,13 @@
 #include "platform/scene/world.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
 
 #include "platform/log/log.h"
+#include "platform/profile/profile.h"
 #include "platform/resources/resources.h"
 
 namespace engine {
@@ -299,10 +304,53 @@ std::vector<GameObject*> World::FindAllWithTag(std::string_view tag) const {
 
 // ------------------------------------------------------------ frame loop --
 
+namespace {
+std::string Demangled(const char* name) {
+  int status = 0;
+  char* d = abi::__cxa_demangle(name, nullptr, nullptr, &status);
+  std::string out = status == 0 && d ? d : name;
+  std::free(d);
+  if (out.rfind("engine::", 0) == 0) out.erase(0, 8);
+  return out;
+}
+
+// The profiler's section for one system in one phase of the frame.
+int SystemSection(const char* phase, const FrameSystem& s) {
+  static std::unordered_map<std::string, int> cache;
+  std::string key = std::string(phase) + "/" + Demangled(typeid(s).name());
+  auto it = cache.find(key);
+  if (it != cache.end()) return it->second;
+  return cache.emplace(key, profile::Section(key)).first->second;
+}
+
+// The profiler's section for one component type's hook in one phase.
+int HookSection(const char* phase, const TypeInfo& type) {
+  static std::unordered_map<const char*, std::unordered_map<const TypeInfo*, int>> cache;
+  auto& byType = cache[phase];
+  auto it = byType.find(&type);
+  if (it != byType.end()) return it->second;
+  return byType.emplace(&type, profile::Section(std::string(phase) + "/" + type.name)).first->second;
+}
+}  // namespace
+
+template <class Call>
+void World::RunSystems(const char* phase, Call call) {
+  if (!profile::enabled()) {
+    for (FrameSystem* s : Systems()) call(*s);
+    return;
+  }
+  for (FrameSystem* s : Systems()) {
+    const int64_t start = profile::Now();
+    call(*s);
+    profile::Add(SystemSection(phase, *s), profile::Now() - start);
+  }
+}
+
 void World::Step(float realDeltaSeconds) {
   World* previous = g_current;
   g_current = this;
   inFrame_ = true;
+  profile::BeginFrame();
   TimeState& t = time_;
   float unscaled = std::clamp(realDeltaSeconds, 0.0f, t.maximumDeltaTime);
   t.unscaledDeltaTime = unscaled;
@@ -311,18 +359,55 @@ void World::Step(float realDeltaSeconds) {
   t.unscaledTime += unscaled;
   ++t.frameCount;
 
-  for (FrameSystem* s : Systems()) s->OnInput();
-  ActivatePendingScene();
-  RunStarts();
-  RunFixedSteps();
-  RunHookList(update_, &Component::OnUpdate);
-  for (FrameSystem* s : Systems()) s->OnAnimate(t.deltaTime);
-  RunInvokesAndRoutines();
-  RunHookList(lateUpdate_, &Component::OnLateUpdate);
-  for (FrameSystem* s : Systems()) s->OnRender();
-  RunHookList(postRender_, &Component::OnPostRender);
-  RunDestruction();
-  for (FrameSystem* s : Systems()) s->OnEndFrame();
+  {
+    QUARRY_PROFILE("frame/input");
+    RunSystems("frame/input", [](FrameSystem& s) { s.OnInput(); });
+  }
+  {
+    QUARRY_PROFILE("frame/sceneLoad");
+    ActivatePendingScene();
+  }
+  {
+    QUARRY_PROFILE("frame/start");
+    RunStarts();
+  }
+  {
+    QUARRY_PROFILE("frame/fixed");
+    RunFixedSteps();
+  }
+  {
+    QUARRY_PROFILE("frame/update");
+    RunHookList(update_, &Component::OnUpdate, "frame/update");
+  }
+  {
+    QUARRY_PROFILE("frame/animate");
+    RunSystems("frame/animate", [&t](FrameSystem& s) { s.OnAnimate(t.deltaTime); });
+  }
+  {
+    QUARRY_PROFILE("frame/invokesAndRoutines");
+    RunInvokesAndRoutines();
+  }
+  {
+    QUARRY_PROFILE("frame/lateUpdate");
+    RunHookList(lateUpdate_, &Component::OnLateUpdate, "frame/lateUpdate");
+  }
+  {
+    QUARRY_PROFILE("frame/render");
+    RunSystems("frame/render", [](FrameSystem& s) { s.OnRender(); });
+  }
+  {
+    QUARRY_PROFILE("frame/postRender");
+    RunHookList(postRender_, &Component::OnPostRender, "frame/postRender");
+  }
+  {
+    QUARRY_PROFILE("frame/destruction");
+    RunDestruction();
+  }
+  {
+    QUARRY_PROFILE("frame/endFrame");
+    RunSystems("frame/endFrame", [](FrameSystem& s) { s.OnEndFrame(); });
+  }
+  profile::EndFrame();
   inFrame_ = false;
   g_current = previous ? previous : this;
 }
@@ -348,8 +433,19 @@ void World::RunStarts() {
   }
 }
 
-void World::RunHookList(HookList& list, void (Component::*hook)()) {
+void World::RunHookList(HookList& list, void (Component::*hook)(), const char* phase) {
   const size_t n = list.items.size();
+  if (profile::enabled()) {
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = list.items[i];
+      if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+      const int section = HookSection(phase, *c->type_);
+      const int64_t start = profile::Now();
+      (c->*hook)();
+      profile::Add(section, profile::Now() - start);
+    }
+    return;
+  }
   for (size_t i = 0; i < n; ++i) {
     Component* c = list.items[i];
     if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
@@ -363,8 +459,8 @@ void World::RunFixedSteps() {
   while (t.fixedAccumulator + 1e-6 >= t.fixedDeltaTime) {
     t.fixedAccumulator -= t.fixedDeltaTime;
     t.inFixedStep = true;
-    RunHookList(fixedUpdate_, &Component::OnFixedUpdate);
-    for (FrameSystem* s : Systems()) s->OnFixedStep(t.fixedDeltaTime);
+    RunHookList(fixedUpdate_, &Component::OnFixedUpdate, "frame/fixed/hooks");
+    RunSystems("frame/fixed", [&t](FrameSystem& s) { s.OnFixedStep(t.fixedDeltaTime); });
     t.inFixedStep = false;
   }
 }

@@ -171,7 +171,9 @@ class World {
   void QueueStart(Component* c);
   void RunStarts();
   void RunFixedSteps();
-  void RunHookList(HookList& list, void (Component::*hook)());
+  void RunHookList(HookList& list, void (Component::*hook)(), const char* phase);
+  template <class Call>
+  void RunSystems(const char* phase, Call call);
   void RunInvokesAndRoutines();
   void RunDestruction();
   void DestroyNow(GameObject* obj);

@@ -293,5 +293,31 @@ INSTANTIATE_TEST_SUITE_P(
                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A kinematic body without colliders (an item carried in a backpack) is kept
+// out of the simulation, yet behaves as one inside it: it takes the velocity of
+// its MovePosition moves, keeps it when switched back to dynamic, and forces
+// applied before a switch to kinematic do not wait for the switch back.
+TEST_F(PhysicsTest, KinematicBodyWithoutCollidersBehavesAsOneInTheSimulation) {
+  GameObject* item = Object("Item", {0, 2, 0});
+  Rigidbody* rb = Body(item, false);
+  rb->SetUseGravity(false);
+  rb->AddForce({500, 0, 0}, ForceMode::Force);
+  rb->SetKinematic(true);
+  for (int i = 1; i <= 5; ++i) {
+    rb->MovePosition({0, 2, 0.1f * float(i)});
+    Step();
+  }
+  EXPECT_NEAR(rb->velocity().z, 0.1f / 0.02f, 1e-3f);
+  EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-6f);
+
+  rb->SetKinematic(false);
+  const glm::vec3 v = rb->velocity();
+  EXPECT_NEAR(v.z, 5.0f, 1e-3f);
+  Step();
+  // No force left over from before the kinematic stretch.
+  EXPECT_NEAR(rb->velocity().x, 0.0f, 1e-6f);
+  EXPECT_NEAR(item->transform().position().z, 0.5f + 5.0f * 0.02f, 1e-3f);
+}
+
 }  // namespace
 }  // namespace physics_test

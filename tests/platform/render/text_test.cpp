@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/files/files.h"
 #include "platform/render/render.h"
 #include "platform/render/render_internal.h"
+#include "platform/resources/resources.h"
 #include "support/test_world.h"
 
 namespace {
@@ -25,6 +30,56 @@ TEST(FontTest, DefaultFontBakesAnAtlasHeadless) {
   EXPECT_EQ(f->Find(U'\u4E2D'), nullptr);
   EXPECT_GT(f->lineHeight(), f->ascent());
   EXPECT_EQ(Font::FromTtf({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}), nullptr);
+}
+
+// Glyphs are laid out from their boxes before any distance field is computed;
+// the atlas baked later must put each glyph's field exactly in its box: the
+// outline inside, the padding ring outside, nothing between the boxes.
+TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
+  const std::optional<std::string> ttf =
+      Files::ReadAllText(Resources::FullPath("Fonts/DejaVuSans.ttf"));
+  ASSERT_TRUE(ttf.has_value());
+  auto f = Font::FromTtf(std::vector<uint8_t>(ttf->begin(), ttf->end()));
+  ASSERT_NE(f, nullptr);
+  const std::u32string text = U"Ag0?/\u00E9\u2026";
+  std::vector<const Font::Glyph*> glyphs;
+  for (char32_t c : text) glyphs.push_back(f->Find(c));
+  const Texture& atlas = *f->atlas();
+  const int w = atlas.width(), h = atlas.height();
+  std::vector<bool> inBox(size_t(w) * size_t(h), false);
+  for (char32_t c = 32; c < 0x2800; ++c) {
+    const Font::Glyph* g = f->Find(c);
+    if (!g || g->size.x <= 0) continue;
+    const int x0 = int(std::lround(g->uv.x * w)), x1 = int(std::lround(g->uv.z * w));
+    const int y0 = int(std::lround((1 - g->uv.w) * h)), y1 = int(std::lround((1 - g->uv.y) * h));
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) inBox[size_t(y) * size_t(w) + size_t(x)] = true;
+  }
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      if (!inBox[size_t(y) * size_t(w) + size_t(x)]) {
+        ASSERT_EQ(atlas.pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3], 0) << x << "," << y;
+      }
+    }
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const Font::Glyph* g = glyphs[i];
+    ASSERT_NE(g, nullptr);
+    const int x0 = int(std::lround(g->uv.x * w)), x1 = int(std::lround(g->uv.z * w));
+    const int y0 = int(std::lround((1 - g->uv.w) * h)), y1 = int(std::lround((1 - g->uv.y) * h));
+    float inside = 0, ring = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        const float a = atlas.GetPixel(x, y).a;
+        if (x == x0 || y == y0 || x == x1 - 1 || y == y1 - 1) {
+          ring = std::max(ring, a);
+        } else {
+          inside = std::max(inside, a);
+        }
+      }
+    EXPECT_GT(inside, 0.5f) << uint32_t(text[i]);
+    EXPECT_LT(ring, 0.5f) << uint32_t(text[i]);
+  }
 }
 
 TEST(FontTest, MeasureScalesWithSizeAndLines) {

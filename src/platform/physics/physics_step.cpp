@@ -1,0 +1,369 @@
+// One physics step: sync, simulate, write the bodies back, then find the
+// contacts and overlaps and call the components. Also the Bullet hooks that
+// keep the pair and manifold counts.
+#include <algorithm>
+
+#include "platform/physics/physics_internal.h"
+#include "platform/profile/profile.h"
+
+namespace engine {
+
+namespace {
+
+// Solid pairs closer than this begin a contact; once begun, a contact lasts
+// while Bullet keeps any point of the pair, so resting bodies do not flicker.
+constexpr float kContactBeginDistance = 0.005f;
+
+// The convex pieces of an object in world space: itself, or its compound's
+// children.
+struct Piece {
+  const btConvexShape* shape;
+  btTransform pose;
+  int child;
+};
+
+int Pieces(const btCollisionObject* o, Piece out[], int capacity, std::vector<Piece>& overflow) {
+  const btCollisionShape* s = o->getCollisionShape();
+  if (s->isConvex()) {
+    out[0] = {static_cast<const btConvexShape*>(s), o->getWorldTransform(), -1};
+    return 1;
+  }
+  if (!s->isCompound()) return 0;
+  auto* c = static_cast<const btCompoundShape*>(s);
+  int n = c->getNumChildShapes();
+  overflow.clear();
+  for (int i = 0; i < n; ++i) {
+    const btCollisionShape* child = c->getChildShape(i);
+    if (!child->isConvex()) continue;
+    Piece p{static_cast<const btConvexShape*>(child),
+            o->getWorldTransform() * c->getChildTransform(i), i};
+    if (i < capacity) {
+      out[i] = p;
+    } else {
+      overflow.push_back(p);
+    }
+  }
+  return n;
+}
+
+// Whether two convex pieces overlap, exactly touching excluded. GJK on the
+// shapes' cores, then their margins; no penetration depth is needed.
+bool PiecesOverlap(const Piece& a, const Piece& b) {
+  btVector3 lo0, hi0, lo1, hi1;
+  a.shape->getAabb(a.pose, lo0, hi0);
+  b.shape->getAabb(b.pose, lo1, hi1);
+  if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) return false;
+  btGjkEpaSolver2::sResults res;
+  btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
+  if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
+  if (btGjkEpaSolver2::Distance(a.shape, a.pose, b.shape, b.pose, guess, res)) {
+    float gap = res.distance - a.shape->getMargin() - b.shape->getMargin();
+    return gap < -1e-4f;
+  }
+  return res.status == btGjkEpaSolver2::sResults::Penetrating;
+}
+
+}  // namespace
+
+namespace {
+
+PhysicsObjectInfo* ProxyInfo(const btBroadphaseProxy* p) {
+  return p ? PhysicsWorld::Impl::Info(static_cast<const btCollisionObject*>(p->m_clientObject))
+           : nullptr;
+}
+
+void Count(int& n, int delta) {
+  n = std::max(0, n + delta);
+}
+
+}  // namespace
+
+btBroadphasePair* PhysicsPairCache::Counter::addOverlappingPair(btBroadphaseProxy* p0,
+                                                                btBroadphaseProxy* p1) {
+  if (PhysicsObjectInfo* a = ProxyInfo(p0)) Count(a->broadphasePairs, 1);
+  if (PhysicsObjectInfo* b = ProxyInfo(p1)) Count(b->broadphasePairs, 1);
+  return nullptr;
+}
+
+void* PhysicsPairCache::Counter::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1,
+                                                       btDispatcher*) {
+  if (PhysicsObjectInfo* a = ProxyInfo(p0)) Count(a->broadphasePairs, -1);
+  if (PhysicsObjectInfo* b = ProxyInfo(p1)) Count(b->broadphasePairs, -1);
+  return nullptr;
+}
+
+void PhysicsPairCache::cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+  if (PhysicsObjectInfo* info = ProxyInfo(proxy); info && info->broadphasePairs == 0) return;
+  btHashedOverlappingPairCache::cleanProxyFromPairs(proxy, dispatcher);
+}
+
+void PhysicsPairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy,
+                                                             btDispatcher* dispatcher) {
+  if (PhysicsObjectInfo* info = ProxyInfo(proxy); info && info->broadphasePairs == 0) return;
+  btHashedOverlappingPairCache::removeOverlappingPairsContainingProxy(proxy, dispatcher);
+}
+
+btPersistentManifold* PhysicsDispatcher::getNewManifold(const btCollisionObject* b0,
+                                                        const btCollisionObject* b1) {
+  if (PhysicsObjectInfo* a = PhysicsWorld::Impl::Info(b0)) Count(a->manifolds, 1);
+  if (PhysicsObjectInfo* b = PhysicsWorld::Impl::Info(b1)) Count(b->manifolds, 1);
+  return btCollisionDispatcher::getNewManifold(b0, b1);
+}
+
+void PhysicsDispatcher::releaseManifold(btPersistentManifold* m) {
+  if (PhysicsObjectInfo* a = PhysicsWorld::Impl::Info(m->getBody0())) Count(a->manifolds, -1);
+  if (PhysicsObjectInfo* b = PhysicsWorld::Impl::Info(m->getBody1())) Count(b->manifolds, -1);
+  btCollisionDispatcher::releaseManifold(m);
+}
+
+bool PhysicsOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
+                                                   btBroadphaseProxy* p1) const {
+  auto* a = PhysicsWorld::Impl::Info(static_cast<btCollisionObject*>(p0->m_clientObject));
+  auto* b = PhysicsWorld::Impl::Info(static_cast<btCollisionObject*>(p1->m_clientObject));
+  if (!a || !b) return false;
+  if (!a->collides || !b->collides) return false;
+  if (!a->hasBody && !b->hasBody) return false;
+  if (a->group == b->group) return false;
+  return ((ignore_[a->layer] >> b->layer) & 1u) == 0;
+}
+
+// ------------------------------------------------------------------ step --
+
+void PhysicsWorld::Impl::Step(float dt) {
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/sync");
+    Sync();
+  }
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/simulate");
+    // What the step does for the kinematic bodies in the world: their
+    // velocity from the last move.
+    if (!btFuzzyZero(dt))
+      for (auto& b : bodies)
+        if (b->parked) b->body->saveKinematicState(dt);
+    dynamics.stepSimulation(dt, 0);
+    // And what it does after: forces applied meanwhile are dropped.
+    for (auto& b : bodies)
+      if (b->parked) b->body->clearForces();
+  }
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/writeBack");
+    WriteBackBodies();
+  }
+  QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver");
+  CollectAndDeliver();
+}
+
+void PhysicsWorld::Impl::WriteBackBodies() {
+  // Dynamic bodies move their transforms; parts of the compound move with
+  // them, so their new versions are not game moves.
+  for (auto& bp : bodies) {
+    PhysicsBodyRecord* b = bp.get();
+    if (!b->inWorld || b->kinematic || b->proxy || !b->body->isActive()) continue;
+    const btTransform& pose = b->body->getWorldTransform();
+    Transform& t = b->rb->transform();
+    t.SetPositionAndRotation(ToGlm(pose.getOrigin()), ToGlm(pose.getRotation()));
+    b->appliedVersion = t.version();
+    for (PhysicsColliderRecord* p : b->parts)
+      p->appliedVersion = p->collider->transform().version();
+  }
+}
+
+void PhysicsWorld::Impl::CollectAndDeliver() {
+  for (auto& [key, st] : pairs) st.seen = false;
+  found.clear();
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/contacts");
+    FindContacts();
+  }
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/overlaps");
+    FindOverlaps();
+  }
+  std::vector<PendingEvent> events;
+  std::vector<EndNotice> ends;
+  {
+    QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/match");
+    MatchFoundPairs();
+    RetireAndQueue(events, ends);
+  }
+  QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/deliver");
+  // Ends first, so a collider that leaves one volume and enters another in
+  // one step hears about it in that order.
+  for (EndNotice& n : ends) DeliverEnd(n);
+  for (PendingEvent& p : events) {
+    if (pairs.find(p.key) == pairs.end()) continue;  // ended by an earlier callback
+    Deliver(p.event, p.a, p.b, &p.key);
+  }
+}
+
+void PhysicsWorld::Impl::AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1,
+                                  bool overlap) {
+  if (r0->serial > r1->serial) std::swap(r0, r1);
+  found.push_back({PairKey{r0->serial, r1->serial, overlap}, r0, r1});
+}
+
+void PhysicsWorld::Impl::FindContacts() {
+  // Solid contacts, from the manifolds the step has built.
+  int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    int points = m->getNumContacts();
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& pt = m->getContactPoint(j);
+      PhysicsColliderRecord* r0 = Resolve(m->getBody0(), pt.m_index0);
+      PhysicsColliderRecord* r1 = Resolve(m->getBody1(), pt.m_index1);
+      if (!r0 || !r1 || r0 == r1 || r0->trigger || r1->trigger) continue;
+      if (!r0->hasBody && !r1->hasBody) continue;
+      if (pt.getDistance() > kContactBeginDistance) {
+        // Far enough only to keep a contact that has begun.
+        auto it = pairs.find(
+            PairKey{std::min(r0->serial, r1->serial), std::max(r0->serial, r1->serial), false});
+        if (it != pairs.end()) it->second.seen = true;
+        continue;
+      }
+      AddFound(r0, r1, false);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::FindOverlaps() {
+  // Overlaps, measured now for every pair of boxes that meet with a trigger.
+  btBroadphasePairArray& cache = broadphase.getOverlappingPairCache()->getOverlappingPairArray();
+  std::vector<Piece> overflowA, overflowB;
+  for (int i = 0; i < cache.size(); ++i) {
+    auto* a = static_cast<btCollisionObject*>(cache[i].m_pProxy0->m_clientObject);
+    auto* b = static_cast<btCollisionObject*>(cache[i].m_pProxy1->m_clientObject);
+    if (a->hasContactResponse() && b->hasContactResponse()) continue;
+    Piece pa[8], pb[8];
+    int na = Pieces(a, pa, 8, overflowA), nb = Pieces(b, pb, 8, overflowB);
+    for (int i = 0; i < na; ++i) {
+      const Piece& x = i < 8 ? pa[i] : overflowA[i - 8];
+      for (int j = 0; j < nb; ++j) {
+        const Piece& y = j < 8 ? pb[j] : overflowB[j - 8];
+        if (!PiecesOverlap(x, y)) continue;
+        PhysicsColliderRecord* r0 = Resolve(a, x.child);
+        PhysicsColliderRecord* r1 = Resolve(b, y.child);
+        if (r0 && r1 && r0 != r1) AddFound(r0, r1, true);
+      }
+    }
+  }
+}
+
+void PhysicsWorld::Impl::MatchFoundPairs() {
+  for (FoundPair& f : found) {
+    auto [it, fresh] = pairs.try_emplace(f.key);
+    PairState& st = it->second;
+    if (st.seen && !fresh) continue;
+    st.seen = true;
+    if (fresh) {
+      st.ra = f.r0;
+      st.rb = f.r1;
+      ++st.ra->pairsInProgress;
+      ++st.rb->pairsInProgress;
+      st.a = f.r0->handle;
+      st.b = f.r1->handle;
+    }
+  }
+}
+
+void PhysicsWorld::Impl::RetireAndQueue(std::vector<PendingEvent>& events,
+                                        std::vector<EndNotice>& ends) {
+  for (auto it = pairs.begin(); it != pairs.end();) {
+    PairState& st = it->second;
+    const PairKey& key = it->first;
+    if (!st.seen) {
+      if (key.overlap && (st.sentA || st.sentB)) ends.push_back({st.a, st.b, st.sentA, st.sentB});
+      --st.ra->pairsInProgress;
+      --st.rb->pairsInProgress;
+      it = pairs.erase(it);
+      continue;
+    }
+    if (key.overlap) {
+      if (!st.announced) events.push_back({Event::kOverlapBegin, key, st.a, st.b});
+      events.push_back({Event::kOverlapStay, key, st.a, st.b});
+    } else if (!st.announced) {
+      events.push_back({Event::kContact, key, st.a, st.b});
+    }
+    st.announced = true;
+    ++it;
+  }
+}
+
+void PhysicsWorld::Impl::Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b,
+                                 const PairKey* key) {
+  ++delivering;
+  bool begin = e == Event::kOverlapBegin || e == Event::kContact;
+  for (int side = 0; side < 2; ++side) {
+    auto it = pairs.find(*key);
+    // An earlier callback may have ended the pair.
+    if (it == pairs.end()) break;
+    const Handle<Collider>& self = side == 0 ? a : b;
+    const Handle<Collider>& other = side == 0 ? b : a;
+    Collider* c = self.get();
+    if (!c || !other) break;
+    if (begin) (side == 0 ? it->second.sentA : it->second.sentB) = true;
+    SendTo(c, other, e);
+  }
+  --delivering;
+  if (delivering == 0) {
+    while (!deferredEnds.empty()) {
+      EndNotice n = deferredEnds.front();
+      deferredEnds.erase(deferredEnds.begin());
+      DeliverEnd(n);
+    }
+  }
+}
+
+void PhysicsWorld::Impl::DeliverEnd(const EndNotice& n) {
+  if (delivering > 0) {
+    deferredEnds.push_back(n);
+    return;
+  }
+  ++delivering;
+  if (Collider* ca = n.a.get(); ca && n.toA && n.b) SendTo(ca, n.b, Event::kOverlapEnd);
+  if (Collider* cb = n.b.get(); cb && n.toB && n.a) SendTo(cb, n.a, Event::kOverlapEnd);
+  --delivering;
+  while (delivering == 0 && !deferredEnds.empty()) {
+    EndNotice next = deferredEnds.front();
+    deferredEnds.erase(deferredEnds.begin());
+    DeliverEnd(next);
+  }
+}
+
+void PhysicsWorld::Impl::SendTo(Collider* self, const Handle<Collider>& other, Event e) {
+  uint32_t bit = e == Event::kContact ? kHookContact : kHookOverlap;
+  GameObject* objects[2] = {&self->gameObject(), nullptr};
+  if (Rigidbody* rb = self->record_ && self->record_->body ? self->record_->body->rb
+                                                           : self->attachedRigidbody()) {
+    if (&rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
+  }
+  std::vector<Handle<Component>> targets;
+  for (GameObject* obj : objects) {
+    if (!obj) continue;
+    for (Component* c : obj->GetComponents<Component>())
+      if (c->type().hooks & bit) targets.emplace_back(c);
+  }
+  for (auto& h : targets) {
+    Component* c = h.get();
+    Collider* o = other.get();
+    if (!o) return;
+    if (!c || !c->isActiveAndEnabled()) continue;
+    switch (e) {
+      case Event::kOverlapBegin:
+        c->OnOverlapBegin(*o);
+        break;
+      case Event::kOverlapStay:
+        c->OnOverlapStay(*o);
+        break;
+      case Event::kOverlapEnd:
+        c->OnOverlapEnd(*o);
+        break;
+      case Event::kContact:
+        c->OnContact(*o);
+        break;
+    }
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,506 @@
+// The camera pass: collect what a camera sees, sort it into batches, draw the
+// shadow map, the opaque items, outlines, world texts and transparent items.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/particles/particles.h"
+#include "platform/render/gl_internal.h"
+
+namespace engine {
+namespace render_internal::gl {
+
+namespace {
+
+// Frustum planes (normals inward) from a view-projection matrix.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+  }
+  bool Sees(glm::vec3 lo, glm::vec3 hi) const {
+    for (const auto& p : planes) {
+      glm::vec3 n(p);
+      glm::vec3 far(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
+      if (glm::dot(n, far) + p.w < 0) return false;
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+LightSetup LightOf(RenderSystem& sys) {
+  LightSetup l;
+  Light* light = nullptr;
+  for (Light* x : sys.lights) {
+    light = x;
+    break;
+  }
+  if (light) {
+    l.toLight = -light->direction();
+    l.color = glm::vec3(light->color) * light->intensity;
+    l.ambient = glm::vec3(light->ambientColor) * light->ambientIntensity;
+    l.shadows = light->shadows && light->shadowStrength > 0;
+    l.shadowStrength = std::clamp(light->shadowStrength, 0.0f, 1.0f);
+    l.shadowDistance = std::max(light->shadowDistance, 1.0f);
+  } else {
+    l.toLight = glm::normalize(l.toLight);
+  }
+  return l;
+}
+
+void ApplyMaterial(Program& p, const Material& m) {
+  int unit = 0;
+  bool mainBound = false;
+  for (const auto& [name, tex] : m.textures()) {
+    GLint loc = p.Loc(name);
+    if (loc < 0) continue;
+    BindTexture(unit, tex);
+    glUniform1i(loc, unit);
+    if (name == "_MainTex") mainBound = true;
+    ++unit;
+  }
+  if (!mainBound) {
+    GLint loc = p.Loc("_MainTex");
+    if (loc >= 0) {
+      BindTexture(unit, nullptr);
+      glUniform1i(loc, unit);
+      ++unit;
+    }
+  }
+  GLint st = p.Loc("_MainTex_ST");
+  if (st >= 0) {
+    glm::vec2 s = m.GetTextureScale("_MainTex"), o = m.GetTextureOffset("_MainTex");
+    glUniform4f(st, s.x, s.y, o.x, o.y);
+  }
+  for (const auto& [name, tt] : m.textureTransforms()) {
+    if (name == "_MainTex") continue;
+    GLint loc = p.Loc(name + "_ST");
+    if (loc >= 0) glUniform4f(loc, tt.z, tt.w, tt.x, tt.y);
+  }
+  for (const auto& [name, v] : m.floats()) {
+    GLint loc = p.Loc(name);
+    if (loc >= 0) glUniform1f(loc, v);
+  }
+  for (const auto& [name, c] : m.colors()) {
+    GLint loc = p.Loc(name);
+    if (loc >= 0) glUniform4fv(loc, 1, glm::value_ptr(c));
+  }
+  glActiveTexture(GL_TEXTURE0);
+}
+
+namespace {
+
+void ApplyFrameUniforms(Program& p, const glm::mat4& viewProj, const LightSetup& l, bool shadows) {
+  glUniformMatrix4fv(p.Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform3fv(p.Loc("uLightDir"), 1, glm::value_ptr(l.toLight));
+  glUniform3fv(p.Loc("uLightColor"), 1, glm::value_ptr(l.color));
+  glUniform3fv(p.Loc("uAmbient"), 1, glm::value_ptr(l.ambient));
+  glUniformMatrix4fv(p.Loc("uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(l.shadowMatrix));
+  glUniform1f(p.Loc("uShadowStrength"), shadows ? l.shadowStrength : 0.0f);
+  glUniform1f(p.Loc("uShadowTexel"), 1.0f / kShadowSize);
+  glUniform2f(p.Loc("uScreen"), float(B().width), float(B().height));
+  GLint sm = p.Loc("uShadowMap");
+  if (sm >= 0) {
+    glActiveTexture(GL_TEXTURE7);
+    glBindTexture(GL_TEXTURE_2D, B().shadowTex);
+    glUniform1i(sm, 7);
+    glActiveTexture(GL_TEXTURE0);
+  }
+}
+
+void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye) {
+  auto& b = B();
+  auto& stats = Graphics::MutableStats();
+  b.items.clear();
+  for (Renderer* r : sys.renderers) {
+    glm::vec3 lo, hi;
+    r->GetWorldBounds(lo, hi);
+    if (!frustum.Sees(lo, hi)) {
+      ++stats.culled;
+      continue;
+    }
+    float dist = glm::length((lo + hi) * 0.5f - eye);
+    if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
+      auto mesh = mr->meshData();
+      if (!mesh || mesh->indices.empty()) continue;
+      const glm::mat4& w = mr->gameObject().transform().localToWorldMatrix();
+      int subs = mesh->subMeshCount();
+      for (size_t i = 0; i < mr->sharedMaterials.size(); ++i) {
+        const Material* m = mr->sharedMaterials[i].get();
+        if (!m) continue;
+        b.items.push_back(DrawItem{mesh.get(),
+                                   std::min(int(i), subs - 1),
+                                   m,
+                                   {w, glm::vec4(1.0f)},
+                                   dist,
+                                   mr->castShadows});
+      }
+    } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
+      if (sr->sharedMaterials.empty()) continue;
+      for (const BodyPart& part : sr->parts) {
+        auto mesh = Mesh::Find(part.mesh);
+        if (!mesh || mesh->indices.empty()) continue;
+        size_t mi = std::min(size_t(part.material), sr->sharedMaterials.size() - 1);
+        const Material* m = sr->sharedMaterials[mi].get();
+        if (!m) continue;
+        b.items.push_back(DrawItem{
+            mesh.get(), 0, m, {PartMatrix(*sr, part), glm::vec4(1.0f)}, dist, sr->castShadows});
+      }
+    }
+  }
+}
+
+// Particles: tinted cubes or camera-facing quads with one shared material.
+void CollectParticles(RenderSystem& sys, const Camera& cam) {
+  static std::shared_ptr<Material> mat = [] {
+    auto m = std::make_shared<Material>(Shader::Find("Lit"));
+    m->transparent = true;
+    return m;
+  }();
+  auto& b = B();
+  auto cube = Mesh::Find("Cube");
+  auto quad = Mesh::Find("Quad");
+  glm::quat facing = cam.gameObject().transform().rotation();
+  glm::vec3 eye = cam.gameObject().transform().position();
+  ForEachActiveEmitter(sys.world(), [&](const ParticleEmitter& e) {
+    const bool isCube = e.shape == ParticleShape::Cube;
+    for (const Particle& p : e.particles()) {
+      glm::mat4 m = glm::translate(glm::mat4(1.0f), p.position) *
+                    glm::mat4_cast(isCube ? p.rotation : facing) *
+                    glm::scale(glm::mat4(1.0f), glm::vec3(p.size));
+      b.items.push_back(DrawItem{isCube ? cube.get() : quad.get(),
+                                 0,
+                                 mat.get(),
+                                 {m, p.color},
+                                 glm::length(p.position - eye),
+                                 false});
+    }
+  });
+}
+
+bool ItemOrder(const DrawItem& a, const DrawItem& b) {
+  bool ta = a.material->transparent, tb = b.material->transparent;
+  if (ta != tb) return !ta;
+  if (ta) return a.distance > b.distance;  // far to near
+  if (a.material->shader.get() != b.material->shader.get())
+    return a.material->shader.get() < b.material->shader.get();
+  if (a.material != b.material) return a.material < b.material;
+  if (a.mesh != b.mesh) return a.mesh < b.mesh;
+  return a.subMesh < b.subMesh;
+}
+
+bool SameBatch(const DrawItem& a, const DrawItem& b) {
+  return a.material == b.material && a.mesh == b.mesh && a.subMesh == b.subMesh;
+}
+
+void DrawRange(const DrawItem& first, size_t start, size_t count, bool batched,
+               bool counted = true) {
+  auto& b = B();
+  auto& stats = Graphics::MutableStats();
+  SubMesh sm = first.mesh->subMesh(first.subMesh);
+  const void* offset = reinterpret_cast<const void*>(size_t(sm.firstIndex) * sizeof(uint32_t));
+  glBindVertexArray(first.mesh->vao);
+  if (batched) {
+    PointInstances(start);
+    glDrawElementsInstanced(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, offset,
+                            GLsizei(count));
+    ++stats.drawCalls;
+  } else {
+    for (size_t i = 0; i < count; ++i) {
+      SetInstanceConstant(b.instances[start + i]);
+      glDrawElements(GL_TRIANGLES, GLsizei(sm.indexCount), GL_UNSIGNED_INT, offset);
+      ++stats.drawCalls;
+    }
+  }
+  if (counted) stats.instances += int(count);
+}
+
+// Walks the sorted items in runs of one batch and calls `draw` per run.
+template <class F>
+void ForEachRun(size_t begin, size_t end, F&& draw) {
+  auto& items = B().items;
+  size_t i = begin;
+  while (i < end) {
+    size_t j = i + 1;
+    while (j < end && SameBatch(items[i], items[j])) ++j;
+    draw(i, j - i);
+    i = j;
+  }
+}
+
+void DrawShadowPass(const LightSetup& light, size_t opaqueEnd, bool batched) {
+  auto& b = B();
+  Program* p = ProgramOf(b.shadowDepth.get());
+  if (!p) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, b.shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  // Depth writes need the depth test on.
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glUseProgram(p->id);
+  // Casters' light-space matrix; the receivers' one adds the 0..1 bias in the shader.
+  glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(light.shadowMatrix));
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(2.0f, 4.0f);
+  glDisable(GL_CULL_FACE);
+  ForEachRun(0, opaqueEnd, [&](size_t start, size_t count) {
+    const DrawItem& it = b.items[start];
+    if (!it.shadow) return;
+    DrawRange(it, start, count, batched, false);
+  });
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  BindCurrentTarget();
+}
+
+glm::mat4 ShadowMatrixFor(const Camera& cam, const LightSetup& l) {
+  const Transform& t = cam.gameObject().transform();
+  // Centre the shadowed square on the ground the camera looks at.
+  glm::vec3 f = t.forward();
+  float along = l.shadowDistance * 0.45f;
+  if (f.y < -0.05f) along = std::min(along, std::abs(t.position().y / f.y) * 1.0f + 2.0f);
+  glm::vec3 centre = t.position() + f * std::max(along, 2.0f);
+  float half = l.shadowDistance * 0.5f;
+  glm::vec3 dir = -glm::normalize(l.toLight);
+  glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::mat4 view = glm::lookAt(glm::vec3(0.0f), dir, up);
+  // Snap the centre to whole shadow texels so edges do not crawl as the camera moves.
+  glm::vec3 lc = glm::vec3(view * glm::vec4(centre, 1.0f));
+  float texel = 2.0f * half / kShadowSize;
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  glm::mat4 proj = glm::ortho(lc.x - half, lc.x + half, lc.y - half, lc.y + half, -lc.z - 150.0f,
+                              -lc.z + 150.0f);
+  return proj * view;
+}
+
+void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewProj) {
+  auto& b = B();
+  if (sys.texts.empty()) return;
+  Program* p = ProgramOf(b.text.get());
+  if (!p) return;
+  glm::quat camRot = cam.gameObject().transform().rotation();
+  glUseProgram(p->id);
+  glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+  glUniform1i(p->Loc("uAtlas"), 0);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(b.dynVao);
+  glBindBuffer(GL_ARRAY_BUFFER, b.dynVbo);
+  for (WorldText* wt : sys.texts) {
+    if (wt->text.empty() || wt->size <= 0 || wt->color.a <= 0) continue;
+    auto font = wt->font ? wt->font : Font::Default();
+    if (!font) continue;
+    const Transform& t = wt->gameObject().transform();
+    glm::mat4 m;
+    if (wt->faceCamera) {
+      m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(camRot) *
+          glm::scale(glm::mat4(1.0f), t.lossyScale());
+    } else {
+      m = t.localToWorldMatrix();
+    }
+    TextRun run;
+    run.text = wt->text;
+    run.size = wt->size / font->lineHeight();
+    run.align = wt->alignment;
+    run.verticalAlign = wt->verticalAlignment;
+    run.rect = glm::vec4(0.0f);
+    b.glyphs.clear();
+    LayoutText(run, *font, b.glyphs);
+    if (b.glyphs.empty()) continue;
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    b.textVerts.clear();
+    for (const auto& g : b.glyphs) {
+      const glm::vec2 c[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
+      const glm::vec2 uv[4] = {
+          {g.uv.x, g.uv.y}, {g.uv.z, g.uv.y}, {g.uv.z, g.uv.w}, {g.uv.x, g.uv.w}};
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        glm::vec3 w = glm::vec3(m * glm::vec4(c[k], 0.0f, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+        b.textVerts.insert(b.textVerts.end(), {w.x, w.y, w.z, uv[k].x, uv[k].y, wt->color.r,
+                                               wt->color.g, wt->color.b, wt->color.a});
+      }
+    }
+    if (!Frustum(viewProj).Sees(lo, hi)) continue;
+    BindTexture(0, font->atlas());
+    glUniform4fv(p->Loc("uOutlineColor"), 1, glm::value_ptr(wt->outlineColor));
+    size_t bytes = b.textVerts.size() * sizeof(float);
+    if (bytes > b.dynCapacity) {
+      b.dynCapacity = bytes * 2;
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.dynCapacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(bytes), b.textVerts.data());
+    const GLsizei stride = 9 * sizeof(float);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(3 * sizeof(float)));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(5 * sizeof(float)));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.textVerts.size() / 9));
+    ++Graphics::MutableStats().drawCalls;
+  }
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+}
+
+// --- The steps of one camera's pass ---
+
+void ClearTarget(const Camera& cam) {
+  BindCurrentTarget();
+  glDepthMask(GL_TRUE);
+  if (cam.clearColor) {
+    glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  } else {
+    glClear(GL_DEPTH_BUFFER_BIT);
+  }
+}
+
+// Collects what the camera sees, sorts it into batches (opaque first) and
+// uploads the meshes and the instance data; returns where the opaque items end.
+size_t GatherItems(RenderSystem& sys, const Camera& cam, const Frustum& frustum, glm::vec3 eye,
+                   bool batched) {
+  auto& b = B();
+  Collect(sys, frustum, eye);
+  CollectParticles(sys, cam);
+  std::sort(b.items.begin(), b.items.end(), ItemOrder);
+  size_t opaqueEnd = 0;
+  while (opaqueEnd < b.items.size() && !b.items[opaqueEnd].material->transparent) ++opaqueEnd;
+
+  b.instances.resize(b.items.size());
+  for (size_t i = 0; i < b.items.size(); ++i) {
+    b.instances[i] = b.items[i].instance;
+    UploadMesh(*const_cast<Mesh*>(b.items[i].mesh));
+  }
+  if (batched && !b.instances.empty()) {
+    EnsureInstanceCapacity(b.instances.size());
+    glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(b.instances.size() * sizeof(Instance)),
+                    b.instances.data());
+  }
+  return opaqueEnd;
+}
+
+// What the item passes have bound, so runs of one shader or material skip
+// rebinding it.
+struct PassState {
+  glm::mat4 viewProj{1.0f};
+  LightSetup light;
+  bool shadows = false;
+  bool batched = false;
+  const Shader* boundShader = nullptr;
+  Program* prog = nullptr;
+  const Material* boundMaterial = nullptr;
+};
+
+void DrawItemRuns(PassState& st, size_t begin, size_t end) {
+  auto& b = B();
+  ForEachRun(begin, end, [&](size_t start, size_t count) {
+    const DrawItem& it = b.items[start];
+    if (it.material->shader.get() != st.boundShader) {
+      st.boundShader = it.material->shader.get();
+      st.prog = ProgramOf(st.boundShader);
+      st.boundMaterial = nullptr;
+      if (st.prog) {
+        glUseProgram(st.prog->id);
+        ApplyFrameUniforms(*st.prog, st.viewProj, st.light, st.shadows);
+      }
+    }
+    if (!st.prog) return;
+    if (it.material != st.boundMaterial) {
+      ApplyMaterial(*st.prog, *it.material);
+      st.boundMaterial = it.material;
+    }
+    DrawRange(it, start, count, st.batched);
+  });
+}
+
+// Outlines around opaque materials that ask for one.
+void DrawOutlines(PassState& st, size_t opaqueEnd) {
+  auto& b = B();
+  Program* op = ProgramOf(b.outline.get());
+  if (!op) return;
+  bool used = false;
+  ForEachRun(0, opaqueEnd, [&](size_t start, size_t count) {
+    const DrawItem& it = b.items[start];
+    float w = it.material->GetFloat("_OutlineWidth");
+    glm::vec4 c = it.material->GetColor("_OutlineColor");
+    if (w <= 0 || c.a <= 0) return;
+    if (!used) {
+      glUseProgram(op->id);
+      glUniformMatrix4fv(op->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(st.viewProj));
+      glCullFace(GL_FRONT);
+      used = true;
+      st.boundShader = nullptr;
+    }
+    glm::vec3 centre = (it.mesh->boundsMin + it.mesh->boundsMax) * 0.5f;
+    glUniform3fv(op->Loc("uMeshCenter"), 1, glm::value_ptr(centre));
+    glUniform1f(op->Loc("_OutlineWidth"), w);
+    glUniform4fv(op->Loc("_OutlineColor"), 1, glm::value_ptr(c));
+    DrawRange(it, start, count, st.batched, false);
+  });
+  if (used) glCullFace(GL_BACK);
+}
+
+void DrawTransparent(PassState& st, size_t opaqueEnd) {
+  auto& b = B();
+  if (opaqueEnd >= b.items.size()) return;
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  DrawItemRuns(st, opaqueEnd, b.items.size());
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+}  // namespace
+
+void DrawCamera(RenderSystem& sys, Camera& cam, const LightSetup& baseLight) {
+  PassState st;
+  st.batched = Graphics::batching();
+  st.viewProj = cam.viewProjectionMatrix();
+  const Frustum frustum(st.viewProj);
+  const glm::vec3 eye = cam.gameObject().transform().position();
+
+  ClearTarget(cam);
+  const size_t opaqueEnd = GatherItems(sys, cam, frustum, eye, st.batched);
+
+  st.light = baseLight;
+  st.shadows = st.light.shadows && opaqueEnd > 0;
+  if (st.shadows) {
+    st.light.shadowMatrix = ShadowMatrixFor(cam, st.light);
+    DrawShadowPass(st.light, opaqueEnd, st.batched);
+  }
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  DrawItemRuns(st, 0, opaqueEnd);
+  DrawOutlines(st, opaqueEnd);
+  DrawWorldTexts(sys, cam, st.viewProj);
+  st.boundShader = nullptr;
+  DrawTransparent(st, opaqueEnd);
+  glBindVertexArray(0);
+}
+
+}  // namespace render_internal::gl
+}  // namespace engine

@@ -1,0 +1,254 @@
+// GL resources of the backend: shader programs, textures, meshes, the
+// instance buffer, off-screen targets and deferred deletion.
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <unordered_map>
+
+#include "platform/log/log.h"
+#include "platform/render/gl_internal.h"
+
+namespace engine {
+namespace render_internal::gl {
+
+Backend& B() {
+  static Backend b;
+  return b;
+}
+
+GLuint Compile(GLenum type, const std::string& src, const std::string& name) {
+  GLuint s = glCreateShader(type);
+  const char* p = src.c_str();
+  glShaderSource(s, 1, &p, nullptr);
+  glCompileShader(s);
+  GLint ok = 0;
+  glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetShaderInfoLog(s, sizeof(log), nullptr, log);
+    LogLine("shader " + name + (type == GL_VERTEX_SHADER ? ".vert: " : ".frag: ") + log);
+    glDeleteShader(s);
+    return 0;
+  }
+  return s;
+}
+
+Program* ProgramOf(const Shader* shader) {
+  if (!shader || shader->buildFailed) return nullptr;
+  auto& b = B();
+  auto it = b.programs.find(shader);
+  if (it != b.programs.end() && it->second.id == shader->program && shader->program)
+    return &it->second;
+  Shader* s = const_cast<Shader*>(shader);
+  GLuint vs = Compile(GL_VERTEX_SHADER, s->vertexSource(), s->name());
+  GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, s->fragmentSource(), s->name()) : 0;
+  if (!vs || !fs) {
+    if (vs) glDeleteShader(vs);
+    s->buildFailed = true;
+    return nullptr;
+  }
+  GLuint prog = glCreateProgram();
+  glAttachShader(prog, vs);
+  glAttachShader(prog, fs);
+  glLinkProgram(prog);
+  glDeleteShader(vs);
+  glDeleteShader(fs);
+  GLint ok = 0;
+  glGetProgramiv(prog, GL_LINK_STATUS, &ok);
+  if (!ok) {
+    char log[2048];
+    glGetProgramInfoLog(prog, sizeof(log), nullptr, log);
+    LogLine("shader " + s->name() + ": link: " + log);
+    glDeleteProgram(prog);
+    s->buildFailed = true;
+    return nullptr;
+  }
+  s->program = prog;
+  Program& p = b.programs[shader];
+  p = Program{};
+  p.id = prog;
+  return &p;
+}
+
+void UploadTexture(Texture& t) {
+  if (t.context != B().generation) {
+    t.handle = 0;
+    t.context = B().generation;
+  }
+  if (t.handle && t.uploadedVersion == t.version) return;
+  if (!t.handle) glGenTextures(1, &t.handle);
+  glBindTexture(GL_TEXTURE_2D, t.handle);
+  // Our images keep their top row first; GL's first row is v = 0, which we
+  // want at the image's bottom.
+  std::vector<uint8_t> flipped(t.pixels().size());
+  size_t row = size_t(t.width()) * 4;
+  for (int y = 0; y < t.height(); ++y)
+    std::copy_n(&t.pixels()[size_t(t.height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               flipped.data());
+  bool linear = t.filter == TextureFilter::Linear;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                  linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+  GLint wrap = t.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+  t.uploadedVersion = t.version;
+}
+
+void BindTexture(int unit, const std::shared_ptr<Texture>& t) {
+  glActiveTexture(GL_TEXTURE0 + GLenum(unit));
+  if (t) {
+    UploadTexture(*t);
+    glBindTexture(GL_TEXTURE_2D, t->handle);
+  } else {
+    glBindTexture(GL_TEXTURE_2D, B().white);
+  }
+}
+
+void UploadMesh(Mesh& m) {
+  if (m.context != B().generation) {
+    m.vao = m.vbo = m.ibo = 0;
+    m.context = B().generation;
+  }
+  if (m.vao && m.uploadedVersion == m.version) return;
+  if (!m.vao) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+  }
+  size_t n = m.positions.size();
+  std::vector<float> v;
+  v.reserve(n * 8);
+  for (size_t i = 0; i < n; ++i) {
+    glm::vec3 nr = i < m.normals.size() ? m.normals[i] : glm::vec3(0, 1, 0);
+    glm::vec2 uv = i < m.uvs.size() ? m.uvs[i] : glm::vec2(0.0f);
+    v.insert(v.end(),
+             {m.positions[i].x, m.positions[i].y, m.positions[i].z, nr.x, nr.y, nr.z, uv.x, uv.y});
+  }
+  glBindVertexArray(m.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
+               m.indices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = 8 * sizeof(float);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(3 * sizeof(float)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                        reinterpret_cast<void*>(6 * sizeof(float)));
+  for (GLuint i = 0; i < 5; ++i) glVertexAttribDivisor(kInstanceLocation + i, 1);
+  glBindVertexArray(0);
+  m.uploadedVersion = m.version;
+}
+
+// Points the instance attributes of the bound VAO at `first` in the instance buffer.
+void PointInstances(size_t first) {
+  glBindBuffer(GL_ARRAY_BUFFER, B().instanceVbo);
+  const GLsizei stride = sizeof(Instance);
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(kInstanceLocation + i);
+    glVertexAttribPointer(
+        kInstanceLocation + i, 4, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<void*>(first * sizeof(Instance) + i * sizeof(glm::vec4)));
+  }
+}
+
+// One object at a time: the instance attributes become constants.
+void SetInstanceConstant(const Instance& in) {
+  for (GLuint i = 0; i < 5; ++i) {
+    glDisableVertexAttribArray(kInstanceLocation + i);
+    const float* p = i < 4 ? glm::value_ptr(in.model[int(i)]) : glm::value_ptr(in.tint);
+    glVertexAttrib4fv(kInstanceLocation + i, p);
+  }
+}
+
+void EnsureInstanceCapacity(size_t count) {
+  auto& b = B();
+  if (count <= b.instanceCapacity) return;
+  b.instanceCapacity = std::max(count, b.instanceCapacity * 2 + 256);
+  glBindBuffer(GL_ARRAY_BUFFER, b.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.instanceCapacity * sizeof(Instance)), nullptr,
+               GL_STREAM_DRAW);
+}
+
+void DestroyTargets() {
+  auto& b = B();
+  for (auto& t : b.targets) {
+    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+    if (t.color) glDeleteTextures(1, &t.color);
+    t = Target{};
+  }
+  if (b.depth) glDeleteRenderbuffers(1, &b.depth);
+  b.depth = 0;
+  b.width = b.height = 0;
+}
+
+void EnsureTargets(int w, int h) {
+  auto& b = B();
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  if (b.width == w && b.height == h && b.targets[0].fbo) return;
+  DestroyTargets();
+  b.width = w;
+  b.height = h;
+  glGenRenderbuffers(1, &b.depth);
+  glBindRenderbuffer(GL_RENDERBUFFER, b.depth);
+  glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+  for (auto& t : b.targets) {
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      LogLine("render target incomplete");
+  }
+  b.current = 0;
+}
+
+void BindCurrentTarget() {
+  auto& b = B();
+  glBindFramebuffer(GL_FRAMEBUFFER, b.targets[b.current].fbo);
+  glViewport(0, 0, b.width, b.height);
+}
+
+void ProcessReleases() {
+  auto& b = B();
+  for (auto [kind, id] : b.releases) {
+    GLuint n = id;
+    switch (kind) {
+      case GlKind::Texture:
+        glDeleteTextures(1, &n);
+        break;
+      case GlKind::Buffer:
+        glDeleteBuffers(1, &n);
+        break;
+      case GlKind::VertexArray:
+        glDeleteVertexArrays(1, &n);
+        break;
+      case GlKind::Program:
+        glDeleteProgram(n);
+        break;
+    }
+  }
+  b.releases.clear();
+}
+
+}  // namespace render_internal::gl
+}  // namespace engine
