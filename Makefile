@@ -1,10 +1,11 @@
 # make play  - install what is missing, build, and play in a window
 # make test  - install what is missing, build, and run every test (plus a sanitizer build)
+# make format / make format-check - apply / check .clang-format on every C++ file
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test test-fast test-asan bench clean
+.PHONY: deps configure build play test test-fast test-asan bench clean format format-check
 
 deps:
 	bash scripts/install-deps.sh
@@ -15,7 +16,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game: no tests, no benchmarks.
+play: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarry
 	./$(BUILD)/quarry
 
 test-fast: build
@@ -30,6 +33,12 @@ test: test-fast test-asan
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
+
+format:
+	bash scripts/format.sh
+
+format-check:
+	bash scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
