@@ -7,10 +7,6 @@
 
 namespace engine::Input {
 namespace {
-constexpr glm::vec2 kReferenceScreen{1080.0f, 1920.0f};
-constexpr glm::vec2 kStickCentre{540.0f, 480.0f};  // reference units, lower screen
-constexpr float kStickReach = 150.0f;
-
 struct PointerEvent {
   enum Kind { Down, Move, Up } kind;
   glm::vec2 pos;
@@ -24,6 +20,8 @@ struct State {
   bool realHeld = false;    // a fed (mouse, touch, script) press is down
   bool keysFinger = false;  // the pointer is the movement keys' finger
   bool keysDriveStick = true;
+  glm::vec2 stickReference{1.0f, 1.0f}, stickCentre{0.5f, 0.5f};
+  float stickReach = 0.1f;
 };
 State& S() {
   static State s;
@@ -71,11 +69,21 @@ bool GetKey(Key k) {
   return S().keyHeld[size_t(k)];
 }
 
+void SetStickGeometry(glm::vec2 referenceSize, glm::vec2 centre, float reach) {
+  // A reference without area would divide by zero: keep the last good one.
+  if (!(referenceSize.x > 0.0f && referenceSize.y > 0.0f)) return;
+  State& s = S();
+  s.stickReference = referenceSize;
+  s.stickCentre = centre;
+  s.stickReach = reach;
+}
+
 glm::vec2 StickPoint(glm::vec2 dir) {
+  const State& s = S();
   float len = glm::length(dir);
   if (len > 1.0f) dir /= len;
-  glm::vec2 ref = kStickCentre + dir * kStickReach;
-  return ref * glm::vec2(float(Screen::width()), float(Screen::height())) / kReferenceScreen;
+  glm::vec2 ref = s.stickCentre + dir * s.stickReach;
+  return ref * glm::vec2(float(Screen::width()), float(Screen::height())) / s.stickReference;
 }
 
 void SetKeysDriveStick(bool on) {
