@@ -30,6 +30,8 @@ target_compile_definitions(quarry_common INTERFACE
   QUARRY_AD_REWARDED_ID="${QUARRY_AD_REWARDED_ID}"
   QUARRY_AD_REWARDED2_ID="${QUARRY_AD_REWARDED2_ID}")
 
+include(${CMAKE_CURRENT_LIST_DIR}/pch.cmake)
+
 # The engine facilities and the third-party libraries each one alone uses.
 # A folder of src/platform/ missing here is still a facility, without any.
 set(QUARRY_FACILITY_DEPS_audio      SDL2::SDL2 PkgConfig::SDL2_MIXER PkgConfig::STB)
@@ -115,6 +117,15 @@ foreach(name ${QUARRY_FACILITIES})
 endforeach()
 foreach(name ${QUARRY_GAME_DIRS})
   list(APPEND QUARRY_OBJECT_TARGETS game_${name})
+endforeach()
+
+# SDL_mixer's compile definitions (-D_DEFAULT_SOURCE ...) do not match the
+# shared precompiled header.
+set(QUARRY_NO_PCH engine_audio)
+foreach(target ${QUARRY_OBJECT_TARGETS})
+  if(NOT target IN_LIST QUARRY_NO_PCH)
+    quarry_use_pch(${target})
+  endif()
 endforeach()
 
 add_library(quarry_core SHARED)

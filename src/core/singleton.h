@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <utility>
 
 template <class T>
 class Singleton {
@@ -27,7 +28,7 @@ T& Singleton<T>::Instance() {
   std::unique_ptr<T>& slot = Slot();
   if (!slot) {
     slot = std::make_unique<T>();
-    if constexpr (requires(T& t) { t.OnFirstUse(); }) slot->OnFirstUse();
+    if constexpr (requires { std::declval<T&>().OnFirstUse(); }) slot->OnFirstUse();
   }
   return *slot;
 }
