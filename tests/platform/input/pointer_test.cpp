@@ -128,3 +128,11 @@ TEST(Input, ARealPointerTakesOverFromTheKeys) {
   EXPECT_FALSE(I::GetPointer());
   I::Reset();
 }
+
+TEST(Screen, DpiScaleKeepsAPositiveScaleAndFallsBackToOne) {
+  for (auto [set, want] : {std::pair{2.0f, 2.0f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-3.0f, 1.0f}}) {
+    engine::Screen::SetDpiScale(set);
+    EXPECT_EQ(engine::Screen::dpiScale(), want) << set;
+  }
+  engine::Screen::SetDpiScale(1.0f);
+}
