@@ -14,6 +14,10 @@
 # initialisers (QUARRY_COMPONENT), which a static archive would drop when
 # nothing refers to their object file; a shared library and the executable
 # both take every object file whole, so every registration survives.
+#
+# The least CMake this needs is 3.16 (precompiled headers reused across
+# targets); object libraries linked like libraries and globs that re-run on
+# change need 3.12.
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 
