@@ -14,6 +14,10 @@
 # initialisers (QUARRY_COMPONENT), which a static archive would drop when
 # nothing refers to their object file; a shared library and the executable
 # both take every object file whole, so every registration survives.
+# (tests/level/component_types_test.cpp checks it against the shipped data.)
+# Symbols keep the default visibility: the statics of inline templates (the
+# type records of TypeOf<T>) are then one copy shared by the library and the
+# binaries that link it.
 #
 # The least CMake this needs is 3.16 (precompiled headers reused across
 # targets); object libraries linked like libraries and globs that re-run on
