@@ -150,3 +150,9 @@ foreach(name ${QUARRY_FACILITIES})
   target_link_libraries(quarry_white_box INTERFACE ${QUARRY_FACILITY_DEPS_${name}})
   target_include_directories(quarry_white_box INTERFACE ${QUARRY_FACILITY_INCLUDES_${name}})
 endforeach()
+
+# The names of the single engine and game targets this build replaced, for
+# fragments that still link them: they get the whole library.
+add_library(quarry_all ALIAS quarry_white_box)
+add_library(quarry_engine ALIAS quarry_white_box)
+add_library(quarry_game ALIAS quarry_white_box)
