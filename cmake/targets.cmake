@@ -24,6 +24,10 @@
 # change need 3.12.
 
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# Position-independent code would otherwise treat every global function as
+# replaceable at load time and never inline it, even within its own file; the
+# game never replaces one, so it keeps the speed of a plain executable.
+add_compile_options(-fno-semantic-interposition)
 
 # What every engine and game file may see: the source root, GLM and the JSON
 # types of platform/json/json.h (the engine's public vocabulary), build settings.
@@ -145,6 +149,10 @@ endforeach()
 
 add_library(quarry_core SHARED)
 target_link_libraries(quarry_core PRIVATE ${QUARRY_OBJECT_TARGETS} PUBLIC quarry_common)
+# Calls inside the library go straight to their function, as in the executable,
+# not through the table that would let another binary replace it; data (the
+# shared statics above) stays shared.
+target_link_options(quarry_core PRIVATE -Wl,-Bsymbolic-functions)
 
 add_executable(quarry src/app/main.cpp)
 target_link_libraries(quarry PRIVATE ${QUARRY_OBJECT_TARGETS})
