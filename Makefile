@@ -1,11 +1,12 @@
 # make play  - install what is missing, build, and play in a window
 # make test  - install what is missing, build, and run every test (plus a sanitizer build)
 # DEPS=skip   - do not check or install Debian packages (libraries from elsewhere)
+# make format / make format-check - apply / check .clang-format on every C++ file
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test test-fast test-asan bench clean
+.PHONY: deps configure build play test test-fast test-asan bench clean format format-check
 
 deps:
 ifeq ($(DEPS),skip)
@@ -20,7 +21,9 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# Only the game: no tests, no benchmarks.
+play: configure
+	cmake --build $(BUILD) -j $(JOBS) --target quarry
 	./$(BUILD)/quarry
 
 test-fast: build
@@ -40,6 +43,11 @@ bench: build
 .PHONY: workers-soak
 workers-soak: build
 	QUARRY_CROWD_MINUTES=30 bash tests/e2e/characters_crowd.sh $(BUILD)/quarry .
+format:
+	bash scripts/format.sh
+
+format-check:
+	bash scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -12,6 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3
   xvfb xauth x11-utils libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
+  clang-format
 )
 
 if ! command -v dpkg-query >/dev/null; then

@@ -1,7 +1,5 @@
 #include "app/desktop.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -32,12 +30,10 @@ std::string FindAssetRoot(const std::string& flag) {
   if (!flag.empty()) return flag;
   if (const char* env = std::getenv("QUARRY_ASSETS"); env && *env) return env;
 #ifdef QUARRY_ASSETS_FROM_BIN
-  char buf[4096];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n > 0) {
-    buf[n] = 0;
-    fs::path installed = fs::path(buf).parent_path() / QUARRY_ASSETS_FROM_BIN;
-    std::error_code ec;
+  std::error_code ec;
+  const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    fs::path installed = self.parent_path() / QUARRY_ASSETS_FROM_BIN;
     if (fs::is_directory(installed / "Scenes", ec)) return installed.lexically_normal().string();
   }
 #endif

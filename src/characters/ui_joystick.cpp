@@ -1,9 +1,15 @@
 #include "characters/ui_joystick.h"
 
 #include "core/ui_manager.h"
+#include "platform/input/input.h"
 
 namespace {
 constexpr float kKnobReturn = 0.1f;  // share of the way back to the centre per frame
+// Where the movement keys and input scripts press a finger on the stick, on the
+// 1080 x 1920 reference screen: lower middle, the knob's travel of 150 units.
+constexpr glm::vec2 kReferenceScreen{1080.0f, 1920.0f};
+constexpr glm::vec2 kStickCentre{540.0f, 480.0f};
+constexpr float kStickReach = 150.0f;
 }  // namespace
 
 void engine::FieldTraits<JoystickType>::Read(JoystickType& f, const Json& j, ReadContext&) {
@@ -40,6 +46,10 @@ glm::vec2 UIJoystick::Screen2UI(glm::vec2 v, const engine::RectTransform* rect,
   if (!engine::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, v, camera, local))
     return glm::vec2(0.0f);
   return local;
+}
+
+void UIJoystick::OnCreate() {
+  engine::Input::SetStickGeometry(kReferenceScreen, kStickCentre, kStickReach);
 }
 
 void UIJoystick::OnStart() {

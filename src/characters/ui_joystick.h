@@ -53,6 +53,8 @@ class UIJoystick : public engine::Component,
   bool InDrag() const { return inDrag; }
   float MaxDragDist() const { return maxDragDist; }
 
+  // Tells the engine where the keys' finger presses on this stick.
+  void OnCreate() override;
   void OnStart() override;
   void OnUpdate() override;
   void OnBeginDrag(engine::PointerEventData& e) override;

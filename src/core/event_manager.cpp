@@ -2,22 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-std::unique_ptr<EventManager>& Slot() {
-  static std::unique_ptr<EventManager> instance;
-  return instance;
-}
-}  // namespace
-
-EventManager& EventManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<EventManager>();
-  return *slot;
-}
-
-void EventManager::ResetForTests() {
-  Slot() = std::make_unique<EventManager>();
-}
+template class Singleton<EventManager>;
 
 void EventManager::DispatchEvent(EventDate::Event evt) {
   events.push_back(std::move(evt));

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/singleton.h"
+
 enum class EEventType : int32_t {
   None = -1,
   PlayMusic = 0,
@@ -112,12 +114,8 @@ class EventListener {
   std::shared_ptr<const Call> call_;
 };
 
-class EventManager {
+class EventManager : public Singleton<EventManager> {
  public:
-  static EventManager& Instance();
-  // A fresh, empty bus (tests).
-  static void ResetForTests();
-
   void DispatchEvent(EventDate::Event evt);
   void AddListener(EEventType type, EventListener call);
   void DeleteListener(EEventType type, const EventListener& call);
@@ -128,3 +126,4 @@ class EventManager {
   std::vector<EventDate::Event> events;
   std::map<EEventType, std::vector<EventListener>> mListeners;
 };
+extern template class Singleton<EventManager>;

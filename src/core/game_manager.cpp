@@ -2,22 +2,7 @@
 
 #include "platform/resources/resources.h"
 
-namespace {
-std::unique_ptr<GameManager>& Slot() {
-  static std::unique_ptr<GameManager> instance;
-  return instance;
-}
-}  // namespace
-
-GameManager& GameManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<GameManager>();
-  return *slot;
-}
-
-void GameManager::ResetForTests() {
-  Slot() = std::make_unique<GameManager>();
-}
+template class Singleton<GameManager>;
 
 void GameManager::InIt() {
   using engine::Resources::Load;

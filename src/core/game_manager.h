@@ -6,17 +6,13 @@
 #include <memory>
 
 #include "core/saturate.h"
+#include "core/singleton.h"
 #include "items/prop_types.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene.h"
 
-class GameManager {
+class GameManager : public Singleton<GameManager> {
  public:
-  // Created with the defaults below on first use; lives for the run.
-  static GameManager& Instance();
-  // A fresh instance with the defaults (tests).
-  static void ResetForTests();
-
   // Loads the shared templates and materials by resource path, then builds a
   // new `props` map with one entry per item kind. Missing resources stay empty.
   void InIt();
@@ -59,3 +55,4 @@ class GameManager {
   bool gameSwitch = true;
   bool uiJoystickSwitch = true;
 };
+extern template class Singleton<GameManager>;

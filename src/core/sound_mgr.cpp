@@ -4,22 +4,7 @@
 #include "persistence/game_cfg_mgr.h"
 #include "platform/resources/resources.h"
 
-namespace {
-std::unique_ptr<SoundMgr>& Slot() {
-  static std::unique_ptr<SoundMgr> instance;
-  return instance;
-}
-}  // namespace
-
-SoundMgr& SoundMgr::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<SoundMgr>();
-  return *slot;
-}
-
-void SoundMgr::ResetForTests() {
-  Slot() = std::make_unique<SoundMgr>();
-}
+template class Singleton<SoundMgr>;
 
 void SoundMgr::Set(engine::GameObject* effObj) {
   UiManager& ui = UiManager::Instance();

@@ -5,15 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "core/singleton.h"
 #include "platform/audio/audio.h"
 #include "platform/scene/scene.h"
 
-class SoundMgr {
+class SoundMgr : public Singleton<SoundMgr> {
  public:
-  static SoundMgr& Instance();
-  // A fresh service with no sources (tests).
-  static void ResetForTests();
-
   // Binds the music source (once) and adds a new effect source to `effObj`,
   // or to the level root when it is empty; volumes follow the saved switches.
   void Set(engine::GameObject* effObj);
@@ -39,3 +36,4 @@ class SoundMgr {
   engine::Handle<engine::AudioSource> bkg;
   engine::Handle<engine::AudioSource> effect;
 };
+extern template class Singleton<SoundMgr>;

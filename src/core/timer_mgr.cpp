@@ -2,22 +2,7 @@
 
 #include "platform/time/time.h"
 
-namespace {
-std::unique_ptr<TimerMgr>& Slot() {
-  static std::unique_ptr<TimerMgr> instance;
-  return instance;
-}
-}  // namespace
-
-TimerMgr& TimerMgr::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<TimerMgr>();
-  return *slot;
-}
-
-void TimerMgr::ResetForTests() {
-  Slot() = std::make_unique<TimerMgr>();
-}
+template class Singleton<TimerMgr>;
 
 bool TimerMgr::AddTimer(Timer timer) {
   if (mAll.find(timer.key) != mAll.end()) return false;

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "core/singleton.h"
+
 enum class ETimerType : int32_t { OneShot = 0, Repeated = 1 };
 
 class Timer {
@@ -26,12 +28,8 @@ class Timer {
   uint64_t serial_ = 0;  // tells a timer from a later one under the same key
 };
 
-class TimerMgr {
+class TimerMgr : public Singleton<TimerMgr> {
  public:
-  static TimerMgr& Instance();
-  // A fresh, empty service (tests).
-  static void ResetForTests();
-
   // False, and the running timer untouched, when the key is taken.
   bool AddTimer(Timer timer);
   bool DeleteTimer(const std::string& key);
@@ -51,3 +49,4 @@ class TimerMgr {
  private:
   uint64_t nextSerial_ = 1;
 };
+extern template class Singleton<TimerMgr>;

@@ -6,10 +6,6 @@
 #include "platform/resources/resources.h"
 
 namespace {
-std::unique_ptr<UiManager>& Slot() {
-  static std::unique_ptr<UiManager> instance;
-  return instance;
-}
 std::map<std::string, UiManager::LevelBinder, std::less<>>& Binders() {
   static std::map<std::string, UiManager::LevelBinder, std::less<>> binders;
   return binders;
@@ -19,15 +15,7 @@ bool StartsWith(std::string_view s, std::string_view prefix) {
 }
 }  // namespace
 
-UiManager& UiManager::Instance() {
-  auto& slot = Slot();
-  if (!slot) slot = std::make_unique<UiManager>();
-  return *slot;
-}
-
-void UiManager::ResetForTests() {
-  Slot() = std::make_unique<UiManager>();
-}
+template class Singleton<UiManager>;
 
 void UiManager::SetLevelBinder(std::string uiName, LevelBinder binder) {
   Binders()[std::move(uiName)] = std::move(binder);

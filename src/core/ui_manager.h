@@ -9,16 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "core/singleton.h"
 #include "platform/scene/scene.h"
 
 class Level1;
 
-class UiManager {
+class UiManager : public Singleton<UiManager> {
  public:
-  static UiManager& Instance();
-  // A fresh loader without roots or screens (tests).
-  static void ResetForTests();
-
   // False, and nothing changed, when either root is missing.
   bool InIt(engine::GameObject* uiRoot, engine::GameObject* levelRoot);
   // Opens the screen `uiName` under the UI root. False when it has no
@@ -45,3 +42,4 @@ class UiManager {
   void Prune();
   std::vector<engine::Handle<engine::GameObject>> NowUi;
 };
+extern template class Singleton<UiManager>;

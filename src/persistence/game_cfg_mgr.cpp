@@ -8,11 +8,6 @@ const std::string GameCfgMgr::gameFileName = "GameCfgMgr.txt";
 const std::string GameCfgMgr::volumeFileName = "VolumeCfgMgr.Drag.Cfg";
 
 namespace {
-std::unique_ptr<GameCfgMgr>& Slot() {
-  static std::unique_ptr<GameCfgMgr> instance;
-  return instance;
-}
-
 // "<file>.unreadable", or with a number when that name is taken, so an older
 // copy kept aside is never replaced either.
 std::string AsideName(const std::string& path) {
@@ -23,19 +18,7 @@ std::string AsideName(const std::string& path) {
 }
 }  // namespace
 
-GameCfgMgr& GameCfgMgr::Instance() {
-  auto& slot = Slot();
-  if (!slot) {
-    slot = std::make_unique<GameCfgMgr>();
-    slot->GameLoad();
-    slot->VolumeLoad();
-  }
-  return *slot;
-}
-
-void GameCfgMgr::ResetForTests() {
-  Slot().reset();
-}
+template class Singleton<GameCfgMgr>;
 
 std::string GameCfgMgr::GameFilePath() {
   return engine::Files::persistentDataPath() + "/" + gameFileName;

@@ -6,17 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "core/singleton.h"
 #include "persistence/game_cfg.h"
 
-class GameCfgMgr {
+class GameCfgMgr : public Singleton<GameCfgMgr> {
  public:
   static const std::string gameFileName;    // "GameCfgMgr.txt"
   static const std::string volumeFileName;  // "VolumeCfgMgr.Drag.Cfg"
 
-  // The first use reads both files.
-  static GameCfgMgr& Instance();
-  // Forgets the instance; the next use reads the files again (tests).
-  static void ResetForTests();
+  // The first use (Instance()) reads both files.
+  void OnFirstUse() {
+    GameLoad();
+    VolumeLoad();
+  }
 
   // The live list of saved games.
   std::vector<GameCfg>& GetAllGameCfg() { return cfgs; }
@@ -43,3 +45,4 @@ class GameCfgMgr {
  private:
   bool writeBlocked_ = false;  // an unreadable save could not be kept aside
 };
+extern template class Singleton<GameCfgMgr>;

@@ -79,9 +79,7 @@ TEST(ScriptRun, StickHoldsThePointerInTheDirection) {
   ASSERT_TRUE(r.Before(w.world()));
   w.Frame();
   EXPECT_TRUE(engine::Input::GetPointerDown());
-  glm::vec2 p = engine::Input::pointerPosition();
-  EXPECT_FLOAT_EQ(p.x, (540 + 150) * 0.5f);
-  EXPECT_FLOAT_EQ(p.y, 480 * 0.5f);
+  EXPECT_EQ(engine::Input::pointerPosition(), engine::Input::StickPoint({1, 0}));
   ASSERT_TRUE(r.Before(w.world()));
   w.Frame();
   EXPECT_TRUE(engine::Input::GetPointer());

@@ -162,6 +162,13 @@ TEST(UIJoystick, PointerDragsOnTheScreenReachIt) {
   EXPECT_TRUE(JoystickAtRest(st.js));
 }
 
+TEST(UIJoystick, TheMovementKeysPressItsFingerOnTheLowerMiddleOfTheScreen) {
+  Stick st(JoystickType::FollowMove);
+  const float w = float(engine::Screen::width()), h = float(engine::Screen::height());
+  ExpectNear(engine::Input::StickPoint({0, 0}), {w / 2, h / 4});
+  ExpectNear(engine::Input::StickPoint({0, 1}), {w / 2, h / 4 + 150 * h / 1920});
+}
+
 TEST(UIJoystick, TheUiRootsFirstChildIsTheJoystickOthersRead) {
   LevelScene s;
   s.MakeLevel();  // creates the joystick as the UI root's first child

@@ -5,7 +5,7 @@
 source "$2/tests/e2e/lib/common.sh"
 build="$(cd "$(dirname "$quarry")" && pwd)"
 for tool in cpack dpkg-deb; do
-  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 0; }
+  command -v "$tool" >/dev/null || { echo "skipped: no $tool"; exit 77; }
 done
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 \

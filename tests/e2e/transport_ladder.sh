@@ -53,8 +53,8 @@ print("ok")
 PY
 
 if [ -z "${DISPLAY:-}" ]; then
-  echo "screenshot skipped: no display"
-  exit 0
+  echo "climb ok; screenshot skipped: no display"
+  exit 77
 fi
 cat > "$work/shot.txt" <<'SCRIPT'
 wait 4

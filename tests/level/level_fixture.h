@@ -81,7 +81,10 @@ inline std::string PropJson(const std::string& kind) {
 }
 
 inline std::string BodyJson(const std::string& name) {
-  return R"({"name": ")" + name + R"(", "components": [
+  // Appended piece by piece: GCC 12 warns (falsely) about `literal + name + literal`.
+  std::string json = R"({"name": ")";
+  json += name;
+  return json + R"(", "components": [
     {"type": "Animator"},
     {"type": "SkinnedMeshRenderer", "sharedMaterials":
       ["MaterIals/Plain", "MaterIals/Plain", "MaterIals/Plain", "MaterIals/Plain"],

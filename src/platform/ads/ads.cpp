@@ -177,9 +177,6 @@ uint64_t Advertisement::serial() const {
 bool Advertisement::IsLoaded() const {
   return !state_->destroyed && state_->status == Status::Loaded;
 }
-bool Advertisement::isDestroyed() const {
-  return state_->destroyed;
-}
 AdEvent<>& Advertisement::OnAdLoaded() {
   return state_->loaded;
 }

@@ -69,7 +69,6 @@ template <class... Args>
 class AdEvent {
  public:
   void Subscribe(std::function<void(Args...)> fn) { handlers_.push_back(std::move(fn)); }
-  size_t subscriberCount() const { return handlers_.size(); }
   void Emit(Args... args) const {
     // A copy: a handler may subscribe more.
     auto handlers = handlers_;
@@ -100,7 +99,6 @@ class Advertisement {
   void LoadAd(const AdRequest& request);
   // Gone for good: it shows nothing more and reports nothing more.
   void Destroy();
-  bool isDestroyed() const;
 
   AdEvent<>& OnAdLoaded();
   AdEvent<>& OnAdOpening();

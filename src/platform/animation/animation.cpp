@@ -155,14 +155,6 @@ Transform* Animator::limb(Limb which) const {
   return g ? &g->transform() : nullptr;
 }
 
-void Animator::Rebind() {
-  // Put the old limbs back to rest so a rebind does not take a pose for rest.
-  for (int i = 0; i < kLimbCount; ++i)
-    if (GameObject* g = limbs_[i].get()) g->transform().SetLocalRotation(rest_[i]);
-  bound_ = false;
-  Bind();
-}
-
 void Animator::Bind() {
   if (bound_) return;
   bound_ = true;

@@ -57,9 +57,6 @@ class Animator : public Component {
   // Seconds of one cycle of a state, or 0 for an unknown name.
   static float StateLength(std::string_view state);
 
-  // Finds the rig again (after limbs were added or replaced).
-  void Rebind();
-
   void OnEnable() override;
   void OnDisable() override;
 

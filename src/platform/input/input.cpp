@@ -8,10 +8,6 @@
 
 namespace engine::Input {
 namespace {
-constexpr glm::vec2 kReferenceScreen{1080.0f, 1920.0f};
-constexpr glm::vec2 kStickCentre{540.0f, 480.0f};  // reference units, lower screen
-constexpr float kStickReach = 150.0f;
-
 struct PointerEvent {
   enum Kind { Down, Move, Up } kind;
   glm::vec2 pos;
@@ -26,6 +22,8 @@ struct State {
   bool keysFinger = false;  // the pointer is the movement keys' finger
   bool keysDriveStick = true;
   glm::vec2 padDir{0.0f};
+  glm::vec2 stickReference{1.0f, 1.0f}, stickCentre{0.5f, 0.5f};
+  float stickReach = 0.1f;
 };
 State& S() {
   static State s;
@@ -73,13 +71,23 @@ bool GetKey(Key k) {
   return S().keyHeld[size_t(k)];
 }
 
+void SetStickGeometry(glm::vec2 referenceSize, glm::vec2 centre, float reach) {
+  // A reference without area would divide by zero: keep the last good one.
+  if (!(referenceSize.x > 0.0f && referenceSize.y > 0.0f)) return;
+  State& s = S();
+  s.stickReference = referenceSize;
+  s.stickCentre = centre;
+  s.stickReach = reach;
+}
+
 glm::vec2 StickPoint(glm::vec2 dir) {
+  const State& s = S();
   float len = glm::length(dir);
   if (len > 1.0f) dir /= len;
   // The centre keeps its place on any screen; the reach scales the same way
   // in x and y, or a full-screen landscape window would bend every direction.
-  glm::vec2 scale = glm::vec2(float(Screen::width()), float(Screen::height())) / kReferenceScreen;
-  return kStickCentre * scale + dir * kStickReach * std::min(scale.x, scale.y);
+  const glm::vec2 scale = glm::vec2(float(Screen::width()), float(Screen::height())) / s.stickReference;
+  return s.stickCentre * scale + dir * s.stickReach * std::min(scale.x, scale.y);
 }
 
 void SetKeysDriveStick(bool on) {

@@ -48,10 +48,13 @@ bool GetKeyDown(Key key);  // went down this frame
 bool GetKey(Key key);      // held
 
 // --- The on-screen joystick as a finger ---
+// Where the game's joystick sits: `centre`, and how far a finger on it reaches
+// (`reach`), in units of a reference screen of `referenceSize`. Until the game sets it: the middle of the
+// screen, reaching a tenth of its shorter side. Reset() goes back to that.
+void SetStickGeometry(glm::vec2 referenceSize, glm::vec2 centre, float reach);
 // The screen point of a finger holding the joystick at `dir` (length up to 1;
-// longer is cut to 1): a fixed centre in the lower part of the screen, at
-// reference point (540, 480) of a 1080 x 1920 screen, plus up to 150 reference
-// units (scaled alike in x and y, by the smaller of the screen's two ratios to
+// longer is cut to 1): the centre scaled to the screen axis by axis, plus the
+// reach scaled alike in x and y (by the smaller of the screen's two ratios to
 // the reference). Input scripts, the movement keys and gamepads use the same
 // finger.
 glm::vec2 StickPoint(glm::vec2 dir);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/log/log.h"
@@ -166,6 +167,7 @@ struct Geometry {
   std::vector<unsigned char> areas;
   std::vector<FlatTop> tops;
   std::vector<Footprint> footprints;
+  size_t surfaceTris = 0;  // index count of the surfaces, which come first
 
   void AddBox(const WorldBox& b, bool surface, float walkableCos) {
     const int base = int(verts.size() / 3);
@@ -192,6 +194,187 @@ struct Geometry {
 };
 
 double g_lastBakeSeconds = 0.0;
+
+// --- The steps of a bake ---
+
+// Records how long the bake that owns it took, however it ends.
+struct BakeTimer {
+  std::chrono::steady_clock::time_point t0 = std::chrono::steady_clock::now();
+  ~BakeTimer() {
+    g_lastBakeSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+};
+
+// The enabled surfaces and obstacles under `root` as triangles; the ids of
+// the surfaces go to `surfaces`.
+Geometry GatherGeometry(GameObject& root, const NavBakeSettings& s,
+                        std::vector<EntityId>& surfaces) {
+  const float walkableCos = std::cos(glm::radians(std::clamp(s.agentMaxSlope, 0.0f, 89.0f)));
+  Geometry geo;
+  for (NavSurface* surf : root.GetComponentsInChildren<NavSurface>()) {
+    if (!surf->enabled()) continue;
+    geo.AddBox(MakeBox(surf->transform(), surf->center, surf->size), true, walkableCos);
+    surfaces.push_back(surf->id());
+  }
+  geo.surfaceTris = geo.tris.size();
+  for (NavObstacle* obs : root.GetComponentsInChildren<NavObstacle>()) {
+    if (!obs->enabled()) continue;
+    const WorldBox box = MakeBox(obs->transform(), obs->center, obs->size);
+    geo.AddBox(box, false, walkableCos);
+    geo.footprints.push_back(MakeFootprint(box));
+  }
+  return geo;
+}
+
+// The voxel grid over the geometry; nothing when it would be too large.
+std::optional<rcConfig> MakeConfig(const Geometry& geo, const NavBakeSettings& s) {
+  const float cs = std::max(s.cellSize, 0.01f);
+  const float ch = std::max(s.cellHeight, 0.01f);
+  rcConfig cfg{};
+  cfg.cs = cs;
+  cfg.ch = ch;
+  cfg.walkableSlopeAngle = s.agentMaxSlope;
+  cfg.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / ch)));
+  cfg.walkableClimb = std::max(0, int(std::floor(s.agentMaxClimb / ch)));
+  cfg.walkableRadius = std::max(0, int(std::ceil(s.agentRadius / cs)));
+  cfg.maxEdgeLen = int(12.0f / cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 16;
+  cfg.mergeRegionArea = 400;
+  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
+  cfg.detailSampleDist = 6.0f * cs;
+  cfg.detailSampleMaxError = ch;
+  rcCalcBounds(geo.verts.data(), int(geo.verts.size() / 3), cfg.bmin, cfg.bmax);
+  // Room above the highest surface for the agent's height.
+  cfg.bmax[1] += s.agentHeight;
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  if (cfg.width <= 0 || cfg.height <= 0 || int64_t(cfg.width) * cfg.height > 16'000'000) {
+    LogLine("navigation: bake area too large for its cell size");
+    return std::nullopt;
+  }
+  return cfg;
+}
+
+using CompactPtr = std::unique_ptr<rcCompactHeightfield, CompactDeleter>;
+
+// Rasterises the triangles and keeps the spans an agent can stand in.
+CompactPtr Voxelise(BuildContext& ctx, const rcConfig& cfg, const Geometry& geo) {
+  const int nverts = int(geo.verts.size() / 3);
+  const int ntris = int(geo.tris.size() / 3);
+  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+  if (!solid ||
+      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
+    return nullptr;
+  if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(),
+                            ntris, *solid, cfg.walkableClimb))
+    return nullptr;
+  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+  CompactPtr chf(rcAllocCompactHeightfield());
+  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
+    return nullptr;
+  return chf;
+}
+
+// Cuts the obstacles out, keeps the agent's radius from every edge and splits
+// what is left into regions.
+bool MarkWalkableRegions(BuildContext& ctx, const rcConfig& cfg,
+                         const std::vector<Footprint>& footprints, const NavBakeSettings& s,
+                         rcCompactHeightfield& chf) {
+  // Obstacles before erosion, so that agents keep their radius from them too.
+  for (const Footprint& f : footprints) {
+    if (f.verts.size() < 9) continue;
+    rcMarkConvexPolyArea(&ctx, f.verts.data(), int(f.verts.size() / 3),
+                         f.minY - s.agentMaxClimb - cfg.ch, f.maxY, RC_NULL_AREA, chf);
+  }
+  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, chf)) return false;
+  // Monotone partitioning needs no distance field and is the fastest; its
+  // longer polygons do not matter to paths, which are straightened anyway.
+  return rcBuildRegionsMonotone(&ctx, chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+}
+
+struct Polygons {
+  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> mesh;
+  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> detail;
+};
+
+// The regions' outlines as polygons with their height detail, walkable ones
+// flagged; nothing when no polygon came out.
+std::optional<Polygons> BuildPolygons(BuildContext& ctx, const rcConfig& cfg,
+                                      rcCompactHeightfield& chf) {
+  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+  if (!cset || !rcBuildContours(&ctx, chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
+    return std::nullopt;
+  Polygons p;
+  p.mesh.reset(rcAllocPolyMesh());
+  if (!p.mesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *p.mesh)) return std::nullopt;
+  p.detail.reset(rcAllocPolyMeshDetail());
+  if (!p.detail || !rcBuildPolyMeshDetail(&ctx, *p.mesh, chf, cfg.detailSampleDist,
+                                          cfg.detailSampleMaxError, *p.detail))
+    return std::nullopt;
+  rcPolyMesh& pmesh = *p.mesh;
+  if (pmesh.npolys == 0) return std::nullopt;
+  for (int i = 0; i < pmesh.npolys; ++i)
+    pmesh.flags[i] = pmesh.areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  return p;
+}
+
+// The polygons as a mesh agents can query, with its bounds.
+std::unique_ptr<Mesh> MakeDetourMesh(const Polygons& polys, const rcConfig& cfg,
+                                     const NavBakeSettings& s) {
+  const rcPolyMesh& pmesh = *polys.mesh;
+  const rcPolyMeshDetail& dmesh = *polys.detail;
+  dtNavMeshCreateParams params{};
+  params.verts = pmesh.verts;
+  params.vertCount = pmesh.nverts;
+  params.polys = pmesh.polys;
+  params.polyAreas = pmesh.areas;
+  params.polyFlags = pmesh.flags;
+  params.polyCount = pmesh.npolys;
+  params.nvp = pmesh.nvp;
+  params.detailMeshes = dmesh.meshes;
+  params.detailVerts = dmesh.verts;
+  params.detailVertsCount = dmesh.nverts;
+  params.detailTris = dmesh.tris;
+  params.detailTriCount = dmesh.ntris;
+  params.walkableHeight = s.agentHeight;
+  params.walkableRadius = s.agentRadius;
+  params.walkableClimb = s.agentMaxClimb;
+  rcVcopy(params.bmin, pmesh.bmin);
+  rcVcopy(params.bmax, pmesh.bmax);
+  params.cs = cfg.cs;
+  params.ch = cfg.ch;
+  params.buildBvTree = true;
+  unsigned char* data = nullptr;
+  int dataSize = 0;
+  if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
+    LogLine("navigation: could not build the mesh data");
+    return nullptr;
+  }
+  auto mesh = std::make_unique<Mesh>();
+  // Bounds of the polygons themselves, tighter than the voxel grid's.
+  mesh->bmin = glm::vec3(1e30f);
+  mesh->bmax = glm::vec3(-1e30f);
+  for (int i = 0; i < pmesh.nverts; ++i) {
+    const unsigned short* v = &pmesh.verts[i * 3];
+    const glm::vec3 w(pmesh.bmin[0] + v[0] * pmesh.cs, pmesh.bmin[1] + v[1] * pmesh.ch,
+                      pmesh.bmin[2] + v[2] * pmesh.cs);
+    mesh->bmin = glm::min(mesh->bmin, w);
+    mesh->bmax = glm::max(mesh->bmax, w);
+  }
+  mesh->bmin.y -= s.agentMaxClimb;
+  mesh->bmax.y += s.agentMaxClimb;
+  mesh->nav.reset(dtAllocNavMesh());
+  if (!mesh->nav || dtStatusFailed(mesh->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
+    dtFree(data);
+    return nullptr;
+  }
+  mesh->query.reset(dtAllocNavMeshQuery());
+  if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav.get(), 2048))) return nullptr;
+  return mesh;
+}
 
 }  // namespace
 
@@ -388,152 +571,24 @@ class NavigationSystem : public FrameSystem {
 };
 
 bool NavigationSystem::Bake(GameObject& root, const NavBakeSettings& s) {
-  const auto t0 = std::chrono::steady_clock::now();
-  struct Timer {
-    std::chrono::steady_clock::time_point t0;
-    ~Timer() {
-      g_lastBakeSeconds =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-  } timer{t0};
-
+  const BakeTimer timer;
   Clear(root);
-  const float cs = std::max(s.cellSize, 0.01f);
-  const float ch = std::max(s.cellHeight, 0.01f);
-  const float walkableCos = std::cos(glm::radians(std::clamp(s.agentMaxSlope, 0.0f, 89.0f)));
-
-  Geometry geo;
   std::vector<EntityId> surfaces;
-  for (NavSurface* surf : root.GetComponentsInChildren<NavSurface>()) {
-    if (!surf->enabled()) continue;
-    geo.AddBox(MakeBox(surf->transform(), surf->center, surf->size), true, walkableCos);
-    surfaces.push_back(surf->id());
-  }
-  const size_t surfaceTris = geo.tris.size();
-  for (NavObstacle* obs : root.GetComponentsInChildren<NavObstacle>()) {
-    if (!obs->enabled()) continue;
-    const WorldBox box = MakeBox(obs->transform(), obs->center, obs->size);
-    geo.AddBox(box, false, walkableCos);
-    geo.footprints.push_back(MakeFootprint(box));
-  }
-  if (surfaceTris == 0) return false;
-
-  rcConfig cfg{};
-  cfg.cs = cs;
-  cfg.ch = ch;
-  cfg.walkableSlopeAngle = s.agentMaxSlope;
-  cfg.walkableHeight = std::max(3, int(std::ceil(s.agentHeight / ch)));
-  cfg.walkableClimb = std::max(0, int(std::floor(s.agentMaxClimb / ch)));
-  cfg.walkableRadius = std::max(0, int(std::ceil(s.agentRadius / cs)));
-  cfg.maxEdgeLen = int(12.0f / cs);
-  cfg.maxSimplificationError = 1.3f;
-  cfg.minRegionArea = 16;
-  cfg.mergeRegionArea = 400;
-  cfg.maxVertsPerPoly = DT_VERTS_PER_POLYGON;
-  cfg.detailSampleDist = 6.0f * cs;
-  cfg.detailSampleMaxError = ch;
-  const int nverts = int(geo.verts.size() / 3);
-  const int ntris = int(geo.tris.size() / 3);
-  rcCalcBounds(geo.verts.data(), nverts, cfg.bmin, cfg.bmax);
-  // Room above the highest surface for the agent's height.
-  cfg.bmax[1] += s.agentHeight;
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
-  if (cfg.width <= 0 || cfg.height <= 0 || int64_t(cfg.width) * cfg.height > 16'000'000) {
-    LogLine("navigation: bake area too large for its cell size");
-    return false;
-  }
-
+  Geometry geo = GatherGeometry(root, s, surfaces);
+  if (!geo.surfaceTris) return false;
+  std::optional<rcConfig> cfg = MakeConfig(geo, s);
+  if (!cfg) return false;
   BuildContext ctx;
-  std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-  if (!solid ||
-      !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
-    return false;
-  if (!rcRasterizeTriangles(&ctx, geo.verts.data(), nverts, geo.tris.data(), geo.areas.data(),
-                            ntris, *solid, cfg.walkableClimb))
-    return false;
-  rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-  rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
-
-  std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-  if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-    return false;
-  solid.reset();
-  // Obstacles before erosion, so that agents keep their radius from them too.
-  for (const Footprint& f : geo.footprints) {
-    if (f.verts.size() < 9) continue;
-    rcMarkConvexPolyArea(&ctx, f.verts.data(), int(f.verts.size() / 3),
-                         f.minY - s.agentMaxClimb - ch, f.maxY, RC_NULL_AREA, *chf);
-  }
-  if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
-  // Monotone partitioning needs no distance field and is the fastest; its
-  // longer polygons do not matter to paths, which are straightened anyway.
-  if (!rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) return false;
-
-  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-    return false;
-  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) return false;
-  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist,
-                                       cfg.detailSampleMaxError, *dmesh))
-    return false;
-  if (pmesh->npolys == 0) return false;
-  for (int i = 0; i < pmesh->npolys; ++i)
-    pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.agentMaxClimb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-    LogLine("navigation: could not build the mesh data");
-    return false;
-  }
-  auto mesh = std::make_unique<Mesh>();
+  CompactPtr chf = Voxelise(ctx, *cfg, geo);
+  if (!chf || !MarkWalkableRegions(ctx, *cfg, geo.footprints, s, *chf)) return false;
+  std::optional<Polygons> polys = BuildPolygons(ctx, *cfg, *chf);
+  if (!polys) return false;
+  std::unique_ptr<Mesh> mesh = MakeDetourMesh(*polys, *cfg, s);
+  if (!mesh) return false;
   mesh->root = &root;
   mesh->settings = s;
   mesh->tops = std::move(geo.tops);
   mesh->surfaces = std::move(surfaces);
-  // Bounds of the polygons themselves, tighter than the voxel grid's.
-  mesh->bmin = glm::vec3(1e30f);
-  mesh->bmax = glm::vec3(-1e30f);
-  for (int i = 0; i < pmesh->nverts; ++i) {
-    const unsigned short* v = &pmesh->verts[i * 3];
-    const glm::vec3 w(pmesh->bmin[0] + v[0] * pmesh->cs, pmesh->bmin[1] + v[1] * pmesh->ch,
-                      pmesh->bmin[2] + v[2] * pmesh->cs);
-    mesh->bmin = glm::min(mesh->bmin, w);
-    mesh->bmax = glm::max(mesh->bmax, w);
-  }
-  mesh->bmin.y -= s.agentMaxClimb;
-  mesh->bmax.y += s.agentMaxClimb;
-  mesh->nav.reset(dtAllocNavMesh());
-  if (!mesh->nav || dtStatusFailed(mesh->nav->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    dtFree(data);
-    return false;
-  }
-  mesh->query.reset(dtAllocNavMeshQuery());
-  if (!mesh->query || dtStatusFailed(mesh->query->init(mesh->nav.get(), 2048))) return false;
   meshes_.push_back(std::move(mesh));
   return true;
 }

@@ -103,8 +103,6 @@ class NavAgent : public Component {
   float remainingDistance() const;
   // The last frame's velocity (units per second).
   glm::vec3 velocity() const { return velocity_; }
-  // The corners still ahead, the last one being the end.
-  const std::vector<glm::vec3>& pathCorners() const { return corners_; }
 
   // One movement step by `dt` seconds (the navigation system calls it).
   void Advance(float dt);

@@ -271,11 +271,6 @@ std::vector<std::shared_ptr<Material>> Renderer::materials() {
   return sharedMaterials;
 }
 
-void Renderer::SetMaterials(std::vector<std::shared_ptr<Material>> list) {
-  sharedMaterials = std::move(list);
-  owned_.assign(sharedMaterials.size(), std::weak_ptr<Material>());
-}
-
 void Renderer::OnEnable() {
   render_internal::Register(this);
 }
@@ -291,12 +286,6 @@ std::shared_ptr<Mesh> MeshRenderer::meshData() const {
     cachedName_ = mesh;
   }
   return cached_;
-}
-
-void MeshRenderer::SetMesh(std::shared_ptr<Mesh> m) {
-  cached_ = std::move(m);
-  mesh = cached_ ? cached_->name : std::string();
-  cachedName_ = mesh;
 }
 
 namespace {

@@ -77,7 +77,6 @@ class Renderer : public Component {
   void SetMaterial(std::shared_ptr<Material> m);
   // Own instances of every slot.
   std::vector<std::shared_ptr<Material>> materials();
-  void SetMaterials(std::vector<std::shared_ptr<Material>> list);
 
   // World-space box around what is drawn.
   virtual void GetWorldBounds(glm::vec3& min, glm::vec3& max) const = 0;
@@ -102,7 +101,6 @@ class MeshRenderer : public Renderer {
   }
   // The mesh in use (looked up again when `mesh` changes), or nullptr.
   std::shared_ptr<Mesh> meshData() const;
-  void SetMesh(std::shared_ptr<Mesh> m);  // a mesh that is not registered
 
   void GetWorldBounds(glm::vec3& min, glm::vec3& max) const override;
 

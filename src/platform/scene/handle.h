@@ -61,12 +61,6 @@ class Handle {
     return Handle<U>(dynamic_cast<U*>(get()));
   }
 
-  static Handle FromId(EntityId id) {
-    Handle h;
-    if (dynamic_cast<T*>(entity_table::Lookup(id))) h.id_ = id;
-    return h;
-  }
-
  private:
   EntityId id_;
 };

@@ -46,7 +46,6 @@ class ReadContext {
     for (size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
     deferred_.clear();
   }
-  void SetResolver(Resolver r) { resolver_ = std::move(r); }
   // Where an error in the data is reported from (file name).
   std::string source;
 

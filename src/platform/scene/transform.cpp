@@ -105,7 +105,6 @@ glm::quat Transform::rotation() const {
   for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
   return glm::normalize(q);
 }
-glm::vec3 Transform::eulerAngles() const { return EulerFromQuat(rotation()); }
 glm::vec3 Transform::lossyScale() const {
   glm::vec3 s = localScale_;
   for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
@@ -161,10 +160,6 @@ void Transform::SetSiblingIndex(int index) {
   sib.erase(it);
   index = std::clamp(index, 0, int(sib.size()));
   sib.insert(sib.begin() + index, this);
-}
-
-void Transform::SetAsLastSibling() {
-  if (parent_) SetSiblingIndex(int(parent_->children_.size()));
 }
 
 Transform* Transform::Find(std::string_view path) const {

@@ -29,7 +29,6 @@ class Transform {
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
-  void SetAsLastSibling();
   // A descendant by a path of names separated by '/', inactive ones included.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;  // true for itself too
@@ -48,7 +47,6 @@ class Transform {
   // World values.
   glm::vec3 position() const;
   glm::quat rotation() const;
-  glm::vec3 eulerAngles() const;  // degrees
   glm::vec3 lossyScale() const;
   void SetPosition(glm::vec3 p);
   void SetRotation(glm::quat q);
@@ -66,10 +64,6 @@ class Transform {
   glm::mat4 worldToLocalMatrix() const;
   glm::vec3 TransformPoint(glm::vec3 p) const;
   glm::vec3 InverseTransformPoint(glm::vec3 p) const;
-  glm::vec3 TransformDirection(glm::vec3 d) const { return rotation() * d; }
-  glm::vec3 InverseTransformDirection(glm::vec3 d) const {
-    return glm::inverse(rotation()) * d;
-  }
 
   // Rises whenever the world pose of this transform changes, so systems that
   // mirror it (physics bodies, renderers) can tell whether to re-sync.

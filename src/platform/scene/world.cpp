@@ -150,8 +150,6 @@ GameObject* World::Instantiate(const GameObject* source, glm::vec3 position, glm
   return root;
 }
 
-void World::Awaken(GameObject* root) { Awaken(std::vector<GameObject*>{root}); }
-
 void World::Awaken(const std::vector<GameObject*>& roots) {
   std::vector<Component*> comps;
   std::function<void(GameObject*)> rec = [&](GameObject* o) {

@@ -134,12 +134,6 @@ class World {
     return it == systems_.end() ? nullptr : static_cast<S*>(it->second.get());
   }
 
-  // Dormant building: objects built during a load get their hooks only when
-  // the whole tree is complete.
-  GameObject* CloneTree(const GameObject* source, Transform* parent, RemapTable& remap,
-                        bool asTemplate);
-  void Awaken(GameObject* root);
-
  private:
   friend class GameObject;
   friend class Component;
@@ -176,15 +170,16 @@ class World {
   void RunSystems(const char* phase, Call call);
   void RunInvokesAndRoutines();
   void RunDestruction();
-  void DestroyNow(GameObject* obj);
-  void DestroyComponentNow(Component* c);
-  void RemoveFromLists(Component* c);
   void ActivatePendingScene();
   void InstantiateScene(int index);
   void AddToLists(Component* c);
   void RunDestroyHooks(GameObject* obj);
   void DeleteTree(GameObject* obj);
   void CompactLists();
+  // Dormant building: objects built during a load get their hooks only when
+  // the whole tree is complete.
+  GameObject* CloneTree(const GameObject* source, Transform* parent, RemapTable& remap,
+                        bool asTemplate);
   void Awaken(const std::vector<GameObject*>& roots);
   // Prefab data (prefab.cpp).
   GameObject* BuildFromJson(const Json& data, Transform* parent, ReadContext& ctx, bool asTemplate,

@@ -35,13 +35,6 @@ void Graphic::OnCreate() {
 
 // ------------------------------------------------------------------- Image --
 
-void Image::SetNativeSize() {
-  if (!sprite) return;
-  RectTransform* rt = rectTransform();
-  rt->SetSizeWithCurrentAnchors(0, sprite->size().x);
-  rt->SetSizeWithCurrentAnchors(1, sprite->size().y);
-}
-
 void Image::Draw(const Corners& corners, glm::vec4 tint) const {
   glm::vec4 c = color * tint;
   if (c.w <= 0.0f) return;
@@ -115,10 +108,6 @@ void Image::Draw(const Corners& corners, glm::vec4 tint) const {
 }
 
 // -------------------------------------------------------------------- Text --
-
-glm::vec2 Text::preferredSize() const {
-  return Overlay::MeasureText(text, fontSize, font.get());
-}
 
 void Text::Draw(const Corners& corners, glm::vec4 tint) const {
   glm::vec4 c = color * tint;

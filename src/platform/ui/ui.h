@@ -333,8 +333,6 @@ class Image : public Graphic {
         .Field("fillAmount", &Image::fillAmount)
         .Field("preserveAspect", &Image::preserveAspect);
   }
-  // Sets the rectangle's size to the sprite's pixel size.
-  void SetNativeSize();
   void Draw(const std::array<glm::vec2, 4>& screenCorners, glm::vec4 tint) const override;
 };
 
@@ -363,8 +361,6 @@ class Text : public Graphic {
         .Field("outlineWidth", &Text::outlineWidth);
   }
   void SetText(std::string t) { text = std::move(t); }
-  // Size the text takes unwrapped, in UI units.
-  glm::vec2 preferredSize() const;
   void Draw(const std::array<glm::vec2, 4>& screenCorners, glm::vec4 tint) const override;
 };
 
@@ -392,7 +388,6 @@ class ClickEvent {
   std::vector<PersistentCall> calls;
 
   void AddListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }
-  void RemoveAllListeners() { listeners_.clear(); }
   // False when a bound operation could not be found (it is logged and skipped).
   bool Invoke();
 
@@ -509,10 +504,6 @@ void SetSelected(GameObject* obj);
 bool IsPointerOverControl();
 // Graphics under a screen point, top-most first (raycast targets only).
 std::vector<Graphic*> RaycastAll(glm::vec2 screenPoint);
-// Movement in pixels before a press becomes a drag (default 10), for the
-// current world.
-void SetDragThreshold(float pixels);
-float dragThreshold();
 }  // namespace EventSystem
 
 // The frame system behind the toolkit. Components create it on first use;

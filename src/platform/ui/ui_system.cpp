@@ -450,15 +450,6 @@ std::vector<Graphic*> RaycastAll(glm::vec2 screenPoint) {
   return s ? s->RaycastAll(screenPoint) : std::vector<Graphic*>{};
 }
 
-void SetDragThreshold(float pixels) {
-  if (UiSystem* s = Current()) s->dragThreshold = std::max(pixels, 0.0f);
-}
-
-float dragThreshold() {
-  UiSystem* s = Current();
-  return s ? s->dragThreshold : 10.0f;
-}
-
 }  // namespace EventSystem
 
 }  // namespace engine

@@ -18,12 +18,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 # need_python WHAT-FOR
 need_python() { command -v python3 >/dev/null || fail "python3 is needed $*"; }
 
-# The screenshot scripts draw in a window: without a display they pass as
-# skipped.
+# The screenshot scripts draw in a window: without a display they exit 77,
+# which CTest reports as skipped (not as passed).
 need_display() {
   if [ -z "${DISPLAY:-}" ]; then
     echo "skipped: no display"
-    exit 0
+    exit 77
   fi
   need_python "to read the PNG"
 }

@@ -51,9 +51,36 @@ TEST(Input, KeyDownOnlyInTheFrameItWentDown) {
   EXPECT_FALSE(I::GetKey(engine::Key::Alpha3));
 }
 
+TEST(Input, StickGeometryIsScaledFromItsReferenceScreen) {
+  struct Case {
+    const char* what;
+    bool set;
+    glm::vec2 reference, centre;
+    float reach;
+    glm::vec2 dir, expected;
+  };
+  // On a 540 x 960 screen.
+  const Case cases[] = {
+      {"unset: middle, a tenth", false, {}, {}, 0, {1, 0}, {270 + 54, 480}},
+      {"unset, cut to the reach (of the shorter side)", false, {}, {}, 0, {0, -5}, {270, 480 - 54}},
+      {"half-size reference", true, {1080, 1920}, {540, 480}, 150, {0, 0}, {270, 240}},
+      {"reach along x", true, {1080, 1920}, {540, 480}, 150, {-1, 0}, {270 - 75, 240}},
+      {"a reference without area is refused", true, {0, 1920}, {0, 0}, 9, {0, 0}, {270, 480}},
+  };
+  for (const Case& c : cases) {
+    I::Reset();
+    engine::Screen::SetSize(540, 960);
+    if (c.set) I::SetStickGeometry(c.reference, c.centre, c.reach);
+    glm::vec2 p = I::StickPoint(c.dir);
+    EXPECT_NEAR(p.x, c.expected.x, 1e-3) << c.what;
+    EXPECT_NEAR(p.y, c.expected.y, 1e-3) << c.what;
+  }
+}
+
 TEST(Input, MovementKeysDriveAFingerOnTheJoystick) {
   I::Reset();
   engine::Screen::SetSize(540, 960);
+  I::SetStickGeometry({1080, 1920}, {540, 480}, 150);
   const glm::vec2 centre = I::StickPoint({0, 0});
   EXPECT_EQ(centre, glm::vec2(270, 240));
   EXPECT_EQ(I::StickPoint({3, 0}), glm::vec2(270 + 75, 240)) << "cut to the reach";
@@ -100,4 +127,12 @@ TEST(Input, ARealPointerTakesOverFromTheKeys) {
   I::NewFrame();
   EXPECT_FALSE(I::GetPointer());
   I::Reset();
+}
+
+TEST(Screen, DpiScaleKeepsAPositiveScaleAndFallsBackToOne) {
+  for (auto [set, want] : {std::pair{2.0f, 2.0f}, {0.5f, 0.5f}, {0.0f, 1.0f}, {-3.0f, 1.0f}}) {
+    engine::Screen::SetDpiScale(set);
+    EXPECT_EQ(engine::Screen::dpiScale(), want) << set;
+  }
+  engine::Screen::SetDpiScale(1.0f);
 }

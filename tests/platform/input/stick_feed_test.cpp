@@ -53,6 +53,7 @@ namespace {
 // The keys' finger keeps its directions on screens of any shape.
 TEST(InputStickPoint, DirectionsKeepTheirAngleOnAnyScreen) {
   const glm::ivec2 screens[] = {{540, 960}, {1280, 1024}, {1920, 1080}, {300, 1200}};
+  I::SetStickGeometry({1080, 1920}, {540, 480}, 150);  // the game's joystick
   for (glm::ivec2 size : screens) {
     engine::Screen::SetSize(size.x, size.y);
     glm::vec2 centre = I::StickPoint({0, 0});
@@ -63,6 +64,7 @@ TEST(InputStickPoint, DirectionsKeepTheirAngleOnAnyScreen) {
     EXPECT_GT(glm::length(d), 0.0f);
   }
   engine::Screen::SetSize(540, 960);
+  I::Reset();
 }
 
 }  // namespace

@@ -263,3 +263,38 @@ TEST(Routines, WaitsCountFromTheFrameAfterTheStart) {
   // 0.3 s after that is frame 5.
   EXPECT_EQ(s->resumedAt, (std::vector<int64_t>{1, 2, 5}));
 }
+
+TEST(Routines, StopAllEndsOnlyThatComponentsRoutines) {
+  TestWorld w;
+  GameObject* o = w->CreateObject("o");
+  auto* a = o->AddComponent<Link>();
+  auto* b = o->AddComponent<Link>();
+  int aFrames = 0, bFrames = 0;
+  a->StartRoutine(EveryFrame(&aFrames));
+  b->StartRoutine(EveryFrame(&bFrames));
+  a->StopAllRoutines();
+  w.Frames(3);
+  EXPECT_EQ(aFrames, 1) << "only the slice that ran at the start";
+  EXPECT_EQ(bFrames, 4);
+}
+
+TEST(Destruction, AfterSecondsOfScaledTimeAndCounted) {
+  TestWorld w(0.1f);
+  const size_t objects = w->objectCount(), live = engine::entity_table::LiveCount();
+  GameObject* o = w->CreateObject("o");
+  w->CreateObject("child", &o->transform());
+  EXPECT_EQ(w->objectCount(), objects + 2);
+  EXPECT_GE(engine::entity_table::LiveCount(), live + 2);
+  Handle<GameObject> h(o);
+  w->DestroyAfter(o, 0.35f);
+  w.Frames(3);
+  EXPECT_TRUE(h) << "0.3 s in";
+  w->time().timeScale = 0.0f;
+  w.Frames(5);
+  EXPECT_TRUE(h) << "paused time does not count";
+  w->time().timeScale = 1.0f;
+  w.Frames(1);
+  EXPECT_FALSE(h);
+  EXPECT_EQ(w->objectCount(), objects) << "children go too";
+  EXPECT_EQ(engine::entity_table::LiveCount(), live);
+}

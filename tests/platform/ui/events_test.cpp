@@ -127,6 +127,25 @@ TEST_F(PointerEvents, HitTestingPicksTheTopMostTargetAndSkipsOthers) {
   EXPECT_EQ(Top({250, 480}), a);
 }
 
+TEST_F(PointerEvents, PointerOverAControlOnlyWhileHeldOverARaycastTarget) {
+  BuildStack();
+  using engine::EventSystem::IsPointerOverControl;
+  w.Frame();
+  EXPECT_FALSE(IsPointerOverControl()) << "no press";
+  FeedPointerDown({200, 480});
+  w.Frame();
+  EXPECT_TRUE(IsPointerOverControl()) << "held over A";
+  FeedPointerMove({100, 480});
+  w.Frame();
+  EXPECT_FALSE(IsPointerOverControl()) << "held over nothing";
+  FeedPointerMove({420, 400});
+  w.Frame();
+  EXPECT_TRUE(IsPointerOverControl()) << "held over B";
+  FeedPointerUp({420, 400});
+  w.Frame();
+  EXPECT_FALSE(IsPointerOverControl()) << "released";
+}
+
 TEST_F(PointerEvents, EventsGoToTheNearestHandlerOfTheTopMostHit) {
   BuildStack();
   auto* rec = a->AddComponent<Recorder>();  // on the parent of the hit child

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Checks the layering of src/ (see docs/architecture.md):
+#   - the engine (src/platform/) includes no game or app code;
+#   - the game and the app include only public engine headers, never an
+#     engine internal, and of third-party headers only GLM (the engine's math
+#     vocabulary); the app may also use its command-line parser;
+#   - a public engine header exposes no third-party library but GLM, and the
+#     JSON facility's own JSON types.
+# Usage: check-layering.sh [source root, default: the repository's src/]
+# Prints one line per fault and exits 1 when there is any.
+set -euo pipefail
+src="${1:-$(dirname "$0")/../src}"
+cd "$src"
+
+# Engine headers that only the engine may include.
+is_internal() { [[ "$1" == *_internal.h || "$1" == */bullet_includes.h ]]; }
+# A C++ standard library header: <vector>, <cstdint>, ...
+is_standard() { [[ "$1" =~ ^[a-z_0-9]+$ ]]; }
+
+faults=0
+fault() {
+  echo "$1: $2"
+  faults=$((faults + 1))
+}
+
+# Prints "line<TAB>quote<TAB>header" for every #include of a file.
+includes() {
+  awk 'match($0, /^[ \t]*#[ \t]*include[ \t]*[<"][^">]+[">]/) {
+         s = substr($0, RSTART, RLENGTH); sub(/^[ \t]*#[ \t]*include[ \t]*/, "", s)
+         print FNR "\t" substr(s, 1, 1) "\t" substr(s, 2, length(s) - 2) }' "$1"
+}
+
+while IFS= read -r -d '' file; do
+  case "$file" in
+    platform/*) layer=engine ;;
+    app/*) layer=app ;;
+    *) layer=game ;;
+  esac
+  while IFS=$'\t' read -r line quote header; do
+    where="$file:$line"
+    if [ "$quote" = '"' ]; then
+      top="${header%%/*}"
+      if [ "$layer" = engine ] && [ "$top" != platform ]; then
+        fault "$where" "the engine includes \"$header\" from outside src/platform/"
+      elif [ "$layer" != engine ] && [ "$top" = platform ] && is_internal "$header"; then
+        fault "$where" "\"$header\" is an engine internal"
+      fi
+      continue
+    fi
+    is_standard "$header" && continue
+    [[ "$header" == glm/* ]] && continue
+    case "$layer" in
+      engine)
+        if [[ "$file" == *.h ]] && ! is_internal "$file" &&
+          ! [[ "$file" == platform/json/json.h && "$header" == nlohmann/* ]]; then
+          fault "$where" "public engine header exposes <$header>"
+        fi
+        ;;
+      app) [[ "$header" == CLI/* ]] || fault "$where" "the app includes <$header>: use the engine" ;;
+      game) fault "$where" "game code includes <$header>: use the engine" ;;
+    esac
+  done < <(includes "$file")
+done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%P\0' | sort -z)
+
+if [ "$faults" -gt 0 ]; then
+  echo "$faults layering fault(s)"
+  exit 1
+fi
+echo "layering: clean"

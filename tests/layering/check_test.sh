@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# The layering check on a small source tree, one include at a time: each case
+# is a file, the line it holds, and whether the check must refuse it.
+set -euo pipefail
+root="$1"
+check="$root/scripts/check-layering.sh"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+
+cases=(
+  # file | line | refused?
+  'platform/time/time.cpp|#include "core/game_manager.h"|yes'
+  'platform/time/time.cpp|#include "app/app.h"|yes'
+  'platform/time/time.cpp|#include "platform/scene/world.h"|no'
+  'platform/physics/world.cpp|#include <btBulletDynamicsCommon.h>|no'
+  'platform/physics/physics_internal.h|#include <btBulletDynamicsCommon.h>|no'
+  'platform/render/render.h|#include <epoxy/gl.h>|yes'
+  'platform/json/json.h|#include <nlohmann/json.hpp>|no'
+  'platform/scene/scene.h|#include <nlohmann/json.hpp>|yes'
+  'platform/scene/scene.h|#include <glm/glm.hpp>|no'
+  'core/game_manager.h|#include "platform/render/render_internal.h"|yes'
+  'core/game_manager.h|#include "platform/physics/bullet_includes.h"|yes'
+  'core/game_manager.cpp|  #  include <SDL.h>|yes'
+  'core/game_manager.cpp|#include <nlohmann/json.hpp>|yes'
+  'core/game_manager.cpp|#include <CLI/CLI.hpp>|yes'
+  'core/game_manager.cpp|#include <unistd.h>|yes'
+  'core/game_manager.cpp|#include "platform/render/render.h"|no'
+  'core/game_manager.cpp|#include <glm/gtc/quaternion.hpp>|no'
+  'core/game_manager.cpp|#include <vector>|no'
+  'autoplay/bot.cpp|#include <spdlog/spdlog.h>|yes'
+  'app/app.cpp|#include <CLI/CLI.hpp>|no'
+  'app/app.cpp|#include <SDL.h>|yes'
+  'app/app.cpp|#include "core/game_manager.h"|no'
+)
+
+failed=0
+for c in "${cases[@]}"; do
+  IFS='|' read -r file line refused <<<"$c"
+  rm -rf "$tmp/src"
+  mkdir -p "$tmp/src/$(dirname "$file")"
+  printf '// a file\n%s\n' "$line" >"$tmp/src/$file"
+  if out="$(bash "$check" "$tmp/src" 2>&1)"; then got=no; else got=yes; fi
+  if [ "$got" != "$refused" ]; then
+    echo "FAIL: $file with '$line': refused=$got, want $refused"
+    echo "$out"
+    failed=1
+  elif [ "$got" = yes ] && ! grep -q "^$file:2: " <<<"$out"; then
+    echo "FAIL: $file with '$line': the fault does not name file and line: $out"
+    failed=1
+  fi
+done
+exit "$failed"
