@@ -93,6 +93,7 @@ class FloatSax {
   bool string(std::string& v) { return Put(std::move(v)); }
   bool binary(engine::Json::binary_t&) { return false; }
   bool start_object(std::size_t) { return Open(engine::Json::object()); }
+  bool TooDeep() const { return tooDeep_; }
   bool key(std::string& k) {
     key_ = std::move(k);
     return true;
@@ -130,6 +131,11 @@ class FloatSax {
     return true;
   }
   bool Open(engine::Json v) {
+    // Copying or comparing a tree recurses, so a deep one must never be built.
+    if (stack_.size() >= kMaxDepth) {
+      tooDeep_ = true;
+      return false;
+    }
     stack_.push_back(Insert(std::move(v)));
     return true;
   }
@@ -137,6 +143,7 @@ class FloatSax {
   engine::Json& root_;
   std::vector<engine::Json*> stack_;
   std::string key_;
+  bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -148,6 +155,7 @@ std::string Dump(const engine::Json& value) {
 }
 
 std::optional<engine::Json> Parse(const std::string& text) {
+  if (text.size() > kMaxTextBytes) return std::nullopt;
   engine::Json root;
   FloatSax sax(root);
   bool ok = false;
