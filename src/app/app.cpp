@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -18,6 +19,11 @@
 #include "platform/window/window.h"
 
 namespace app {
+namespace {
+// Set from a signal handler; the loop ends after the frame and saves.
+volatile std::sig_atomic_t g_stopSignal = 0;
+void OnStopSignal(int sig) { g_stopSignal = sig; }
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"quarry: dig the pit, build the town.", "quarry"};
@@ -75,7 +81,9 @@ int Run(const Options& o) {
 
   std::unique_ptr<engine::Window> window;
   if (!o.headless) {
-    window = engine::CreateWindow(engine::WindowOptions{o.width, o.height, "quarry"});
+    engine::WindowOptions wo{o.width, o.height, "quarry"};
+    wo.pauseWhenAway = !runner && o.frames < 0 && o.screenshot.empty();
+    window = engine::CreateWindow(wo);
     if (!window) {
       std::cerr << "quarry: cannot open a window (use --headless)\n";
       return 1;
@@ -95,6 +103,10 @@ int Run(const Options& o) {
   });
   world.LoadScene(o.startScene);
 
+  // A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
+  // window does: after the frame, with a save.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnStopSignal);
+
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long frame = 0;
@@ -102,7 +114,7 @@ int Run(const Options& o) {
   bool scriptDone = false;
   for (;;) {
     if (o.frames >= 0 && frame >= o.frames) break;
-    if (engine::Application::quitRequested()) break;
+    if (engine::Application::quitRequested() || g_stopSignal) break;
     if (window && !window->PollEvents()) break;
     // Scripts drive the game, so by default they start once the loading screen
     // (scene 0) has handed over; a loading screen that never does is given 30 s.
@@ -120,6 +132,13 @@ int Run(const Options& o) {
         // the window stays open for play.
         if (o.headless || runner->quit() || !o.screenshot.empty()) break;
       }
+    }
+    // A paused application steps no frames: no game time passes, and a
+    // window sleeps until something happens instead of spinning.
+    if (world.applicationPaused()) {
+      if (window) window->WaitForEvents(100);
+      last = Clock::now();
+      continue;
     }
     float frameTime = dt;
     if (window && o.dt <= 0) {
@@ -140,6 +159,9 @@ int Run(const Options& o) {
     }
     ++frame;
   }
+  // Every way out saves first, as a pause does.
+  engine::Application::BeginExit();
+  world.BroadcastAppPause(true);
   if (window && !o.screenshot.empty() && !window->SaveScreenshot(o.screenshot)) {
     std::cerr << "quarry: could not write " << o.screenshot << "\n";
     exitCode = exitCode ? exitCode : 1;

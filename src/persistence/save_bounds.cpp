@@ -18,7 +18,9 @@ void Clamp(int& v, int lo, int hi, const std::string& what, std::vector<std::str
 std::vector<std::string> ClampToBounds(GameCfg& g, const SaveBounds& b) {
   std::vector<std::string> out;
   Clamp(g.money, 0, INT32_MAX, "money", out);
-  Clamp(g.playerGrade, 1, b.maxGrade, "player grade", out);
+  // 0 is the grade of a new saved game (a cleared one); the player's own
+  // speed and capacity do not depend on it.
+  Clamp(g.playerGrade, 0, b.maxGrade, "player grade", out);
 
   size_t dropped = 0;
   g.levelsDate.RemoveUnless([&](int id) {

@@ -1,6 +1,6 @@
 // What a loaded save may ask of the game: no more workers than a level can
-// hire, only the levels of the chain, a depth the pit can reach, grades of 1
-// and more, no negative prices or money. A save beyond these is clamped, each
+// hire, only the levels of the chain, a depth the pit can reach, worker
+// grades of 1 and more, no negative grade, prices or money. A save beyond these is clamped, each
 // change is reported, and the file as it was is kept aside.
 #pragma once
 

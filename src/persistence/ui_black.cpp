@@ -18,6 +18,7 @@
 #include "persistence/game_cfg.h"
 #include "persistence/game_cfg_mgr.h"
 #include "persistence/save_bounds.h"
+#include "platform/application/application.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
@@ -107,6 +108,9 @@ void UIBlack::OnDestroy() {
 
 void UIBlack::OnAppPause(bool paused) {
   if (!paused) return;
+  // The last notice before the application goes: a save a moment ago does
+  // not make this one unnecessary.
+  if (engine::Application::exiting()) saveSwitch = true;
   SaveEvent(nullptr);
 }
 

@@ -439,7 +439,7 @@ TEST_F(UIBlackTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
   scene.Frames(2);
 
   EXPECT_EQ(EconomyScene::Money(), 0);
-  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 1);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 0);
   EXPECT_LE(first->Workers().size(), 5u);
   for (engine::GameObject* w : first->Workers())
     EXPECT_EQ(w->GetComponent<Player>()->curAttribute.CurGrade(), 1);

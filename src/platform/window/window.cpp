@@ -69,7 +69,10 @@ bool KeyOf(SDL_Scancode sc, Key& out) {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* w, SDL_GLContext ctx) : window_(w), context_(ctx) { UpdateSize(); }
+  SdlWindow(SDL_Window* w, SDL_GLContext ctx, bool pauseWhenAway)
+      : window_(w), context_(ctx), pauseWhenAway_(pauseWhenAway) {
+    UpdateSize();
+  }
 
   ~SdlWindow() override {
     render_internal::StopBackend();
@@ -142,6 +145,8 @@ class SdlWindow final : public Window {
     return keepRunning;
   }
 
+  void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
   void Present() override {
     render_internal::FinishFrame(drawW_, drawH_);
     SDL_GL_SwapWindow(window_);
@@ -211,7 +216,7 @@ class SdlWindow final : public Window {
   }
 
   void SetPaused(bool paused) {
-    if (paused == paused_) return;
+    if (!pauseWhenAway_ || paused == paused_) return;
     paused_ = paused;
     // A pointer held while the window goes away must not stay held.
     if (paused && (mouseDown_ || touch_)) {
@@ -229,6 +234,7 @@ class SdlWindow final : public Window {
   bool touch_ = false;
   SDL_FingerID finger_ = 0;
   bool paused_ = false;
+  bool pauseWhenAway_ = true;
 };
 
 }  // namespace
@@ -264,7 +270,7 @@ std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
   }
   SDL_GL_MakeCurrent(w, ctx);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-  auto window = std::make_unique<SdlWindow>(w, ctx);
+  auto window = std::make_unique<SdlWindow>(w, ctx, options.pauseWhenAway);
   if (!render_internal::StartBackend()) LogLine("drawing is off");
   if (options.audio) Audio::OpenDevice();
   return window;
