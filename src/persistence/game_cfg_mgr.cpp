@@ -121,6 +121,7 @@ void GameCfgMgr::GameLoad() {
   if (good) {
     cfgs = std::move(*good);
     loadedText_ = std::move(goodText);
+    restoredFromCopy_ = true;
     engine::LogLine("The game goes on from the last good copy of the save, " + goodPath);
   } else if (mainBroken) {
     engine::LogLine("The game starts without a saved game");

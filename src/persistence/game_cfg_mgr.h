@@ -55,6 +55,9 @@ class GameCfgMgr {
   // Counts every save attempt that did not write (failed or off).
   int failedSaves() const { return failedSaves_; }
   bool savingOff() const { return writeBlocked_; }
+  // The save was missing, unreadable or poorer than its last good copy, and
+  // the copy was read instead.
+  bool restoredFromCopy() const { return restoredFromCopy_; }
 
   // Copies the save text as it was read to a name of its own beside the save,
   // once per run (a loaded save had to be clamped to what the game can have).
@@ -69,4 +72,5 @@ class GameCfgMgr {
   int failedSaves_ = 0;
   std::string loadedText_;     // the save text as read, for KeepOriginalAside
   bool originalKept_ = false;
+  bool restoredFromCopy_ = false;
 };

@@ -18,6 +18,7 @@
 #include "persistence/game_cfg.h"
 #include "persistence/game_cfg_mgr.h"
 #include "persistence/save_bounds.h"
+#include "persistence/save_notice.h"
 #include "platform/application/application.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
@@ -92,6 +93,11 @@ void UIBlack::OnCreate() {
   EventManager& bus = EventManager::Instance();
   bus.AddListener(EEventType::LoadEvent, EventListener(this, &UIBlack::LoadEvent));
   bus.AddListener(EEventType::SaveEvent, EventListener(this, &UIBlack::SaveEvent));
+  // Beside the black image, under the UI root: the player hears of saves
+  // that fail.
+  if (engine::Transform* root = transform().parent())
+    if (gameObject().world().FindComponents<SaveNotice>().empty())
+      SaveNotice::Create(root->gameObject());
   LoadEvent(nullptr);
 }
 

@@ -8,6 +8,7 @@
 #include "economy/slave_house_fixture.h"
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
+#include "persistence/save_notice.h"
 #include "economy/structure_fixture.h"
 #include "persistence/file_utils.h"
 #include "platform/files/files.h"
@@ -334,6 +335,32 @@ TEST_F(UIBlackTest, AfterTheLevelTemplateIsReplacedSavesFollowTheNewFirstLevel) 
   ASSERT_NE(saved.Find(1), nullptr);
   EXPECT_EQ(saved.Find(1)->curMineralLayerCount, 5);
   EXPECT_EQ(black->FirstLevel(), replacement);
+}
+
+// ---------------------------------------------------------- save notice --
+
+TEST_F(UIBlackTest, APlayerIsToldOnScreenWhenASaveFailsAndOnlyThen) {
+  scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  auto notices = scene.world().FindComponents<SaveNotice>();
+  ASSERT_EQ(notices.size(), 1u);
+  SaveNotice* notice = notices[0];
+  black->SaveEvent(nullptr);
+  scene.Frame();
+  EXPECT_EQ(notice->shown(), "") << "a save that worked says nothing";
+
+  // A folder where the save should be: the next write fails.
+  std::filesystem::remove(SaveFile());
+  std::filesystem::create_directories(SaveFile() / "in-the-way");
+  testing_support::LogCapture log;
+  TimerMgr::Instance().Update(1.5f);
+  black->SaveEvent(nullptr);
+  EXPECT_FALSE(log.Contains("Saved"));
+  scene.Frame();
+  EXPECT_NE(notice->shown().find("Saving failed"), std::string::npos) << notice->shown();
+  scene.Frames(int(SaveNotice::kShowSeconds / scene.dt()) + 2);
+  EXPECT_EQ(notice->shown(), "") << "the notice goes after a while";
 }
 
 // --------------------------------------------------- load: what it replaces --
