@@ -1,7 +1,10 @@
 #include "app/app.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <csignal>
 #include <iostream>
 #include <thread>
@@ -20,6 +23,77 @@
 
 namespace app {
 namespace {
+// A run of a billion frames is 190 days at 60 per second; more is a typo.
+constexpr uint64_t kMaxFrames = 1'000'000'000'000ull;
+constexpr int kGameScene = 1;
+constexpr const char* kRequiredPrefabs[] = {"Prefabs/Player/Player", "Prefabs/MineralLayer",
+                                            "Prefabs/Uis/UIJoystick"};
+
+// Checks on the text itself, before CLI11 converts it: its own conversions
+// wrap "-1" into a huge unsigned seed and let "nan" through a range.
+CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        uint64_t v = 0;
+        const char* end = text.data() + text.size();
+        auto [p, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ec != std::errc() || p != end || v < lo || v > hi)
+          return "'" + text.substr(0, 40) + "' is not a whole number from " + std::to_string(lo) +
+                 " to " + std::to_string(hi);
+        return {};
+      },
+      "INT in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
+
+CLI::Validator FiniteIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        double v = 0;
+        const char* end = text.data() + text.size();
+        auto [p, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
+          return "'" + text.substr(0, 40) + "' is not a number from " + std::to_string(lo) + " to " +
+                 std::to_string(hi);
+        return {};
+      },
+      "NUMBER in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
+
+// Empty when the scene list has the scene.
+std::string NoSuchScene(int index) {
+  auto list = engine::Resources::LoadJson("Scenes/scenes.json");
+  if (list && list->is_array() && index >= 0 && index < int(list->size()) &&
+      (*list)[size_t(index)].is_string())
+    return {};
+  return "--scene " + std::to_string(index) + ": Scenes/scenes.json lists " +
+         std::to_string(list && list->is_array() ? list->size() : 0) + " scenes, from 0";
+}
+
+// The assets without which the game cannot be played; each one missing or
+// unreadable is named. The game scene is number 1, whatever the start scene.
+std::string MissingAssets(int startScene) {
+  auto list = engine::Resources::LoadJson("Scenes/scenes.json");
+  if (!list || !list->is_array()) return "Scenes/scenes.json is missing or unreadable";
+  std::string missing;
+  auto need = [&](const std::string& path) {
+    if (!engine::Resources::LoadJson(path + ".json")) missing += (missing.empty() ? "" : ", ") + path;
+  };
+  auto sceneAt = [&](int index) -> std::string {
+    if (index < 0 || index >= int(list->size()) || !(*list)[size_t(index)].is_string()) return {};
+    return (*list)[size_t(index)].get<std::string>();
+  };
+  need("Scenes/" + sceneAt(startScene));
+  if (startScene != kGameScene) {
+    if (sceneAt(kGameScene).empty()) return "Scenes/scenes.json lists no game scene";
+    need("Scenes/" + sceneAt(kGameScene));
+  }
+  for (const char* path : kRequiredPrefabs) need(path);
+  return missing.empty() ? std::string() : "missing or unreadable assets: " + missing;
+}
+
+const CLI::Validator NotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; }, "DIR");
+
 // Set from a signal handler; the loop ends after the frame and saves.
 volatile std::sig_atomic_t g_stopSignal = 0;
 void OnStopSignal(int sig) { g_stopSignal = sig; }
@@ -29,19 +103,23 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"quarry: dig the pit, build the town.", "quarry"};
   cli.add_flag("--headless", o.headless, "Run without a window, GL or audio device");
   cli.add_option("--data-dir", o.dataDir,
-                 "Save folder (default $XDG_DATA_HOME/quarry, else ~/.local/share/quarry)");
+                 "Save folder (default $XDG_DATA_HOME/quarry, else ~/.local/share/quarry)")
+      ->check(NotEmpty);
   cli.add_option("--assets", o.assetsDir, "Asset root folder (default: found next to the program)");
-  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator");
+  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator")
+                   ->check(WholeNumber(0, UINT64_MAX));
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds (default: real time; 1/60 headless)")
-      ->check(CLI::Range(0.0001f, 1.0f));
+      ->check(FiniteIn(0.0001, 1.0));
   cli.add_option("--script", o.scriptFile, "Input script to play");
   cli.add_flag("--script-from-first-frame", o.scriptFromFirstFrame,
                "Play the script from the first frame, not from the end of the loading screen");
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(WholeNumber(0, kMaxFrames));
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
-  cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
+  cli.add_option("--scene", o.startScene, "Scene number to start with")
+      ->check(WholeNumber(0, INT32_MAX));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -60,14 +138,24 @@ int Run(const Options& o) {
     std::cerr << "quarry: no assets found at " << engine::Resources::root() << "\n";
     return 1;
   }
+  if (const std::string bad = NoSuchScene(o.startScene); !bad.empty()) {
+    std::cerr << "quarry: " << bad << "\n";
+    return 2;
+  }
+  if (const std::string missing = MissingAssets(o.startScene); !missing.empty()) {
+    std::cerr << "quarry: " << missing << " (under " << engine::Resources::root() << ")\n";
+    return 1;
+  }
 
   std::optional<ScriptRunner> runner;
   const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
   if (!o.scriptFile.empty()) {
-    auto text = engine::Files::Exists(o.scriptFile) ? engine::Files::ReadAllText(o.scriptFile)
-                                                    : std::nullopt;
+    auto text = engine::Files::Exists(o.scriptFile)
+                    ? engine::Files::ReadAllText(o.scriptFile, kMaxScriptBytes)
+                    : std::nullopt;
     if (!text) {
-      std::cerr << "quarry: " << o.scriptFile << ": cannot read the script file\n";
+      std::cerr << "quarry: " << o.scriptFile << ": cannot read the script file (at most "
+                << kMaxScriptBytes << " bytes)\n";
       return 2;
     }
     std::string error;

@@ -31,6 +31,13 @@ std::vector<std::string> Split(const std::string& line) {
 
 }  // namespace
 
+int FramesFor(float seconds, float frameTime) {
+  // In double, and held at the int range: 1e10 s must not wrap to nothing.
+  const double frames = std::round(double(seconds) / double(frameTime));
+  if (!(frames > 0.0)) return 0;
+  return frames >= double(INT32_MAX) ? INT32_MAX : int(frames);
+}
+
 glm::vec2 RefToScreen(glm::vec2 ref) {
   return {ref.x * float(engine::Screen::width()) / 1080.0f,
           ref.y * float(engine::Screen::height()) / 1920.0f};
@@ -94,7 +101,8 @@ std::optional<Script> ParseScript(const std::string& file, const std::string& te
                : cmd == "dump"   ? ScriptCommand::Dump
                                  : ScriptCommand::Quit;
     } else {
-      return fail("unknown command '" + cmd + "'");
+      // A line of a huge file may be huge: name only its start.
+      return fail("unknown command '" + (cmd.size() > 40 ? cmd.substr(0, 40) + "..." : cmd) + "'");
     }
     script.commands.push_back(std::move(c));
   }
@@ -167,7 +175,7 @@ bool ScriptRunner::Before(engine::World& world) {
       case ScriptCommand::Stick:
       case ScriptCommand::WalkTo:
         running_ = &c;
-        framesLeft_ = int(std::lround(c.seconds / dt_));
+        framesLeft_ = FramesFor(c.seconds, dt_);
         break;
       case ScriptCommand::Key:
         engine::Input::FeedKeyDown(engine::Key(int(engine::Key::Alpha1) + c.digit - 1));

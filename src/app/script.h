@@ -5,6 +5,7 @@
 // Coordinates of tap are reference UI units (1080 x 1920, origin bottom left).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -61,6 +62,12 @@ class ScriptRunner {
   bool quit_ = false;
   std::string error_;
 };
+
+// Whole frames in `seconds` at `frameTime`, rounded, held inside 0..INT32_MAX.
+int FramesFor(float seconds, float frameTime);
+
+// Scripts larger than this are refused unread.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 
 // Reference UI units to screen pixels.
 glm::vec2 RefToScreen(glm::vec2 ref);
