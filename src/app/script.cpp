@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "platform/debug/state_dump.h"
+#include "platform/numeric/saturate.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
@@ -33,9 +35,7 @@ std::vector<std::string> Split(const std::string& line) {
 
 int FramesFor(float seconds, float frameTime) {
   // In double, and held at the int range: 1e10 s must not wrap to nothing.
-  const double frames = std::round(double(seconds) / double(frameTime));
-  if (!(frames > 0.0)) return 0;
-  return frames >= double(INT32_MAX) ? INT32_MAX : int(frames);
+  return std::max(0, SaturatingCast<int>(std::round(double(seconds) / double(frameTime))));
 }
 
 glm::vec2 RefToScreen(glm::vec2 ref) {
