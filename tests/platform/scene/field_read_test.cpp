@@ -5,8 +5,10 @@
 #include <cfloat>
 #include <climits>
 #include <cstdint>
+#include <fstream>
 
 #include "platform/scene/scene.h"
+#include "support/scratch_folders.h"
 #include "support/test_world.h"
 
 namespace {
@@ -65,6 +67,20 @@ TEST(FieldRead, AnEnumTakesWholeNumbersOnly) {
   };
   EXPECT_EQ(spawn(1e30), Mood::Calm);
   EXPECT_EQ(spawn(1), Mood::Cross);
+}
+
+// Loading a template builds it child by child, which recurses: a file nested
+// far deeper than any asset is refused whole.
+TEST(FieldRead, ADeeplyNestedPrefabIsRefusedNotACrash) {
+  testing_support::ScratchFolders folders("quarry-deep");
+  testing_support::TestWorld tw;
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += R"({"children":[)";
+  for (int i = 0; i < 100000; ++i) deep += "]}";
+  std::ofstream(folders.assets() / "Deep.json") << deep;
+  std::ofstream(folders.assets() / "Shallow.json") << R"({"children":[{"children":[{}]}]})";
+  EXPECT_EQ(tw.world().LoadTemplate("Deep"), nullptr);
+  EXPECT_NE(tw.world().LoadTemplate("Shallow"), nullptr);
 }
 
 }  // namespace
