@@ -11,6 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
+  clang libclang-rt-14-dev
 )
 
 missing=()
