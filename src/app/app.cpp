@@ -70,7 +70,8 @@ std::string NoSuchScene(int index) {
 }
 
 // The assets without which the game cannot be played; each one missing or
-// unreadable is named. The game scene is number 1, whatever the start scene.
+// unreadable is named. The game scene is number 1, whatever the start scene,
+// and needs the player, the mineral layer and the joystick.
 std::string MissingAssets(int startScene) {
   auto list = engine::Resources::LoadJson("Scenes/scenes.json");
   if (!list || !list->is_array()) return "Scenes/scenes.json is missing or unreadable";
@@ -83,11 +84,12 @@ std::string MissingAssets(int startScene) {
     return (*list)[size_t(index)].get<std::string>();
   };
   need("Scenes/" + sceneAt(startScene));
-  if (startScene != kGameScene) {
-    if (sceneAt(kGameScene).empty()) return "Scenes/scenes.json lists no game scene";
-    need("Scenes/" + sceneAt(kGameScene));
+  // A tree with no scene 1 is no game (a test scene, say): only its own
+  // start scene is needed.
+  if (!sceneAt(kGameScene).empty()) {
+    if (startScene != kGameScene) need("Scenes/" + sceneAt(kGameScene));
+    for (const char* path : kRequiredPrefabs) need(path);
   }
-  for (const char* path : kRequiredPrefabs) need(path);
   return missing.empty() ? std::string() : "missing or unreadable assets: " + missing;
 }
 
@@ -129,7 +131,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
-int Run(const Options& o) {
+namespace {
+
+// The asset root, the two data folders, and the assets the game cannot do
+// without. An exit code when the run cannot go on.
+std::optional<int> SetUpFolders(const Options& o) {
   if (!o.assetsDir.empty()) engine::Resources::SetRoot(o.assetsDir);
   engine::Files::SetDataPath(engine::Resources::root());
   engine::Files::SetPersistentDataPath(o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath()
@@ -146,43 +152,49 @@ int Run(const Options& o) {
     std::cerr << "quarry: " << missing << " (under " << engine::Resources::root() << ")\n";
     return 1;
   }
+  return std::nullopt;
+}
 
-  std::optional<ScriptRunner> runner;
-  const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
-  if (!o.scriptFile.empty()) {
-    auto text = engine::Files::Exists(o.scriptFile)
-                    ? engine::Files::ReadAllText(o.scriptFile, kMaxScriptBytes)
-                    : std::nullopt;
-    if (!text) {
-      std::cerr << "quarry: " << o.scriptFile << ": cannot read the script file (at most "
-                << kMaxScriptBytes << " bytes)\n";
-      return 2;
-    }
-    std::string error;
-    auto script = ParseScript(o.scriptFile, *text, error);
-    if (!script) {
-      std::cerr << "quarry: " << error << "\n";
-      return 2;
-    }
-    runner.emplace(std::move(*script), dt);
+// The input script, read and parsed whole before anything starts.
+std::optional<int> LoadScript(const Options& o, float dt, std::optional<ScriptRunner>& runner) {
+  if (o.scriptFile.empty()) return std::nullopt;
+  auto text = engine::Files::Exists(o.scriptFile)
+                  ? engine::Files::ReadAllText(o.scriptFile, kMaxScriptBytes)
+                  : std::nullopt;
+  if (!text) {
+    std::cerr << "quarry: " << o.scriptFile << ": cannot read the script file (at most "
+              << kMaxScriptBytes << " bytes)\n";
+    return 2;
   }
+  std::string error;
+  auto script = ParseScript(o.scriptFile, *text, error);
+  if (!script) {
+    std::cerr << "quarry: " << error << "\n";
+    return 2;
+  }
+  runner.emplace(std::move(*script), dt);
+  return std::nullopt;
+}
 
-  std::unique_ptr<engine::Window> window;
-  if (!o.headless) {
-    engine::WindowOptions wo{o.width, o.height, "quarry"};
-    wo.pauseWhenAway = !runner && o.frames < 0 && o.screenshot.empty();
-    window = engine::CreateWindow(wo);
-    if (!window) {
-      std::cerr << "quarry: cannot open a window (use --headless)\n";
-      return 1;
-    }
-  } else {
+// A window, or with --headless only the screen size.
+std::optional<int> OpenDisplay(const Options& o, bool scripted, std::unique_ptr<engine::Window>& window) {
+  if (o.headless) {
     engine::Screen::SetSize(o.width, o.height);
+    return std::nullopt;
   }
+  engine::WindowOptions wo{o.width, o.height, "quarry"};
+  wo.pauseWhenAway = !scripted && o.frames < 0 && o.screenshot.empty();
+  window = engine::CreateWindow(wo);
+  if (!window) {
+    std::cerr << "quarry: cannot open a window (use --headless)\n";
+    return 1;
+  }
+  return std::nullopt;
+}
 
+void StartWorld(const Options& o, engine::World& world) {
   engine::Random::InitState(o.seedSet ? o.seed : 1);
   engine::Input::Reset();
-  engine::World world;
   world.MakeCurrent();
   engine::StateDump::Register(0, "frame", [&world](engine::Json& out) {
     out["frame"] = world.time().frameCount;
@@ -190,71 +202,128 @@ int Run(const Options& o) {
     out["timeScale"] = world.time().timeScale;
   });
   world.LoadScene(o.startScene);
-
   // A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
   // window does: after the frame, with a save.
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnStopSignal);
+}
 
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  long frame = 0;
-  int exitCode = 0;
-  bool scriptDone = false;
-  for (;;) {
-    if (o.frames >= 0 && frame >= o.frames) break;
-    if (engine::Application::quitRequested() || g_stopSignal) break;
-    if (window && !window->PollEvents()) break;
-    // Scripts drive the game, so by default they start once the loading screen
-    // (scene 0) has handed over; a loading screen that never does is given 30 s.
-    const bool loading = o.startScene == 0 && world.activeSceneIndex() <= 0 &&
-                         !o.scriptFromFirstFrame && world.time().unscaledTime < 30.0;
-    if (runner && !scriptDone && !loading) {
-      if (!runner->Before(world)) {
-        if (runner->failed()) {
-          std::cerr << "quarry: " << runner->error() << "\n";
-          exitCode = 2;
-          break;
-        }
-        scriptDone = true;
-        // Headless runs and screenshot runs end with their script; otherwise
-        // the window stays open for play.
-        if (o.headless || runner->quit() || !o.screenshot.empty()) break;
+// The frame loop, one named step at a time.
+class MainLoop {
+ public:
+  MainLoop(const Options& o, engine::World& world, engine::Window* window,
+           std::optional<ScriptRunner>& runner)
+      : o_(o), world_(world), window_(window), runner_(runner),
+        dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {}
+
+  // Runs until a way out; returns the exit code.
+  int Run() {
+    for (;;) {
+      if (ShouldStop()) break;
+      if (!FeedScript()) break;
+      // A paused application steps no frames: no game time passes, and a
+      // window sleeps until something happens instead of spinning.
+      if (world_.applicationPaused()) {
+        WaitWhilePaused();
+        continue;
       }
+      StepFrame();
+      PresentFrame();
+      ++frame_;
     }
-    // A paused application steps no frames: no game time passes, and a
-    // window sleeps until something happens instead of spinning.
-    if (world.applicationPaused()) {
-      if (window) window->WaitForEvents(100);
-      last = Clock::now();
-      continue;
+    Leave();
+    return exitCode_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool ShouldStop() {
+    if (o_.frames >= 0 && frame_ >= o_.frames) return true;
+    if (engine::Application::quitRequested() || g_stopSignal) return true;
+    return window_ && !window_->PollEvents();
+  }
+
+  // This frame's script input; false when the run ends with the script.
+  bool FeedScript() {
+    if (!runner_ || scriptDone_) return true;
+    // Scripts drive the game, so by default they start once the loading
+    // screen (scene 0) has handed over; a loading screen that never does is
+    // given 30 s.
+    const bool loading = o_.startScene == 0 && world_.activeSceneIndex() <= 0 &&
+                         !o_.scriptFromFirstFrame && world_.time().unscaledTime < 30.0;
+    if (loading || runner_->Before(world_)) return true;
+    if (runner_->failed()) {
+      std::cerr << "quarry: " << runner_->error() << "\n";
+      exitCode_ = 2;
+      return false;
     }
-    float frameTime = dt;
-    if (window && o.dt <= 0) {
-      auto now = Clock::now();
-      frameTime = std::chrono::duration<float>(now - last).count();
-      last = now;
+    scriptDone_ = true;
+    // Headless runs and screenshot runs end with their script; otherwise the
+    // window stays open for play.
+    return !(o_.headless || runner_->quit() || !o_.screenshot.empty());
+  }
+
+  void WaitWhilePaused() {
+    if (window_) window_->WaitForEvents(100);
+    last_ = Clock::now();  // the time away is no frame time
+  }
+
+  void StepFrame() {
+    float frameTime = dt_;
+    if (window_ && o_.dt <= 0) {
+      const auto now = Clock::now();
+      frameTime = std::chrono::duration<float>(now - last_).count();
+      last_ = now;
     }
     engine::Input::NewFrame();
-    world.Step(frameTime);
-    if (window) {
-      window->Present();
-      int fps = world.time().targetFrameRate;
-      if (fps > 0 && o.dt <= 0) {
-        auto budget = std::chrono::duration<double>(1.0 / fps);
-        auto spent = Clock::now() - last;
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
-      }
+    world_.Step(frameTime);
+  }
+
+  // Shows the frame and, in real time, keeps to the target frame rate.
+  void PresentFrame() {
+    if (!window_) return;
+    window_->Present();
+    const int fps = world_.time().targetFrameRate;
+    if (fps > 0 && o_.dt <= 0) {
+      const auto budget = std::chrono::duration<double>(1.0 / fps);
+      const auto spent = Clock::now() - last_;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
-    ++frame;
   }
-  // Every way out saves first, as a pause does.
-  engine::Application::BeginExit();
-  world.BroadcastAppPause(true);
-  if (window && !o.screenshot.empty() && !window->SaveScreenshot(o.screenshot)) {
-    std::cerr << "quarry: could not write " << o.screenshot << "\n";
-    exitCode = exitCode ? exitCode : 1;
+
+  // Every way out saves first, as a pause does; then the screenshot.
+  void Leave() {
+    engine::Application::BeginExit();
+    world_.BroadcastAppPause(true);
+    if (window_ && !o_.screenshot.empty() && !window_->SaveScreenshot(o_.screenshot)) {
+      std::cerr << "quarry: could not write " << o_.screenshot << "\n";
+      exitCode_ = exitCode_ ? exitCode_ : 1;
+    }
   }
-  return exitCode;
+
+  const Options& o_;
+  engine::World& world_;
+  engine::Window* window_;
+  std::optional<ScriptRunner>& runner_;
+  const float dt_;
+  Clock::time_point last_ = Clock::now();
+  long frame_ = 0;
+  int exitCode_ = 0;
+  bool scriptDone_ = false;
+};
+
+}  // namespace
+
+int Run(const Options& o) {
+  if (auto code = SetUpFolders(o)) return *code;
+  std::optional<ScriptRunner> runner;
+  const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
+  if (auto code = LoadScript(o, dt, runner)) return *code;
+  std::unique_ptr<engine::Window> window;
+  if (auto code = OpenDisplay(o, runner.has_value(), window)) return *code;
+  engine::World world;
+  StartWorld(o, world);
+  return MainLoop(o, world, window.get(), runner).Run();
 }
 
 }  // namespace app

@@ -132,93 +132,106 @@ void ScriptRunner::ReleaseStick() {
 }
 
 bool ScriptRunner::Before(engine::World& world) {
-  using engine::Input::FeedKeyUp;
+  ReleasePreviousInput();
+  for (;;) {
+    if (running_) {
+      if (ContinueRunning(world)) return true;  // this frame is the command's
+      running_ = nullptr;
+    }
+    if (quit_ || next_ >= script_.commands.size()) return false;
+    if (!Start(script_.commands[next_++], world)) return false;
+  }
+}
+
+// A key or a tap of the previous frame lets go now.
+void ScriptRunner::ReleasePreviousInput() {
   if (releaseKey_ > 0) {
-    FeedKeyUp(engine::Key(int(engine::Key::Alpha1) + releaseKey_ - 1));
+    engine::Input::FeedKeyUp(engine::Key(int(engine::Key::Alpha1) + releaseKey_ - 1));
     releaseKey_ = -1;
   }
   if (releaseTap_) {
     engine::Input::FeedPointerUp(tapPos_);
     releaseTap_ = false;
   }
-  for (;;) {
-    if (running_) {
-      const ScriptCommand& c = *running_;
-      if (c.kind == ScriptCommand::WalkTo) {
-        engine::GameObject* player = world.FindWithTag("Player");
-        glm::vec2 to{0};
-        if (player) {
-          glm::vec3 p = player->transform().position();
-          to = glm::vec2(c.a - p.x, c.b - p.z);
-        }
-        if (!player || glm::length(to) < 0.5f || framesLeft_ <= 0) {
-          ReleaseStick();
-          running_ = nullptr;
-          continue;
-        }
-        FeedStick(glm::normalize(to));
-        --framesLeft_;
-        return true;
-      }
-      if (framesLeft_ > 0) {
-        if (c.kind == ScriptCommand::Stick) FeedStick({c.a, c.b});
-        --framesLeft_;
-        return true;
-      }
-      if (c.kind == ScriptCommand::Stick) ReleaseStick();
-      running_ = nullptr;
+}
+
+bool ScriptRunner::ContinueRunning(engine::World& world) {
+  const ScriptCommand& c = *running_;
+  if (c.kind == ScriptCommand::WalkTo) {
+    engine::GameObject* player = world.FindWithTag("Player");
+    glm::vec2 to{0};
+    if (player) {
+      glm::vec3 p = player->transform().position();
+      to = glm::vec2(c.a - p.x, c.b - p.z);
     }
-    if (quit_ || next_ >= script_.commands.size()) return false;
-    const ScriptCommand& c = script_.commands[next_++];
-    switch (c.kind) {
-      case ScriptCommand::Wait:
-      case ScriptCommand::Stick:
-      case ScriptCommand::WalkTo:
-        running_ = &c;
-        framesLeft_ = FramesFor(c.seconds, dt_);
-        break;
-      case ScriptCommand::Key:
-        engine::Input::FeedKeyDown(engine::Key(int(engine::Key::Alpha1) + c.digit - 1));
-        releaseKey_ = c.digit;
-        // A key press takes one frame, so the next command sees its effect.
-        running_ = &c;
-        framesLeft_ = 1;
-        break;
-      case ScriptCommand::Tap:
-        tapPos_ = RefToScreen({c.a, c.b});
-        engine::Input::FeedPointerDown(tapPos_);
-        releaseTap_ = true;
-        running_ = &c;
-        framesLeft_ = 1;
-        break;
-      case ScriptCommand::Press: {
-        engine::GameObject* obj = world.FindPath(c.path);
-        if (!obj) return Fail(c, "no object at '" + c.path + "'");
-        bool pressed = false;
-        for (auto& comp : obj->components()) {
-          if (const engine::MethodInfo* m = comp->type().Method("Click")) {
-            m->call(comp.get());
-            pressed = true;
-            break;
-          }
-        }
-        if (!pressed) return Fail(c, "no button at '" + c.path + "'");
-        break;
-      }
-      case ScriptCommand::Pause:
-        world.BroadcastAppPause(true);
-        break;
-      case ScriptCommand::Resume:
-        world.BroadcastAppPause(false);
-        break;
-      case ScriptCommand::Dump:
-        std::cout << engine::StateDump::Collect().dump() << "\n" << std::flush;
-        break;
-      case ScriptCommand::Quit:
-        quit_ = true;
-        return false;
+    if (!player || glm::length(to) < 0.5f || framesLeft_ <= 0) {
+      ReleaseStick();
+      return false;
+    }
+    FeedStick(glm::normalize(to));
+    --framesLeft_;
+    return true;
+  }
+  if (framesLeft_ > 0) {
+    if (c.kind == ScriptCommand::Stick) FeedStick({c.a, c.b});
+    --framesLeft_;
+    return true;
+  }
+  if (c.kind == ScriptCommand::Stick) ReleaseStick();
+  return false;
+}
+
+bool ScriptRunner::Start(const ScriptCommand& c, engine::World& world) {
+  switch (c.kind) {
+    case ScriptCommand::Wait:
+    case ScriptCommand::Stick:
+    case ScriptCommand::WalkTo:
+      running_ = &c;
+      framesLeft_ = FramesFor(c.seconds, dt_);
+      return true;
+    case ScriptCommand::Key:
+      engine::Input::FeedKeyDown(engine::Key(int(engine::Key::Alpha1) + c.digit - 1));
+      releaseKey_ = c.digit;
+      // A key press takes one frame, so the next command sees its effect.
+      running_ = &c;
+      framesLeft_ = 1;
+      return true;
+    case ScriptCommand::Tap:
+      tapPos_ = RefToScreen({c.a, c.b});
+      engine::Input::FeedPointerDown(tapPos_);
+      releaseTap_ = true;
+      running_ = &c;
+      framesLeft_ = 1;
+      return true;
+    case ScriptCommand::Press:
+      return Press(c, world);
+    case ScriptCommand::Pause:
+      world.BroadcastAppPause(true);
+      return true;
+    case ScriptCommand::Resume:
+      world.BroadcastAppPause(false);
+      return true;
+    case ScriptCommand::Dump:
+      std::cout << engine::StateDump::Collect().dump() << "\n" << std::flush;
+      return true;
+    case ScriptCommand::Quit:
+      quit_ = true;
+      return false;
+  }
+  return true;
+}
+
+// Clicks the first button on the object at the command's path.
+bool ScriptRunner::Press(const ScriptCommand& c, engine::World& world) {
+  engine::GameObject* obj = world.FindPath(c.path);
+  if (!obj) return Fail(c, "no object at '" + c.path + "'");
+  for (auto& comp : obj->components()) {
+    if (const engine::MethodInfo* m = comp->type().Method("Click")) {
+      m->call(comp.get());
+      return true;
     }
   }
+  return Fail(c, "no button at '" + c.path + "'");
 }
 
 }  // namespace app

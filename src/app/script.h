@@ -46,6 +46,12 @@ class ScriptRunner {
   const std::string& error() const { return error_; }
 
  private:
+  void ReleasePreviousInput();
+  // Gives this frame to the running timed command; false once it is over.
+  bool ContinueRunning(engine::World& world);
+  // Starts a command; instant ones are done at once. False on a failure or quit.
+  bool Start(const ScriptCommand& c, engine::World& world);
+  bool Press(const ScriptCommand& c, engine::World& world);
   void FeedStick(glm::vec2 dir);
   void ReleaseStick();
   bool Fail(const ScriptCommand& c, const std::string& msg);
