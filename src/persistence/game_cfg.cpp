@@ -235,6 +235,28 @@ std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text) {
   return v;
 }
 
+bool HasEveryMember(const std::string& text) {
+  static const char* const kGame[] = {"name",           "saveTime",    "money",     "curLevel",
+                                      "playerPosition", "playerGrade", "levelsDate"};
+  static const char* const kLevel[] = {"buildingDate",     "slaveHouseDate",       "allSlaveDate",
+                                       "allSlavePosition", "curMineralLayerCount", "nextLevelMoney"};
+  auto j = SaveJson::Parse(text);
+  if (!j || !j->is_array()) return false;
+  for (const Json& g : *j) {
+    if (!g.is_object()) return false;
+    for (const char* m : kGame)
+      if (!g.contains(m)) return false;
+    const Json& levels = g["levelsDate"];
+    if (!levels.is_object()) return false;
+    for (const auto& [id, level] : levels.items()) {
+      if (!level.is_object()) return false;
+      for (const char* m : kLevel)
+        if (!level.contains(m)) return false;
+    }
+  }
+  return true;
+}
+
 bool LosesProgress(const GameCfg& later, const GameCfg& earlier) {
   if (later.playerGrade < earlier.playerGrade) return true;
   for (const auto& [id, was] : earlier.levelsDate) {

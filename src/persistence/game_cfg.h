@@ -107,6 +107,10 @@ std::string WriteVolumeCfg(const VolumeCfg& cfg);
 std::optional<std::vector<GameCfg>> ReadGameCfgs(const std::string& text);
 std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text);
 
+// True when the text holds every member the writer writes, in every saved
+// game and level: a file of ours, not one with a member name damaged.
+bool HasEveryMember(const std::string& text);
+
 // True when `later` lacks progress that `earlier` has: a level, depth,
 // deliveries, workers, an instalment paid, or the player's grade. Money is
 // left out, since spending it is progress too.

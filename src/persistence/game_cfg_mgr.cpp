@@ -95,8 +95,11 @@ void GameCfgMgr::GameLoad() {
   std::optional<std::vector<GameCfg>> good;
   if (ReadText(goodPath, goodText) == Read::Ok) good = SaveFormat::ReadGameCfgs(goodText);
 
+  // A member name damaged on disk reads as a member left out: that progress
+  // would silently start over, so a complete copy is the better source.
   const bool lost = main && good && !good->empty() &&
-                    (main->empty() || SaveFormat::LosesProgress(main->front(), good->front()));
+                    (main->empty() || SaveFormat::LosesProgress(main->front(), good->front()) ||
+                     (!SaveFormat::HasEveryMember(text) && SaveFormat::HasEveryMember(goodText)));
   if (main && !lost) {
     cfgs = std::move(*main);
     loadedText_ = std::move(text);

@@ -179,6 +179,9 @@ TEST_F(GameCfgMgrTest, TheLastGoodCopyRestoresWhatTheSaveLost) {
       {"unreadable", std::string("[{\"money\":"), ".unreadable"},
       {"a damaged member name", std::string(R"([{"money":40,"playerGrade":2,"levelsDAte":{"1":{}}}])"),
        ".lost"},
+      {"a damaged money name",
+       std::string(R"([{"name":"qsav","saveTime":"1","moNey":40,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"slaveHouseDate":0,"allSlaveDate":[],"allSlavePosition":[],"curMineralLayerCount":3,"nextLevelMoney":0}}}])"),
+       ".lost"},
       {"a shallower pit",
        std::string(R"([{"money":40,"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"curMineralLayerCount":2}}}])"),
        ".lost"},
@@ -200,6 +203,7 @@ TEST_F(GameCfgMgrTest, TheLastGoodCopyRestoresWhatTheSaveLost) {
     ASSERT_EQ(mgr.cfgs.size(), 1u);
     ASSERT_TRUE(mgr.cfgs[0].levelsDate.Contains(1));
     EXPECT_EQ(mgr.cfgs[0].levelsDate.Find(1)->curMineralLayerCount, 3);
+    EXPECT_EQ(mgr.cfgs[0].money, 40);
     EXPECT_TRUE(log.Contains("last good copy"));
     if (c.asideSuffix) {
       EXPECT_EQ(ReadText(data_ / (GameCfgMgr::gameFileName + c.asideSuffix)), *c.main);
