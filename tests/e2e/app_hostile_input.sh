@@ -44,4 +44,36 @@ for asset in Prefabs/Player/Player Prefabs/MineralLayer Scenes/Game; do
   rm "$work/assets/$asset.json"
   expect 1 "$asset" "${d[@]}" --assets "$work/assets"
 done
+# Hostile saves: one nested 100,000 deep, one asking for 1,000 workers. The
+# game starts, plays, and keeps each file as it was beside the new save.
+need_python "for the hostile saves"
+python3 - "$work" <<'PY'
+import os, sys
+work = sys.argv[1]
+for name in ("deep", "workers"):
+    os.makedirs(f"{work}/{name}", exist_ok=True)
+d = 100000
+open(f"{work}/deep/GameCfgMgr.txt", "w").write('[{"name":' + "[" * d + "]" * d + ',"money":1}]')
+pos = ",".join(['{"x":-4.0,"y":1.5,"z":2.0}'] * 1000)
+open(f"{work}/workers/GameCfgMgr.txt", "w").write(
+    '[{"money":5,"playerGrade":-2147483648,"levelsDate":{"1":{"buildingDate":[0],"slaveHouseDate":0,'
+    '"allSlaveDate":[' + ",".join(["1"] * 1000) + '],"allSlavePosition":[' + pos +
+    '],"curMineralLayerCount":0,"nextLevelMoney":2000}}}]')
+PY
+for name in deep workers; do
+  printf '%s\n' "wait 1" "dump" >"$work/$name.txt"
+  timeout 60 "$quarry" --headless --seed 1 --script "$work/$name.txt" --data-dir "$work/$name" \
+    >"$work/$name.out" 2>"$work/$name.err" || fail "$name save: exit $?: $(tail -3 "$work/$name.err")"
+done
+[ -s "$work/deep/GameCfgMgr.txt.unreadable" ] || fail "the deep save was not kept aside"
+[ -s "$work/workers/GameCfgMgr.txt.original" ] || fail "the clamped save was not kept as it was"
+python3 - "$work/workers.out" <<'PY' || exit 1
+import sys
+import dump
+from dump import fail
+d = dump.read(sys.argv[1])[0]
+workers = len(d["levels"][0]["allSlave"])
+if workers > 5:
+    fail(f"{workers} workers from a save asking for 1,000")
+PY
 echo "app_hostile_input: ok"
