@@ -33,11 +33,19 @@ class Everything : public engine::Component {
   engine::Handle<Everything> partner;
   std::vector<engine::Handle<engine::GameObject>> many;
   static void Reflect(engine::TypeBuilder<Everything>& t) {
-    t.Field("count", &Everything::count).Field("small", &Everything::small).Field("big", &Everything::big);
-    t.Field("weight", &Everything::weight).Field("on", &Everything::on).Field("kind", &Everything::kind);
+    t.Field("count", &Everything::count)
+        .Field("small", &Everything::small)
+        .Field("big", &Everything::big);
+    t.Field("weight", &Everything::weight)
+        .Field("on", &Everything::on)
+        .Field("kind", &Everything::kind);
     t.Field("label", &Everything::label).Field("v2", &Everything::v2).Field("v3", &Everything::v3);
-    t.Field("v4", &Everything::v4).Field("numbers", &Everything::numbers).Field("words", &Everything::words);
-    t.Field("other", &Everything::other).Field("partner", &Everything::partner).Field("many", &Everything::many);
+    t.Field("v4", &Everything::v4)
+        .Field("numbers", &Everything::numbers)
+        .Field("words", &Everything::words);
+    t.Field("other", &Everything::other)
+        .Field("partner", &Everything::partner)
+        .Field("many", &Everything::many);
   }
 };
 QUARRY_COMPONENT(Everything);

@@ -114,8 +114,8 @@ void GameCfgMgr::GameLoad() {
   if (lost) {
     const std::string aside = AsideName(path, ".lost");
     if (engine::Files::Rename(path, aside)) {
-      engine::LogLine("The saved game has lost progress that its last good copy has; it was kept as " +
-                      aside);
+      engine::LogLine(
+          "The saved game has lost progress that its last good copy has; it was kept as " + aside);
     } else {
       engine::LogLine("The saved game has lost progress and could not be kept aside");
       writeBlocked_ = true;

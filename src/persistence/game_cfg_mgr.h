@@ -70,7 +70,7 @@ class GameCfgMgr {
   bool writeBlocked_ = false;  // an unreadable save could not be kept aside
   SaveState saveState_ = SaveState::None;
   int failedSaves_ = 0;
-  std::string loadedText_;     // the save text as read, for KeepOriginalAside
+  std::string loadedText_;  // the save text as read, for KeepOriginalAside
   bool originalKept_ = false;
   bool restoredFromCopy_ = false;
 };

@@ -30,7 +30,8 @@ std::vector<std::string> ClampToBounds(GameCfg& g, const SaveBounds& b) {
     return keep;
   });
   if (b.levels.empty()) dropped = 0;
-  if (dropped > 0) out.push_back(std::to_string(dropped) + " levels that the game does not have left out");
+  if (dropped > 0)
+    out.push_back(std::to_string(dropped) + " levels that the game does not have left out");
 
   for (auto& [id, d] : g.levelsDate) {
     const std::string level = "level " + std::to_string(id) + ": ";

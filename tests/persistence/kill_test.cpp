@@ -81,7 +81,8 @@ TEST(SaveKills, EverySaveAfterAKillParsesAndIsNoOlderThanTheLastReported) {
     ASSERT_EQ(mgr.cfgs.size(), 1u) << "kill " << kill;
     EXPECT_FALSE(mgr.restoredFromCopy()) << "kill " << kill << ": the save itself was whole";
     EXPECT_GE(mgr.cfgs[0].money, lastReported) << "kill " << kill;
-    EXPECT_FALSE(std::filesystem::exists(folders.data() / (GameCfgMgr::gameFileName + ".unreadable")));
+    EXPECT_FALSE(
+        std::filesystem::exists(folders.data() / (GameCfgMgr::gameFileName + ".unreadable")));
   }
   GameCfgMgr::ResetForTests();
   RecordProperty("kills", kKills);

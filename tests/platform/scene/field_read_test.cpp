@@ -38,10 +38,14 @@ TEST(FieldRead, NumbersOutsideAFieldsRangeAreHeldAtItsEnds) {
     float weight;
   };
   const Case cases[] = {
-      {R"({"count":1e30,"level":1e30,"big":1e30,"weight":1e300})", INT_MAX, 255, INT64_MAX, FLT_MAX},
-      {R"({"count":-1e30,"level":-5,"big":-1e300,"weight":-1e300})", INT_MIN, 0, INT64_MIN, -FLT_MAX},
-      {R"({"count":3.9,"level":300,"big":18446744073709551615,"weight":0.5})", 3, 255, INT64_MAX, 0.5f},
-      {R"({"count":-3.9,"level":2.5,"big":-9223372036854775808,"weight":-0})", -3, 2, INT64_MIN, 0.0f},
+      {R"({"count":1e30,"level":1e30,"big":1e30,"weight":1e300})", INT_MAX, 255, INT64_MAX,
+       FLT_MAX},
+      {R"({"count":-1e30,"level":-5,"big":-1e300,"weight":-1e300})", INT_MIN, 0, INT64_MIN,
+       -FLT_MAX},
+      {R"({"count":3.9,"level":300,"big":18446744073709551615,"weight":0.5})", 3, 255, INT64_MAX,
+       0.5f},
+      {R"({"count":-3.9,"level":2.5,"big":-9223372036854775808,"weight":-0})", -3, 2, INT64_MIN,
+       0.0f},
       {R"({"count":"12","level":null,"big":true,"weight":[1]})", 7, 7, 7, 7.0f},
   };
   testing_support::TestWorld tw;
