@@ -34,15 +34,28 @@ test-asan: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 bash scripts/run-tests.sh $(ASAN_BUILD) -LE e2e
 
-test: test-fast test-asan
+.PHONY: fuzz fuzz-short soak
+# The save and prefab readers under libFuzzer: a short run in CI, a long one here.
+fuzz-short: deps
+	bash scripts/fuzz.sh 15
+
+fuzz: deps
+	bash scripts/fuzz.sh $(or $(FUZZ_SECONDS),600)
+
+# Hours of game time with workers; RSS, save and log sizes reported. Not in CI.
+soak: build
+	bash scripts/soak.sh ./$(BUILD)/quarry $(or $(SOAK_HOURS),4)
+
+test: test-fast test-asan fuzz-short
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
 
-# 30 game minutes of fifteen workers in two mines: none stranded, all delivering
+# 30 game minutes of a full crowd (five workers a mine) in two mines: none stranded, all delivering
 .PHONY: workers-soak
 workers-soak: build
 	QUARRY_CROWD_MINUTES=30 bash tests/e2e/characters_crowd.sh $(BUILD)/quarry .
+
 format:
 	bash scripts/format.sh
 
@@ -50,4 +63,4 @@ format-check:
 	bash scripts/format.sh --check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/game_manager.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/random/random.h"
@@ -53,10 +54,15 @@ class SaveFolder {
 
 // Loads the game scene into `world` over the save folder `data`, with the
 // random numbers from `seed` and no input held.
+constexpr int kMaxBenchWorkers = 100;
+
 inline void LoadGameScene(engine::World& world, const SaveFolder& data, uint64_t seed) {
   engine::Files::SetPersistentDataPath(data.path().string());
   engine::Random::InitState(seed);
   engine::Input::Reset();
+  // Benchmarks play crowds larger than a player may hire (and a save may
+  // bring back) to see how the cost grows.
+  GameManager::Instance().maxWorkerNumPerLevel = kMaxBenchWorkers;
   world.MakeCurrent();
   world.LoadScene(1);
 }

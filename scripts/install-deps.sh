@@ -13,6 +13,7 @@ PACKAGES=(
   python3
   xvfb xauth x11-utils libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
   clang-format
+  clang libclang-rt-14-dev
 )
 
 if ! command -v dpkg-query >/dev/null; then

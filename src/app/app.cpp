@@ -1,7 +1,11 @@
 #include "app/app.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <csignal>
 #include <iostream>
 #include <thread>
 
@@ -21,26 +25,108 @@
 #include "platform/window/window.h"
 
 namespace app {
+namespace {
+// A run of a billion frames is 190 days at 60 per second; more is a typo.
+constexpr uint64_t kMaxFrames = 1'000'000'000'000ull;
+constexpr int kGameScene = 1;
+constexpr const char* kRequiredPrefabs[] = {"Prefabs/Player/Player", "Prefabs/MineralLayer",
+                                            "Prefabs/Uis/UIJoystick"};
+
+// Checks on the text itself, before CLI11 converts it: its own conversions
+// wrap "-1" into a huge unsigned seed and let "nan" through a range.
+CLI::Validator WholeNumber(uint64_t lo, uint64_t hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        uint64_t v = 0;
+        const char* end = text.data() + text.size();
+        auto [p, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ec != std::errc() || p != end || v < lo || v > hi)
+          return "'" + text.substr(0, 40) + "' is not a whole number from " + std::to_string(lo) +
+                 " to " + std::to_string(hi);
+        return {};
+      },
+      "INT in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
+
+CLI::Validator FiniteIn(double lo, double hi) {
+  return CLI::Validator(
+      [lo, hi](std::string& text) -> std::string {
+        double v = 0;
+        const char* end = text.data() + text.size();
+        auto [p, ec] = std::from_chars(text.data(), end, v);
+        if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
+          return "'" + text.substr(0, 40) + "' is not a number from " + std::to_string(lo) + " to " +
+                 std::to_string(hi);
+        return {};
+      },
+      "NUMBER in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
+
+// Empty when the scene list has the scene.
+std::string NoSuchScene(int index) {
+  auto list = engine::Resources::LoadJson("Scenes/scenes.json");
+  if (list && list->is_array() && index >= 0 && index < int(list->size()) &&
+      (*list)[size_t(index)].is_string())
+    return {};
+  return "--scene " + std::to_string(index) + ": Scenes/scenes.json lists " +
+         std::to_string(list && list->is_array() ? list->size() : 0) + " scenes, from 0";
+}
+
+// The assets without which the game cannot be played; each one missing or
+// unreadable is named. The game scene is number 1, whatever the start scene,
+// and needs the player, the mineral layer and the joystick.
+std::string MissingAssets(int startScene) {
+  auto list = engine::Resources::LoadJson("Scenes/scenes.json");
+  if (!list || !list->is_array()) return "Scenes/scenes.json is missing or unreadable";
+  std::string missing;
+  auto need = [&](const std::string& path) {
+    if (!engine::Resources::LoadJson(path + ".json")) missing += (missing.empty() ? "" : ", ") + path;
+  };
+  auto sceneAt = [&](int index) -> std::string {
+    if (index < 0 || index >= int(list->size()) || !(*list)[size_t(index)].is_string()) return {};
+    return (*list)[size_t(index)].get<std::string>();
+  };
+  need("Scenes/" + sceneAt(startScene));
+  // A tree with no scene 1 is no game (a test scene, say): only its own
+  // start scene is needed.
+  if (!sceneAt(kGameScene).empty()) {
+    if (startScene != kGameScene) need("Scenes/" + sceneAt(kGameScene));
+    for (const char* path : kRequiredPrefabs) need(path);
+  }
+  return missing.empty() ? std::string() : "missing or unreadable assets: " + missing;
+}
+
+const CLI::Validator NotEmpty(
+    [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; }, "DIR");
+
+// Set from a signal handler; the loop ends after the frame and saves.
+volatile std::sig_atomic_t g_stopSignal = 0;
+void OnStopSignal(int sig) { g_stopSignal = sig; }
+}  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   CLI::App cli{"quarry: dig the pit, build the town.", "quarry"};
   cli.add_flag("--headless", o.headless, "Run without a window, GL or audio device");
   cli.add_option("--data-dir", o.dataDir,
-                 "Save folder (default $XDG_DATA_HOME/quarry, else ~/.local/share/quarry)");
+                 "Save folder (default $XDG_DATA_HOME/quarry, else ~/.local/share/quarry)")
+      ->check(NotEmpty);
   cli.add_option("--assets", o.assetsDir, "Asset root folder (default: found next to the program)");
-  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator");
+  auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator")
+                   ->check(WholeNumber(0, UINT64_MAX));
   cli.add_option("--dt", o.dt, "Fixed frame time in seconds (default: real time; 1/60 headless)")
-      ->check(CLI::Range(0.0001f, 1.0f));
+      ->check(FiniteIn(0.0001, 1.0));
   cli.add_option("--script", o.scriptFile, "Input script to play");
   cli.add_flag("--script-from-first-frame", o.scriptFromFirstFrame,
                "Play the script from the first frame, not from the end of the loading screen");
-  cli.add_option("--frames", o.frames, "Stop after this many frames")->check(CLI::NonNegativeNumber);
+  cli.add_option("--frames", o.frames, "Stop after this many frames")
+      ->check(WholeNumber(0, kMaxFrames));
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--profile", o.profileFile,
                  "Time every frame phase, system and hook by component type; write a JSON summary");
-  cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
+  cli.add_option("--scene", o.startScene, "Scene number to start with")
+      ->check(WholeNumber(0, INT32_MAX));
   cli.add_flag("--fullscreen", o.fullscreen, "Start in full screen (F11 switches)");
   cli.set_version_flag("--version", VersionText(), "Print the name and version and exit");
   cli.add_flag("--dev-keys", o.devKeys,
@@ -54,7 +140,11 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   return std::nullopt;
 }
 
-int Run(const Options& o) {
+namespace {
+
+// The asset root, the two data folders, and the assets the game cannot do
+// without. An exit code when the run cannot go on.
+std::optional<int> SetUpFolders(const Options& o) {
   engine::Resources::SetRoot(FindAssetRoot(o.assetsDir));
   engine::Files::SetDataPath(engine::Resources::root());
   engine::Files::SetPersistentDataPath(o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath()
@@ -65,47 +155,64 @@ int Run(const Options& o) {
               << " (install the game, or point --assets or QUARRY_ASSETS at its assets folder)\n";
     return 1;
   }
-
-  std::optional<ScriptRunner> runner;
-  const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
-  if (!o.scriptFile.empty()) {
-    auto text = engine::Files::Exists(o.scriptFile) ? engine::Files::ReadAllText(o.scriptFile)
-                                                    : std::nullopt;
-    if (!text) {
-      std::cerr << "quarry: " << o.scriptFile << ": cannot read the script file\n";
-      return 2;
-    }
-    std::string error;
-    auto script = ParseScript(o.scriptFile, *text, error);
-    if (!script) {
-      std::cerr << "quarry: " << error << "\n";
-      return 2;
-    }
-    runner.emplace(std::move(*script), dt);
+  if (const std::string bad = NoSuchScene(o.startScene); !bad.empty()) {
+    std::cerr << "quarry: " << bad << "\n";
+    return 2;
   }
+  if (const std::string missing = MissingAssets(o.startScene); !missing.empty()) {
+    std::cerr << "quarry: " << missing << " (under " << engine::Resources::root() << ")\n";
+    return 1;
+  }
+  return std::nullopt;
+}
 
-  std::unique_ptr<engine::Window> window;
-  if (!o.headless) {
-    engine::WindowOptions wo;
-    wo.width = o.width;
-    wo.height = o.height;
-    wo.title = "Quarry";
-    wo.fullscreen = o.fullscreen;
-    wo.appId = AppId();
-    wo.iconPath = engine::Resources::FullPath("Icons/quarry-64.png");
-    window = engine::CreateWindow(wo);
-    if (!window) {
-      std::cerr << "quarry: cannot open a window (use --headless)\n";
-      return 1;
-    }
-  } else {
+// The input script, read and parsed whole before anything starts.
+std::optional<int> LoadScript(const Options& o, float dt, std::optional<ScriptRunner>& runner) {
+  if (o.scriptFile.empty()) return std::nullopt;
+  auto text = engine::Files::Exists(o.scriptFile)
+                  ? engine::Files::ReadAllText(o.scriptFile, kMaxScriptBytes)
+                  : std::nullopt;
+  if (!text) {
+    std::cerr << "quarry: " << o.scriptFile << ": cannot read the script file (at most "
+              << kMaxScriptBytes << " bytes)\n";
+    return 2;
+  }
+  std::string error;
+  auto script = ParseScript(o.scriptFile, *text, error);
+  if (!script) {
+    std::cerr << "quarry: " << error << "\n";
+    return 2;
+  }
+  runner.emplace(std::move(*script), dt);
+  return std::nullopt;
+}
+
+// A window, or with --headless only the screen size.
+std::optional<int> OpenDisplay(const Options& o, bool scripted, std::unique_ptr<engine::Window>& window) {
+  if (o.headless) {
     engine::Screen::SetSize(o.width, o.height);
+    return std::nullopt;
   }
+  engine::WindowOptions wo;
+  wo.width = o.width;
+  wo.height = o.height;
+  wo.title = "Quarry";
+  wo.fullscreen = o.fullscreen;
+  wo.appId = AppId();
+  wo.iconPath = engine::Resources::FullPath("Icons/quarry-64.png");
+  wo.pauseWhenAway = !scripted && o.frames < 0 && o.screenshot.empty();
+  window = engine::CreateWindow(wo);
+  if (!window) {
+    std::cerr << "quarry: cannot open a window (use --headless)\n";
+    return 1;
+  }
+  return std::nullopt;
+}
 
+void StartWorld(const Options& o, engine::World& world) {
   UiInIt::devKeys = o.devKeys;
   engine::Random::InitState(o.seedSet ? o.seed : 1);
   engine::Input::Reset();
-  engine::World world;
   world.MakeCurrent();
   engine::StateDump::Register(0, "frame", [&world](engine::Json& out) {
     out["frame"] = world.time().frameCount;
@@ -114,61 +221,132 @@ int Run(const Options& o) {
   });
   world.LoadScene(o.startScene);
   if (!o.profileFile.empty()) engine::profile::SetEnabled(true);
+  // A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
+  // window does: after the frame, with a save.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnStopSignal);
+}
 
-  using Clock = std::chrono::steady_clock;
-  auto last = Clock::now();
-  long frame = 0;
-  int exitCode = 0;
-  bool scriptDone = false;
-  for (;;) {
-    if (o.frames >= 0 && frame >= o.frames) break;
-    if (engine::Application::quitRequested()) break;
-    if (window && !window->PollEvents()) break;
-    // Scripts drive the game, so by default they start once the loading screen
-    // (scene 0) has handed over; a loading screen that never does is given 30 s.
-    const bool loading = o.startScene == 0 && world.activeSceneIndex() <= 0 &&
-                         !o.scriptFromFirstFrame && world.time().unscaledTime < 30.0;
-    if (runner && !scriptDone && !loading) {
-      if (!runner->Before(world)) {
-        if (runner->failed()) {
-          std::cerr << "quarry: " << runner->error() << "\n";
-          exitCode = 2;
-          break;
-        }
-        scriptDone = true;
-        // Headless runs and screenshot runs end with their script; otherwise
-        // the window stays open for play.
-        if (o.headless || runner->quit() || !o.screenshot.empty()) break;
+// The frame loop, one named step at a time.
+class MainLoop {
+ public:
+  MainLoop(const Options& o, engine::World& world, engine::Window* window,
+           std::optional<ScriptRunner>& runner)
+      : o_(o), world_(world), window_(window), runner_(runner),
+        dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {}
+
+  // Runs until a way out; returns the exit code.
+  int Run() {
+    for (;;) {
+      if (ShouldStop()) break;
+      if (!FeedScript()) break;
+      // A paused application steps no frames: no game time passes, and a
+      // window sleeps until something happens instead of spinning.
+      if (world_.applicationPaused()) {
+        WaitWhilePaused();
+        continue;
       }
+      StepFrame();
+      PresentFrame();
+      ++frame_;
     }
-    float frameTime = dt;
-    if (window && o.dt <= 0) {
-      auto now = Clock::now();
-      frameTime = std::chrono::duration<float>(now - last).count();
-      last = now;
+    Leave();
+    return exitCode_;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  bool ShouldStop() {
+    if (o_.frames >= 0 && frame_ >= o_.frames) return true;
+    if (engine::Application::quitRequested() || g_stopSignal) return true;
+    return window_ && !window_->PollEvents();
+  }
+
+  // This frame's script input; false when the run ends with the script.
+  bool FeedScript() {
+    if (!runner_ || scriptDone_) return true;
+    // Scripts drive the game, so by default they start once the loading
+    // screen (scene 0) has handed over; a loading screen that never does is
+    // given 30 s.
+    const bool loading = o_.startScene == 0 && world_.activeSceneIndex() <= 0 &&
+                         !o_.scriptFromFirstFrame && world_.time().unscaledTime < 30.0;
+    if (loading || runner_->Before(world_)) return true;
+    if (runner_->failed()) {
+      std::cerr << "quarry: " << runner_->error() << "\n";
+      exitCode_ = 2;
+      return false;
+    }
+    scriptDone_ = true;
+    // Headless runs and screenshot runs end with their script; otherwise the
+    // window stays open for play.
+    return !(o_.headless || runner_->quit() || !o_.screenshot.empty());
+  }
+
+  void WaitWhilePaused() {
+    if (window_) window_->WaitForEvents(100);
+    last_ = Clock::now();  // the time away is no frame time
+  }
+
+  void StepFrame() {
+    float frameTime = dt_;
+    if (window_ && o_.dt <= 0) {
+      const auto now = Clock::now();
+      frameTime = std::chrono::duration<float>(now - last_).count();
+      last_ = now;
     }
     engine::Input::NewFrame();
-    world.Step(frameTime);
-    if (window) {
-      window->Present();
-      int fps = world.time().targetFrameRate;
-      if (fps > 0 && o.dt <= 0) {
-        auto budget = std::chrono::duration<double>(1.0 / fps);
-        auto spent = Clock::now() - last;
-        if (spent < budget) std::this_thread::sleep_for(budget - spent);
-      }
+    world_.Step(frameTime);
+  }
+
+  // Shows the frame and, in real time, keeps to the target frame rate.
+  void PresentFrame() {
+    if (!window_) return;
+    window_->Present();
+    const int fps = world_.time().targetFrameRate;
+    if (fps > 0 && o_.dt <= 0) {
+      const auto budget = std::chrono::duration<double>(1.0 / fps);
+      const auto spent = Clock::now() - last_;
+      if (spent < budget) std::this_thread::sleep_for(budget - spent);
     }
-    ++frame;
   }
-  if (window && !o.screenshot.empty() && !window->SaveScreenshot(o.screenshot)) {
-    std::cerr << "quarry: could not write " << o.screenshot << "\n";
-    exitCode = exitCode ? exitCode : 1;
+
+  // Every way out saves first, as a pause does; then the screenshot.
+  void Leave() {
+    engine::Application::BeginExit();
+    world_.BroadcastAppPause(true);
+    if (window_ && !o_.screenshot.empty() && !window_->SaveScreenshot(o_.screenshot)) {
+      std::cerr << "quarry: could not write " << o_.screenshot << "\n";
+      exitCode_ = exitCode_ ? exitCode_ : 1;
+    }
+    if (!o_.profileFile.empty() && !engine::profile::WriteSummary(o_.profileFile)) {
+      std::cerr << "quarry: could not write " << o_.profileFile << "\n";
+      exitCode_ = exitCode_ ? exitCode_ : 1;
+    }
   }
-  if (!o.profileFile.empty() && !engine::profile::WriteSummary(o.profileFile)) {
-    std::cerr << "quarry: could not write " << o.profileFile << "\n";
-    exitCode = exitCode ? exitCode : 1;
-  }
-  return exitCode;
+
+  const Options& o_;
+  engine::World& world_;
+  engine::Window* window_;
+  std::optional<ScriptRunner>& runner_;
+  const float dt_;
+  Clock::time_point last_ = Clock::now();
+  long frame_ = 0;
+  int exitCode_ = 0;
+  bool scriptDone_ = false;
+};
+
+}  // namespace
+
+int Run(const Options& o) {
+  if (auto code = SetUpFolders(o)) return *code;
+  std::optional<ScriptRunner> runner;
+  const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
+  if (auto code = LoadScript(o, dt, runner)) return *code;
+  std::unique_ptr<engine::Window> window;
+  if (auto code = OpenDisplay(o, runner.has_value(), window)) return *code;
+  engine::World world;
+  StartWorld(o, world);
+  return MainLoop(o, world, window.get(), runner).Run();
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <sstream>
 
 #include "platform/debug/state_dump.h"
+#include "platform/numeric/saturate.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
@@ -35,6 +37,11 @@ engine::Key KeyOf(int digit) {
 }
 
 }  // namespace
+
+int FramesFor(float seconds, float frameTime) {
+  // In double, and held at the int range: 1e10 s must not wrap to nothing.
+  return std::max(0, SaturatingCast<int>(std::round(double(seconds) / double(frameTime))));
+}
 
 glm::vec2 RefToScreen(glm::vec2 ref) {
   return {ref.x * float(engine::Screen::width()) / 1080.0f,
@@ -100,7 +107,8 @@ std::optional<Script> ParseScript(const std::string& file, const std::string& te
                : cmd == "dump"   ? ScriptCommand::Dump
                                  : ScriptCommand::Quit;
     } else {
-      return fail("unknown command '" + cmd + "'");
+      // A line of a huge file may be huge: name only its start.
+      return fail("unknown command '" + (cmd.size() > 40 ? cmd.substr(0, 40) + "..." : cmd) + "'");
     }
     script.commands.push_back(std::move(c));
   }
@@ -130,93 +138,106 @@ void ScriptRunner::ReleaseStick() {
 }
 
 bool ScriptRunner::Before(engine::World& world) {
-  using engine::Input::FeedKeyUp;
+  ReleasePreviousInput();
+  for (;;) {
+    if (running_) {
+      if (ContinueRunning(world)) return true;  // this frame is the command's
+      running_ = nullptr;
+    }
+    if (quit_ || next_ >= script_.commands.size()) return false;
+    if (!Start(script_.commands[next_++], world)) return false;
+  }
+}
+
+// A key or a tap of the previous frame lets go now.
+void ScriptRunner::ReleasePreviousInput() {
   if (releaseKey_ >= 0) {
-    FeedKeyUp(KeyOf(releaseKey_));
+    engine::Input::FeedKeyUp(KeyOf(releaseKey_));
     releaseKey_ = -1;
   }
   if (releaseTap_) {
     engine::Input::FeedPointerUp(tapPos_);
     releaseTap_ = false;
   }
-  for (;;) {
-    if (running_) {
-      const ScriptCommand& c = *running_;
-      if (c.kind == ScriptCommand::WalkTo) {
-        engine::GameObject* player = world.FindWithTag("Player");
-        glm::vec2 to{0};
-        if (player) {
-          glm::vec3 p = player->transform().position();
-          to = glm::vec2(c.a - p.x, c.b - p.z);
-        }
-        if (!player || glm::length(to) < 0.5f || framesLeft_ <= 0) {
-          ReleaseStick();
-          running_ = nullptr;
-          continue;
-        }
-        FeedStick(glm::normalize(to));
-        --framesLeft_;
-        return true;
-      }
-      if (framesLeft_ > 0) {
-        if (c.kind == ScriptCommand::Stick) FeedStick({c.a, c.b});
-        --framesLeft_;
-        return true;
-      }
-      if (c.kind == ScriptCommand::Stick) ReleaseStick();
-      running_ = nullptr;
+}
+
+bool ScriptRunner::ContinueRunning(engine::World& world) {
+  const ScriptCommand& c = *running_;
+  if (c.kind == ScriptCommand::WalkTo) {
+    engine::GameObject* player = world.FindWithTag("Player");
+    glm::vec2 to{0};
+    if (player) {
+      glm::vec3 p = player->transform().position();
+      to = glm::vec2(c.a - p.x, c.b - p.z);
     }
-    if (quit_ || next_ >= script_.commands.size()) return false;
-    const ScriptCommand& c = script_.commands[next_++];
-    switch (c.kind) {
-      case ScriptCommand::Wait:
-      case ScriptCommand::Stick:
-      case ScriptCommand::WalkTo:
-        running_ = &c;
-        framesLeft_ = int(std::lround(c.seconds / dt_));
-        break;
-      case ScriptCommand::Key:
-        engine::Input::FeedKeyDown(KeyOf(c.digit));
-        releaseKey_ = c.digit;
-        // A key press takes one frame, so the next command sees its effect.
-        running_ = &c;
-        framesLeft_ = 1;
-        break;
-      case ScriptCommand::Tap:
-        tapPos_ = RefToScreen({c.a, c.b});
-        engine::Input::FeedPointerDown(tapPos_);
-        releaseTap_ = true;
-        running_ = &c;
-        framesLeft_ = 1;
-        break;
-      case ScriptCommand::Press: {
-        engine::GameObject* obj = world.FindPath(c.path);
-        if (!obj) return Fail(c, "no object at '" + c.path + "'");
-        bool pressed = false;
-        for (auto& comp : obj->components()) {
-          if (const engine::MethodInfo* m = comp->type().Method("Click")) {
-            m->call(comp.get());
-            pressed = true;
-            break;
-          }
-        }
-        if (!pressed) return Fail(c, "no button at '" + c.path + "'");
-        break;
-      }
-      case ScriptCommand::Pause:
-        world.BroadcastAppPause(true);
-        break;
-      case ScriptCommand::Resume:
-        world.BroadcastAppPause(false);
-        break;
-      case ScriptCommand::Dump:
-        std::cout << engine::StateDump::Collect().dump() << "\n" << std::flush;
-        break;
-      case ScriptCommand::Quit:
-        quit_ = true;
-        return false;
+    if (!player || glm::length(to) < 0.5f || framesLeft_ <= 0) {
+      ReleaseStick();
+      return false;
+    }
+    FeedStick(glm::normalize(to));
+    --framesLeft_;
+    return true;
+  }
+  if (framesLeft_ > 0) {
+    if (c.kind == ScriptCommand::Stick) FeedStick({c.a, c.b});
+    --framesLeft_;
+    return true;
+  }
+  if (c.kind == ScriptCommand::Stick) ReleaseStick();
+  return false;
+}
+
+bool ScriptRunner::Start(const ScriptCommand& c, engine::World& world) {
+  switch (c.kind) {
+    case ScriptCommand::Wait:
+    case ScriptCommand::Stick:
+    case ScriptCommand::WalkTo:
+      running_ = &c;
+      framesLeft_ = FramesFor(c.seconds, dt_);
+      return true;
+    case ScriptCommand::Key:
+      engine::Input::FeedKeyDown(KeyOf(c.digit));
+      releaseKey_ = c.digit;
+      // A key press takes one frame, so the next command sees its effect.
+      running_ = &c;
+      framesLeft_ = 1;
+      return true;
+    case ScriptCommand::Tap:
+      tapPos_ = RefToScreen({c.a, c.b});
+      engine::Input::FeedPointerDown(tapPos_);
+      releaseTap_ = true;
+      running_ = &c;
+      framesLeft_ = 1;
+      return true;
+    case ScriptCommand::Press:
+      return Press(c, world);
+    case ScriptCommand::Pause:
+      world.BroadcastAppPause(true);
+      return true;
+    case ScriptCommand::Resume:
+      world.BroadcastAppPause(false);
+      return true;
+    case ScriptCommand::Dump:
+      std::cout << engine::StateDump::Collect().dump() << "\n" << std::flush;
+      return true;
+    case ScriptCommand::Quit:
+      quit_ = true;
+      return false;
+  }
+  return true;
+}
+
+// Clicks the first button on the object at the command's path.
+bool ScriptRunner::Press(const ScriptCommand& c, engine::World& world) {
+  engine::GameObject* obj = world.FindPath(c.path);
+  if (!obj) return Fail(c, "no object at '" + c.path + "'");
+  for (auto& comp : obj->components()) {
+    if (const engine::MethodInfo* m = comp->type().Method("Click")) {
+      m->call(comp.get());
+      return true;
     }
   }
+  return Fail(c, "no button at '" + c.path + "'");
 }
 
 }  // namespace app

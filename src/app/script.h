@@ -5,6 +5,7 @@
 // Coordinates of tap are reference UI units (1080 x 1920, origin bottom left).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,12 @@ class ScriptRunner {
   const std::string& error() const { return error_; }
 
  private:
+  void ReleasePreviousInput();
+  // Gives this frame to the running timed command; false once it is over.
+  bool ContinueRunning(engine::World& world);
+  // Starts a command; instant ones are done at once. False on a failure or quit.
+  bool Start(const ScriptCommand& c, engine::World& world);
+  bool Press(const ScriptCommand& c, engine::World& world);
   void FeedStick(glm::vec2 dir);
   void ReleaseStick();
   bool Fail(const ScriptCommand& c, const std::string& msg);
@@ -61,6 +68,12 @@ class ScriptRunner {
   bool quit_ = false;
   std::string error_;
 };
+
+// Whole frames in `seconds` at `frameTime`, rounded, held inside 0..INT32_MAX.
+int FramesFor(float seconds, float frameTime);
+
+// Scripts larger than this are refused unread.
+inline constexpr std::size_t kMaxScriptBytes = 4u << 20;
 
 // Reference UI units to screen pixels.
 glm::vec2 RefToScreen(glm::vec2 ref);

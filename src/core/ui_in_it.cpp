@@ -50,8 +50,8 @@ void UiInIt::OnCreate() {
 
 void UiInIt::OnStart() {
   TimerMgr::Instance().Repeated("CycleSave", saveTimer, [] {
+    // "Saved" is logged by the write itself, once it has succeeded.
     EventManager::Instance().DispatchEvent(EventDate::Event(EEventType::SaveEvent, {}));
-    engine::LogLine("Saved");
   });
 }
 

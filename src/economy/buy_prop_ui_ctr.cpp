@@ -16,13 +16,10 @@ QUARRY_COMPONENT(BuyPropUICtr);
 namespace {
 
 // (1 + rate * count) * base in single precision, truncated toward zero and
-// held inside the int range.
+// held inside the int range; never below 0, so that no purchase pays.
 int ScaledPrice(int base, float rate, int count) {
   const float value = (1.0f + rate * static_cast<float>(count)) * static_cast<float>(base);
-  if (std::isnan(value)) return 0;
-  if (value >= 2147483647.0f) return INT32_MAX;
-  if (value <= -2147483648.0f) return INT32_MIN;
-  return static_cast<int>(value);
+  return std::max(0, SaturatingCast<int>(value));
 }
 
 void ShowObject(const engine::Handle<engine::Text>& text, bool on) {

@@ -42,11 +42,46 @@ glm::vec3 UIDisplay::CounterPosition() const {
   return counter ? counter->position() : transform().position();
 }
 
+namespace {
+bool OnItsWay(const engine::Handle<engine::GameObject>& h) {
+  engine::GameObject* o = h.get();
+  return o && !o->destroyPending() && o->activeSelf();
+}
+}  // namespace
+
 int UIDisplay::IconsInFlight() const {
   int n = 0;
-  for (const auto& h : flying_)
-    if (engine::GameObject* o = h.get(); o && !o->destroyPending() && o->activeSelf()) ++n;
+  for (const Flight& f : flying_)
+    if (OnItsWay(f.icon)) ++n;
   return n;
+}
+
+int UIDisplay::MoneyInFlight() const {
+  int sum = 0;
+  for (const Flight& f : flying_)
+    if (OnItsWay(f.icon)) sum = SaturatingAdd(sum, f.credit);
+  return sum;
+}
+
+int UIDisplay::AllMoneyInFlight() {
+  int sum = 0;
+  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>())
+    sum = SaturatingAdd(sum, d->MoneyInFlight());
+  return sum;
+}
+
+void UIDisplay::DropFlights() {
+  for (const Flight& f : flying_)
+    if (engine::GameObject* o = f.icon.get()) {
+      o->SetActive(false);
+      engine::Tween::Kill(o->transform());
+      engine::Destroy(o);
+    }
+  flying_.clear();
+}
+
+void UIDisplay::DropAllFlights() {
+  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) d->DropFlights();
 }
 
 int UIDisplay::AllIconsInFlight() {
@@ -59,7 +94,7 @@ void UIDisplay::IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, gl
                          bool startEnlarge, bool endShrink) {
   if (spwanNum <= 0) return;
   engine::World& world = gameObject().world();
-  std::erase_if(flying_, [](const auto& h) { return !h; });
+  std::erase_if(flying_, [](const Flight& f) { return !f.icon; });
 
   engine::GameObject* prototype = world.CreateObject("icon");
   auto* rect = prototype->AddComponent<engine::RectTransform>();
@@ -77,7 +112,7 @@ void UIDisplay::IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, gl
     engine::GameObject* clone = world.Instantiate(prototype, &transform(), false);
     clone->SetActive(true);
     clone->transform().SetPosition(spwanPoint);
-    flying_.emplace_back(clone);
+    flying_.push_back({engine::Handle<engine::GameObject>(clone), getMoneyNum >= 0 ? share : 0});
 
     const float r = engine::Random::Range(-0.25f, 0.25f);
     const float iconMoveTime = 1.0f - r;

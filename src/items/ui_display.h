@@ -38,9 +38,20 @@ class UIDisplay : public engine::Component {
   int IconsInFlight() const;
   // Over every UIDisplay of the current world.
   static int AllIconsInFlight();
+  // Money that icons on their way will still credit (a save counts it).
+  int MoneyInFlight() const;
+  static int AllMoneyInFlight();
+  // Drops every icon on its way, with what it would credit (a load replaces
+  // the money with the saved amount, which already counts it).
+  void DropFlights();
+  static void DropAllFlights();
 
   void OnStart() override;
 
  private:
-  std::vector<engine::Handle<engine::GameObject>> flying_;
+  struct Flight {
+    engine::Handle<engine::GameObject> icon;
+    int credit = 0;  // paid on arrival; 0 for a payment, taken at the start
+  };
+  std::vector<Flight> flying_;
 };

@@ -1,9 +1,9 @@
 #include "level/fracture.h"
 
-#include <limits>
+#include "core/saturate.h"
 
 void Fracture::Initialize() {
-  if (initCount < std::numeric_limits<int>::max()) ++initCount;
+  initCount = SaturatingAdd(initCount, 1);
 }
 
 QUARRY_COMPONENT(Fracture);

@@ -39,7 +39,7 @@ void Mineral::OnStart() {
 
 void Mineral::SpawnProps() {
   GameManager& gm = GameManager::Instance();
-  const int hi = gm.maxInitNum == INT32_MAX ? INT32_MAX : gm.maxInitNum + 1;
+  const int hi = SaturatingAdd(gm.maxInitNum, 1);
   const int count = engine::Random::Range(gm.minInitNum, hi);
   if (count <= 0) return;
   auto it = gm.props.find(mineralType);

@@ -36,10 +36,6 @@ const glm::vec3 kTopViewOffset{-9.0f, 0.0f, 3.0f};
 constexpr float kMinX = -15.0f, kMaxX = 35.0f;
 constexpr float kMinZ = -5.0f, kMaxZ = 35.0f;
 
-int ClampToInt(int64_t v) {
-  return v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : static_cast<int>(v);
-}
-
 bool InPit(const Player& p) {
   return p.curState == EBehaviourState::Mining || p.curState == EBehaviourState::LadderDown;
 }
@@ -103,13 +99,14 @@ void TopViewMode::Reflect(engine::TypeBuilder<TopViewMode>& t) {
 }
 
 int TopViewMode::HirePrice(const Level1& level, int workers) {
-  return ClampToInt(int64_t(level.workerPrice) +
-                    int64_t(workers) * GameManager::Instance().workerPriceIncreasement);
+  // Never below 0, so that no purchase pays.
+  return std::max(0, SaturatingAffine(level.workerPrice,
+                                      GameManager::Instance().workerPriceIncreasement, workers));
 }
 
 int TopViewMode::LevelUpPrice(const Level1& level, int grade) {
-  return ClampToInt(int64_t(level.workerPrice) +
-                    int64_t(grade) * GameManager::Instance().workerGradeUpIncreasement);
+  return std::max(0, SaturatingAffine(level.workerPrice,
+                                      GameManager::Instance().workerGradeUpIncreasement, grade));
 }
 
 std::string TopViewMode::WorkerInfo(const Player& worker) {

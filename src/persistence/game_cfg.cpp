@@ -7,21 +7,19 @@
 #include "persistence/save_json.h"
 
 bool LevelsDate::Add(int id, LevelSaveDate date) {
-  if (Contains(id)) return false;
+  if (!index_.emplace(id, entries_.size()).second) return false;
   entries_.emplace_back(id, std::move(date));
   return true;
 }
 
 LevelSaveDate* LevelsDate::Find(int id) {
-  for (auto& e : entries_)
-    if (e.first == id) return &e.second;
-  return nullptr;
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 const LevelSaveDate* LevelsDate::Find(int id) const {
-  for (auto& e : entries_)
-    if (e.first == id) return &e.second;
-  return nullptr;
+  auto it = index_.find(id);
+  return it == index_.end() ? nullptr : &entries_[it->second].second;
 }
 
 namespace SaveFormat {
@@ -235,6 +233,43 @@ std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text) {
   VolumeCfg v;
   if (!j || !FromJson(*j, v)) return std::nullopt;
   return v;
+}
+
+bool HasEveryMember(const std::string& text) {
+  static const char* const kGame[] = {"name",           "saveTime",    "money",     "curLevel",
+                                      "playerPosition", "playerGrade", "levelsDate"};
+  static const char* const kLevel[] = {"buildingDate",     "slaveHouseDate",       "allSlaveDate",
+                                       "allSlavePosition", "curMineralLayerCount", "nextLevelMoney"};
+  auto j = SaveJson::Parse(text);
+  if (!j || !j->is_array()) return false;
+  for (const Json& g : *j) {
+    if (!g.is_object()) return false;
+    for (const char* m : kGame)
+      if (!g.contains(m)) return false;
+    const Json& levels = g["levelsDate"];
+    if (!levels.is_object()) return false;
+    for (const auto& [id, level] : levels.items()) {
+      if (!level.is_object()) return false;
+      for (const char* m : kLevel)
+        if (!level.contains(m)) return false;
+    }
+  }
+  return true;
+}
+
+bool LosesProgress(const GameCfg& later, const GameCfg& earlier) {
+  if (later.playerGrade < earlier.playerGrade) return true;
+  for (const auto& [id, was] : earlier.levelsDate) {
+    const LevelSaveDate* now = later.levelsDate.Find(id);
+    if (!now) return true;
+    const int delivered = now->buildingDate.empty() ? 0 : now->buildingDate.front();
+    const int deliveredWas = was.buildingDate.empty() ? 0 : was.buildingDate.front();
+    if (now->curMineralLayerCount < was.curMineralLayerCount || delivered < deliveredWas ||
+        now->allSlaveDate.size() < was.allSlaveDate.size() ||
+        now->slaveHouseDate > was.slaveHouseDate || now->nextLevelMoney > was.nextLevelMoney)
+      return true;
+  }
+  return false;
 }
 
 }  // namespace SaveFormat

@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -49,7 +50,19 @@ class LevelsDate {
   bool Contains(int id) const { return Find(id) != nullptr; }
   size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
-  void clear() { entries_.clear(); }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
+  // Keeps the entries for which keep(id) holds, in order.
+  template <class Keep>
+  void RemoveUnless(Keep keep) {
+    std::vector<Entry> kept;
+    for (auto& e : entries_)
+      if (keep(e.first)) kept.push_back(std::move(e));
+    clear();
+    for (auto& e : kept) Add(e.first, std::move(e.second));
+  }
   std::vector<Entry>::const_iterator begin() const { return entries_.begin(); }
   std::vector<Entry>::const_iterator end() const { return entries_.end(); }
   std::vector<Entry>::iterator begin() { return entries_.begin(); }
@@ -57,6 +70,7 @@ class LevelsDate {
 
  private:
   std::vector<Entry> entries_;
+  std::unordered_map<int, size_t> index_;  // id -> position, so a long table reads in linear time
 };
 
 class GameCfg {
@@ -92,6 +106,15 @@ std::string WriteVolumeCfg(const VolumeCfg& cfg);
 // nullopt when the text is not a list of saved games.
 std::optional<std::vector<GameCfg>> ReadGameCfgs(const std::string& text);
 std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text);
+
+// True when the text holds every member the writer writes, in every saved
+// game and level: a file of ours, not one with a member name damaged.
+bool HasEveryMember(const std::string& text);
+
+// True when `later` lacks progress that `earlier` has: a level, depth,
+// deliveries, workers, an instalment paid, or the player's grade. Money is
+// left out, since spending it is progress too.
+bool LosesProgress(const GameCfg& later, const GameCfg& earlier);
 }  // namespace SaveFormat
 
 // --- Implementation of the gathering ---

@@ -1,7 +1,15 @@
 // The save files: reads both once, on first use, keeps them in memory and
 // writes one back when asked. Files live in the persistent data folder.
+//
+// The game save is guarded three ways. A file that exists but cannot be read
+// or parsed is renamed aside (never deleted or overwritten). Beside the save
+// lies a last-known-good copy, refreshed only after a save that read back
+// exactly as written; it stands in when the save is missing, unreadable, or
+// has lost progress the copy still has. And a save that is kept aside cannot
+// be replaced: when renaming fails, saving is off for the run.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +21,10 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
  public:
   static const std::string gameFileName;    // "GameCfgMgr.txt"
   static const std::string volumeFileName;  // "VolumeCfgMgr.Drag.Cfg"
+  // Beside the save: the last save that read back cleanly.
+  static const std::string goodCopySuffix;  // ".good"
+  // A save file larger than this is not one of ours; it is kept aside unread.
+  static constexpr std::size_t kMaxFileBytes = 1 << 20;
 
   // The first use (Instance()) reads both files.
   void OnFirstUse() {
@@ -22,12 +34,11 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
 
   // The live list of saved games.
   std::vector<GameCfg>& GetAllGameCfg() { return cfgs; }
-  // A game save file that exists but is not a save of ours is renamed aside
-  // (never deleted), so the next save cannot overwrite the only copy of the
-  // player's progress, and the list starts empty.
   void GameLoad();
   void VolumeLoad();
-  void GameSave();
+  // True once the file is on disk and reads back as written ("Saved" is
+  // logged then, and only then).
+  bool GameSave();
   void VolumeSave();
 
   bool MusicOn() const { return volumeCfg.MusicOn == 1; }
@@ -38,11 +49,31 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
 
   static std::string GameFilePath();
   static std::string VolumeFilePath();
+  static std::string GoodCopyPath();
+
+  // How the last save went, for the notice on screen.
+  enum class SaveState { None, Saved, Failed, Off };
+  SaveState saveState() const { return saveState_; }
+  // Counts every save attempt that did not write (failed or off).
+  int failedSaves() const { return failedSaves_; }
+  bool savingOff() const { return writeBlocked_; }
+  // The save was missing, unreadable or poorer than its last good copy, and
+  // the copy was read instead.
+  bool restoredFromCopy() const { return restoredFromCopy_; }
+
+  // Copies the save text as it was read to a name of its own beside the save,
+  // once per run (a loaded save had to be clamped to what the game can have).
+  void KeepOriginalAside(const std::string& why);
 
   std::vector<GameCfg> cfgs;
   VolumeCfg volumeCfg;
 
  private:
   bool writeBlocked_ = false;  // an unreadable save could not be kept aside
+  SaveState saveState_ = SaveState::None;
+  int failedSaves_ = 0;
+  std::string loadedText_;  // the save text as read, for KeepOriginalAside
+  bool originalKept_ = false;
+  bool restoredFromCopy_ = false;
 };
 extern template class Singleton<GameCfgMgr>;

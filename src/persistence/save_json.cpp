@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace SaveJson {
@@ -93,6 +94,7 @@ class FloatSax {
   bool string(std::string& v) { return Put(std::move(v)); }
   bool binary(engine::Json::binary_t&) { return false; }
   bool start_object(std::size_t) { return Open(engine::Json::object()); }
+  bool TooDeep() const { return tooDeep_; }
   bool key(std::string& k) {
     key_ = std::move(k);
     return true;
@@ -116,27 +118,47 @@ class FloatSax {
       root_ = std::move(v);
       return &root_;
     }
-    engine::Json& top = *stack_.back();
+    Frame& frame = stack_.back();
+    engine::Json& top = *frame.value;
     if (top.is_array()) {
       top.push_back(std::move(v));
       return &top.back();
     }
-    engine::Json& slot = top[key_];
-    slot = std::move(v);
-    return &slot;
+    // The ordered object looks keys up one by one; an index per open object
+    // keeps a long one (a hand-made save of 100,000 levels) linear. A repeated
+    // key replaces the earlier value, as the library's parser does.
+    auto& members = static_cast<engine::Json::object_t::Container&>(top.get_ref<engine::Json::object_t&>());
+    auto [at, fresh] = frame.keys.emplace(key_, members.size());
+    if (!fresh) {
+      members[at->second].second = std::move(v);
+      return &members[at->second].second;
+    }
+    members.emplace_back(key_, std::move(v));
+    return &members.back().second;
   }
   bool Put(engine::Json v) {
     Insert(std::move(v));
     return true;
   }
   bool Open(engine::Json v) {
-    stack_.push_back(Insert(std::move(v)));
+    // Copying or comparing a tree recurses, so a deep one must never be built.
+    if (stack_.size() >= kMaxDepth) {
+      tooDeep_ = true;
+      return false;
+    }
+    engine::Json* at = Insert(std::move(v));
+    stack_.push_back(Frame{at, {}});
     return true;
   }
 
   engine::Json& root_;
-  std::vector<engine::Json*> stack_;
+  struct Frame {
+    engine::Json* value;
+    std::unordered_map<std::string, size_t> keys;  // objects only
+  };
+  std::vector<Frame> stack_;
   std::string key_;
+  bool tooDeep_ = false;
 };
 
 }  // namespace
@@ -148,6 +170,7 @@ std::string Dump(const engine::Json& value) {
 }
 
 std::optional<engine::Json> Parse(const std::string& text) {
+  if (text.size() > kMaxTextBytes) return std::nullopt;
   engine::Json root;
   FloatSax sax(root);
   bool ok = false;

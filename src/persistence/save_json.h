@@ -4,6 +4,7 @@
 // exactly and always with a decimal point (3 is written 3.0).
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -19,7 +20,12 @@ std::string FormatFloat(float value);
 // The compact text of `value`; floats as by FormatFloat.
 std::string Dump(const engine::Json& value);
 
-// Parses text; nullopt when it is not one valid JSON value. Numbers with a
+// Limits of what Parse builds: a save of ours is a few levels deep and small.
+inline constexpr std::size_t kMaxDepth = 32;
+inline constexpr std::size_t kMaxTextBytes = 1 << 20;
+
+// Parses text; nullopt when it is not one valid JSON value, nests deeper than
+// kMaxDepth or is longer than kMaxTextBytes (checked before any tree is built). Numbers with a
 // fraction or exponent are read as the nearest single-precision float (held
 // exactly in the tree), so a written float reads back bit for bit.
 std::optional<engine::Json> Parse(const std::string& text);

@@ -1,5 +1,6 @@
 #include "persistence/ui_black.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <unordered_set>
@@ -9,10 +10,16 @@
 #include "core/timer_mgr.h"
 #include "economy/passageway.h"
 #include "economy/structure_group.h"
+#include "economy/ui_slave_house.h"
 #include "items/prop.h"
+#include "items/prop_stack.h"
+#include "items/ui_display.h"
 #include "level/level1.h"
 #include "persistence/game_cfg.h"
 #include "persistence/game_cfg_mgr.h"
+#include "persistence/save_bounds.h"
+#include "persistence/save_notice.h"
+#include "platform/application/application.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
@@ -86,6 +93,11 @@ void UIBlack::OnCreate() {
   EventManager& bus = EventManager::Instance();
   bus.AddListener(EEventType::LoadEvent, EventListener(this, &UIBlack::LoadEvent));
   bus.AddListener(EEventType::SaveEvent, EventListener(this, &UIBlack::SaveEvent));
+  // Beside the black image, under the UI root: the player hears of saves
+  // that fail.
+  if (engine::Transform* root = transform().parent())
+    if (gameObject().world().FindComponents<SaveNotice>().empty())
+      SaveNotice::Create(root->gameObject());
   LoadEvent(nullptr);
 }
 
@@ -102,7 +114,9 @@ void UIBlack::OnDestroy() {
 
 void UIBlack::OnAppPause(bool paused) {
   if (!paused) return;
-  engine::LogLine("Saved");
+  // The last notice before the application goes: a save a moment ago does
+  // not make this one unnecessary.
+  if (engine::Application::exiting()) saveSwitch = true;
   SaveEvent(nullptr);
 }
 
@@ -148,7 +162,8 @@ void UIBlack::SaveEvent(const EventDate::Event* /*evt*/) {
     if (auto* character = p->GetComponent<Player>())
       g.playerGrade = character->curAttribute.CurGrade();
   if (p) g.playerPosition = p->transform().position();
-  g.money = GameManager::Instance().money;
+  // Coins on their way to the counter are money the player has earned.
+  g.money = SaturatingAdd(GameManager::Instance().money, UIDisplay::AllMoneyInFlight());
   g.name = kSaveLabel;
   g.saveTime = engine::Time::LongTimeText();
 
@@ -168,15 +183,37 @@ void UIBlack::LoadEvent(const EventDate::Event* evt) {
   Restore();
 }
 
+SaveBounds UIBlack::Bounds() {
+  SaveBounds b;
+  b.maxWorkersPerLevel =
+      std::max(UISlaveHouse::kSlotCount, GameManager::Instance().maxWorkerNumPerLevel);
+  for (Level1* l : Chain()) b.levels[l->id].slaveHouseFullPrice = l->slaveHouseUnlockPrice;
+  return b;
+}
+
 void UIBlack::Restore() {
   GameManager& gm = GameManager::Instance();
-  auto& cfgs = GameCfgMgr::Instance().cfgs;
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  auto& cfgs = mgr.cfgs;
   engine::GameObject* p = player.get();
   Player* character = p ? p->GetComponent<Player>() : nullptr;
   if (cfgs.empty()) {
-    if (character) character->InIt(1, FirstLevel());
+    if (character) {
+      character->InIt(1, FirstLevel());
+      RestorePlayerOwnAttributes(*character);
+    }
     return;
   }
+  // The levels read the save list while they rebuild, so it is clamped in place.
+  const std::vector<std::string> clamped = ClampToBounds(cfgs.front(), Bounds());
+  if (!clamped.empty()) {
+    for (const std::string& line : clamped) engine::LogLine("The saved game asks for too much: " + line);
+    mgr.KeepOriginalAside("was clamped to what the game can have");
+  }
+  // What the player carries and the coins on their way belong to the game
+  // being replaced; the save already counts what they were worth.
+  if (p) DropLoad(*p);
+  UIDisplay::DropAllFlights();
   // A copy: rebuilding reads the save list, and nothing may change it under us.
   const GameCfg g = cfgs.front();
   Level1* first = FirstLevel();
@@ -194,15 +231,31 @@ void UIBlack::Restore() {
   }
   if (character) {
     character->InIt(g.playerGrade, first);
-    // The player's own speed and capacity are set on its first frame only; a
-    // load later in the game must not leave it with a worker's values.
-    if (!character->isAI) {
-      character->curAttribute.curMoveSpeed = gm.playerMovementSpeed;
-      character->curAttribute.loadCapacity = gm.playerLoadCapacity;
-    }
+    RestorePlayerOwnAttributes(*character);
   }
   if (p) p->transform().SetPosition(kPlayerStart);
   gm.money = g.money;
+}
+
+// The player's own speed and capacity are set on its first frame only; a load
+// later in the game must not leave it with a worker's values.
+void UIBlack::RestorePlayerOwnAttributes(Player& character) {
+  if (character.isAI) return;
+  const GameManager& gm = GameManager::Instance();
+  character.curAttribute.curMoveSpeed = gm.playerMovementSpeed;
+  character.curAttribute.loadCapacity = gm.playerLoadCapacity;
+}
+
+void UIBlack::DropLoad(engine::GameObject& character) {
+  PropStack* stack = character.GetComponentInChildren<PropStack>(true);
+  if (!stack) return;
+  for (const auto& slot : stack->slots) {
+    engine::GameObject* s = slot.get();
+    if (!s) continue;
+    const std::vector<engine::Transform*> items = s->transform().children();
+    for (engine::Transform* item : items) Vanish(&item->gameObject());
+  }
+  if (auto* c = character.GetComponent<Player>()) c->curLoadCapacity = 0;
 }
 
 void UIBlack::ClearLevels() {
@@ -226,6 +279,9 @@ void UIBlack::ClearLevels() {
     }
     l->curMineralLayer.reset();
     l->downMineralLayer.reset();
+    // A level the save never reached starts at the surface; the saved ones
+    // get their depth back from their rebuild.
+    l->curMineralLayerCount = 0;
     // A level the save never reached starts its structures over; the saved
     // ones get their totals back from their rebuild.
     if (StructureGroup* group = l->structureGroup.get()) group->Init(0);

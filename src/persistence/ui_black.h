@@ -14,6 +14,8 @@
 
 class Level1;
 class Passageway;
+class Player;
+struct SaveBounds;
 
 class UIBlack : public engine::Component {
  public:
@@ -59,6 +61,11 @@ class UIBlack : public engine::Component {
 
  private:
   void Restore();
+  // What a save may ask of the levels of this chain.
+  SaveBounds Bounds();
+  static void RestorePlayerOwnAttributes(Player& character);
+  // Empties the backpack of a character.
+  static void DropLoad(engine::GameObject& character);
   // Removes what the running levels built (workers, layers, loose items) and
   // closes their passageways, so a load mid-game rebuilds them from the save
   // instead of adding to them.

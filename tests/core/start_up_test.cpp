@@ -190,12 +190,12 @@ TEST_F(StartUpTest, CycleSaveFiresAfterTenSecondsAndItsEventComesAtTheNextPump) 
   EventManager::Instance().AddListener(EEventType::SaveEvent,
                                        EventListener(&saves, "count", [&](auto&) { ++saves; }));
   world.Frames(79);  // 9.875 s of timer time since the first frame
-  EXPECT_FALSE(log.Contains("Saved"));
   world.Frame();  // 10 s: the timer fires after this frame's pump
-  EXPECT_TRUE(log.Contains("Saved"));
   EXPECT_EQ(saves, 0);
   world.Frame();
   EXPECT_EQ(saves, 1);
+  // Nobody wrote a file, so nothing may claim it was saved.
+  EXPECT_FALSE(log.Contains("Saved"));
   // A second start-up component cannot register a second save timer, but it
   // does pump the services too: the one timer now gathers time twice a frame.
   world->CreateObject("Again")->AddComponent<UiInIt>();

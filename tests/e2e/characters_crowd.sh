@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fifteen workers in two open mines keep working: from a save that puts them
+# A full crowd of workers (five a mine) in two open mines keeps working: from a save that puts them
 # where the game's own saves do (over the worker house), every worker is, at
 # every second, riding, on the surface, on the current layer or on its way
 # between them, and none stays above the current floor for more than a few

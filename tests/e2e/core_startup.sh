@@ -23,23 +23,28 @@ done
 
 # The periodic save request comes every 10 seconds of game time from the
 # game scene's start (started directly here, so the boot scene adds nothing).
+# Every run also saves once on its way out.
 EXTRA="--scene 1" run early "$work/early" "wait 9.9"
-grep -q '^Saved$' "$work/early.err" && fail "Saved before 10 seconds"
+[ "$(grep -c '^Saved$' "$work/early.err")" -eq 1 ] || fail "Saved before 10 seconds: $(cat "$work/early.err")"
 EXTRA="--scene 1" run cycle "$work/cycle" "wait 10.1"
-[ "$(grep -c '^Saved$' "$work/cycle.err")" -eq 1 ] || fail "expected one Saved line: $(cat "$work/cycle.err")"
+[ "$(grep -c '^Saved$' "$work/cycle.err")" -eq 2 ] || fail "expected one periodic save: $(cat "$work/cycle.err")"
 # Through the boot scene, and five times as often at time scale 5.
 EXTRA="--dev-keys" run fast "$work/fast" "wait 1" "key 3" "wait 10.1"
-[ "$(grep -c '^Saved$' "$work/fast.err")" -eq 5 ] || fail "expected five Saved lines at scale 5: $(cat "$work/fast.err")"
+[ "$(grep -c '^Saved$' "$work/fast.err")" -eq 6 ] || fail "expected five periodic saves at scale 5: $(cat "$work/fast.err")"
 
-# Key 1 rewrites the save at once, with the first game replaced by an empty one.
+# Key 1 rewrites the save at once, with the first game replaced by an empty
+# one (the unit tests see that file); the save on the way out then writes the
+# running game over the empty one, as the next periodic save would.
 second='{"name":"Mine","saveTime":"08:00:00","money":7,"curLevel":0,"playerPosition":{"x":1.5,"y":0.0,"z":-2.0},"playerGrade":2,"levelsDate":{}}'
 first='{"name":"Mine","saveTime":"09:00:00","money":4321,"curLevel":0,"playerPosition":{"x":0.0,"y":3.0,"z":4.0},"playerGrade":3,"levelsDate":{}}'
-empty='{"name":null,"saveTime":null,"money":0,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{}}'
 mkdir -p "$work/clear"
 printf '[%s,%s]' "$first" "$second" >"$work/clear/GameCfgMgr.txt"
 EXTRA="--dev-keys" run clear "$work/clear" "wait 1" "key 1"
-[ "$(cat "$work/clear/GameCfgMgr.txt")" = "[$empty,$second]" ] \
-  || fail "after key 1: $(cat "$work/clear/GameCfgMgr.txt")"
+[ "$(grep -c '^Saved$' "$work/clear.err")" -eq 2 ] || fail "key 1 and the way out: $(cat "$work/clear.err")"
+case "$(cat "$work/clear/GameCfgMgr.txt")" in
+  '[{"name":"qsav",'*'"money":4321,'*"},$second]") ;;
+  *) fail "after key 1: $(cat "$work/clear/GameCfgMgr.txt")" ;;
+esac
 
 # A save that does not parse is kept aside, not overwritten by the next save.
 mkdir -p "$work/bad"
@@ -47,6 +52,9 @@ printf '[{"money":123,"levelsDate":{' >"$work/bad/GameCfgMgr.txt"
 EXTRA="--dev-keys" run bad "$work/bad" "wait 1" "key 1"
 [ "$(cat "$work/bad/GameCfgMgr.txt.unreadable")" = '[{"money":123,"levelsDate":{' ] \
   || fail "the unreadable save was not kept aside"
-[ "$(cat "$work/bad/GameCfgMgr.txt")" = "[]" ] || fail "key 1 with no saved game: $(cat "$work/bad/GameCfgMgr.txt")"
+case "$(cat "$work/bad/GameCfgMgr.txt")" in
+  '[{"name":"qsav",'*) ;;
+  *) fail "key 1 with no saved game, then the way out: $(cat "$work/bad/GameCfgMgr.txt")" ;;
+esac
 grep -q "could not be read" "$work/bad.err" || fail "no log line for the unreadable save"
 echo "core_startup: ok"

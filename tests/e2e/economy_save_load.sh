@@ -80,7 +80,8 @@ EOF
 
 # --- pausing saves at once -------------------------------------------------
 run pause "$work/pause" "$src/assets" "wait 1" "pause" "resume" "wait 0.2"
-[ "$(grep -c '^Saved$' "$work/pause.err")" -eq 1 ] || fail "pause: expected one Saved line: $(cat "$work/pause.err")"
+# One save at the pause, one more on the way out.
+[ "$(grep -c '^Saved$' "$work/pause.err")" -eq 2 ] || fail "pause: expected two Saved lines: $(cat "$work/pause.err")"
 [ -f "$work/pause/GameCfgMgr.txt" ] || fail "pause wrote no save"
 
 # --- a paid first passageway brings the second level back ------------------

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "economy/slave_house_fixture.h"
+#include "management/top_view_mode.h"
 
 namespace {
 
@@ -97,6 +98,20 @@ TEST(HiringPanel, PricesRiseWithWorkersAndGrades) {
   row->SetData(0, 2, level);
   EXPECT_EQ(row->setPrice, 75);
   EXPECT_EQ(row->buttonText->text, "UPGRADE");
+}
+
+// A grade or count no save may hold any more (a negative one) still never
+// makes a purchase pay: both price tables stay at 0 or more.
+TEST(HiringPanel, NoGradeOrCountGivesANegativePrice) {
+  EconomyScene scene;
+  Level1* level = scene.AddLevels();
+  for (int n : {INT32_MIN, -1000, -1, 0, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    EXPECT_GE(BuyPropUICtr::UpgradePrice(*level, n), 0);
+    EXPECT_GE(BuyPropUICtr::HirePrice(*level, n), 0);
+    EXPECT_GE(TopViewMode::LevelUpPrice(*level, n), 0);
+    EXPECT_GE(TopViewMode::HirePrice(*level, n), 0);
+  }
 }
 
 TEST(HiringPanel, HireOnTheThirdRowCreatesTheFirstWorker) {

@@ -37,11 +37,10 @@ TEST_F(FileUtilsTest, WritingReplacesTheFileWholeAndLeavesNoTemporaryFile) {
 }
 
 TEST_F(FileUtilsTest, AFailedWriteReportsMinusOneLogsAndKeepsTheOldFile) {
-  WriteText(P("keep.txt"), "old");
-  std::filesystem::create_directories(P("keep.txt.tmp"));  // the temporary name is taken
+  WriteText(P("keep/inside.txt"), "old");  // a folder where the file should be
   testing_support::LogCapture log;
-  EXPECT_EQ(FileUtils::WriteToFile(P("keep.txt"), "new"), -1);
-  EXPECT_EQ(ReadText(P("keep.txt")), "old");
+  EXPECT_EQ(FileUtils::WriteToFile(P("keep"), "new"), -1);
+  EXPECT_EQ(ReadText(P("keep/inside.txt")), "old");
   EXPECT_FALSE(log.lines().empty());
   WriteText(P("blocker"), "a file where a folder should be");
   EXPECT_EQ(FileUtils::WriteToFile(P("blocker/c.txt"), "x"), -1);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
+
 #include "core/fixture.h"
 #include "support/test_world.h"
 
@@ -64,7 +67,7 @@ TEST_F(GameCfgMgrTest, AnUnreadableSaveIsKeptAsideAndNeverOverwritten) {
   testing_support::LogCapture log;
   GameCfgMgr& mgr = GameCfgMgr::Instance();
   EXPECT_TRUE(mgr.cfgs.empty());
-  EXPECT_EQ(log.lines().size(), 1u);
+  EXPECT_TRUE(log.Contains("kept as"));
   const auto aside = data_ / (GameCfgMgr::gameFileName + ".unreadable");
   ASSERT_TRUE(std::filesystem::exists(aside));
   EXPECT_EQ(ReadText(aside), broken) << "kept as it was, not deleted";
@@ -76,12 +79,155 @@ TEST_F(GameCfgMgrTest, AnUnreadableSaveIsKeptAsideAndNeverOverwritten) {
   EXPECT_TRUE(std::filesystem::exists(SavePath()));
   EXPECT_EQ(ReadText(aside), broken);
 
-  // Another broken save later does not replace the first copy.
+  // Another broken save later does not replace the first copy; the game goes
+  // on from the last save that read back cleanly.
   WriteText(SavePath(), "{oops");
   GameCfgMgr::ResetForTests();
-  EXPECT_TRUE(GameCfgMgr::Instance().cfgs.empty());
+  EXPECT_EQ(GameCfgMgr::Instance().cfgs.size(), 1u);
   EXPECT_EQ(ReadText(aside), broken);
   EXPECT_EQ(ReadText(data_ / (GameCfgMgr::gameFileName + ".unreadable.1")), "{oops");
+}
+
+std::string Nested(int depth) {
+  return R"([{"name":)" + std::string(depth, '[') + std::string(depth, ']') + R"(,"money":1}])";
+}
+
+// Files that exist but must not be trusted: each is kept aside, never
+// overwritten, and the game starts without it.
+TEST_F(GameCfgMgrTest, SavesThatCannotBeReadAreKeptAsideWhateverTheReason) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool readFails;
+  };
+  const Case cases[] = {
+      {"a read error", R"([{"money":7}])", true},
+      {"nesting 10,000 deep", Nested(10000), false},
+      {"nesting 100,000 deep", Nested(100000), false},
+      {"more than the size limit", "[" + std::string(GameCfgMgr::kMaxFileBytes, ' ') + "]", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_);
+    WriteText(SavePath(), c.text);
+    engine::Files::FailReadsForTests(c.readFails);
+    GameCfgMgr::ResetForTests();
+    GameCfgMgr& mgr = GameCfgMgr::Instance();
+    engine::Files::FailReadsForTests(false);
+    EXPECT_TRUE(mgr.cfgs.empty());
+    const auto aside = data_ / (GameCfgMgr::gameFileName + ".unreadable");
+    EXPECT_EQ(ReadText(aside), c.text);
+    mgr.cfgs.resize(1);
+    EXPECT_TRUE(mgr.GameSave());
+    EXPECT_EQ(ReadText(aside), c.text) << "the next save leaves it alone";
+  }
+}
+
+TEST_F(GameCfgMgrTest, ADeepVolumeFileIsKeptAsideAndBothSwitchesAreOff) {
+  const std::string deep = R"({"MusicOn":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  WriteText(VolumePath(), deep);
+  EXPECT_FALSE(GameCfgMgr::Instance().MusicOn());
+  EXPECT_EQ(ReadText(data_ / (GameCfgMgr::volumeFileName + ".unreadable")), deep);
+}
+
+TEST_F(GameCfgMgrTest, SavingIsLoggedAndReportedOnlyWhenTheFileIsWritten) {
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  mgr.cfgs.resize(1);
+  {
+    testing_support::LogCapture log;
+    EXPECT_TRUE(mgr.GameSave());
+    EXPECT_TRUE(log.Contains("Saved"));
+    EXPECT_EQ(mgr.saveState(), GameCfgMgr::SaveState::Saved);
+  }
+  // A folder where the save should be: the write fails.
+  std::filesystem::remove(SavePath());
+  WriteText(SavePath() / "blocker", "x");
+  testing_support::LogCapture log;
+  EXPECT_FALSE(mgr.GameSave());
+  EXPECT_FALSE(log.Contains("Saved"));
+  EXPECT_EQ(mgr.saveState(), GameCfgMgr::SaveState::Failed);
+  EXPECT_EQ(mgr.failedSaves(), 1);
+}
+
+TEST_F(GameCfgMgrTest, AnUnreadableSaveThatCannotBeKeptAsideTurnsSavingOff) {
+  WriteText(SavePath(), R"([{"money":5}])");
+  engine::Files::FailReadsForTests(true);
+  // The aside name is taken by a folder with content, so the rename fails.
+  WriteText(data_ / (GameCfgMgr::gameFileName + ".unreadable") / "x", "x");
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  engine::Files::FailReadsForTests(false);
+  mgr.cfgs.resize(1);
+  testing_support::LogCapture log;
+  EXPECT_FALSE(mgr.GameSave());
+  EXPECT_TRUE(mgr.savingOff());
+  EXPECT_EQ(mgr.saveState(), GameCfgMgr::SaveState::Off);
+  EXPECT_EQ(ReadText(SavePath()), R"([{"money":5}])");
+}
+
+// The last good copy stands in for a save that is missing, unreadable, or
+// valid but poorer than the copy (a damaged member name reads as no levels).
+TEST_F(GameCfgMgrTest, TheLastGoodCopyRestoresWhatTheSaveLost) {
+  const std::string good =
+      R"([{"money":40,"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"curMineralLayerCount":3}}}])";
+  struct Case {
+    const char* what;
+    std::optional<std::string> main;  // nullopt: no file
+    const char* asideSuffix;          // where the main file went, or nullptr
+  };
+  const Case cases[] = {
+      {"missing", std::nullopt, nullptr},
+      {"unreadable", std::string("[{\"money\":"), ".unreadable"},
+      {"a damaged member name", std::string(R"([{"money":40,"playerGrade":2,"levelsDAte":{"1":{}}}])"),
+       ".lost"},
+      {"a damaged money name",
+       std::string(R"([{"name":"qsav","saveTime":"1","moNey":40,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"slaveHouseDate":0,"allSlaveDate":[],"allSlavePosition":[],"curMineralLayerCount":3,"nextLevelMoney":0}}}])"),
+       ".lost"},
+      {"a shallower pit",
+       std::string(R"([{"money":40,"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"curMineralLayerCount":2}}}])"),
+       ".lost"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_);
+    // A save that read back cleanly makes the copy.
+    GameCfgMgr::ResetForTests();
+    GameCfgMgr::Instance().cfgs = *SaveFormat::ReadGameCfgs(good);
+    ASSERT_TRUE(GameCfgMgr::Instance().GameSave());
+    EXPECT_EQ(ReadText(GameCfgMgr::GoodCopyPath()), ReadText(SavePath()));
+    if (c.main) WriteText(SavePath(), *c.main);
+    else std::filesystem::remove(SavePath());
+
+    testing_support::LogCapture log;
+    GameCfgMgr::ResetForTests();
+    GameCfgMgr& mgr = GameCfgMgr::Instance();
+    ASSERT_EQ(mgr.cfgs.size(), 1u);
+    ASSERT_TRUE(mgr.cfgs[0].levelsDate.Contains(1));
+    EXPECT_EQ(mgr.cfgs[0].levelsDate.Find(1)->curMineralLayerCount, 3);
+    EXPECT_EQ(mgr.cfgs[0].money, 40);
+    EXPECT_TRUE(log.Contains("last good copy"));
+    if (c.asideSuffix) {
+      EXPECT_EQ(ReadText(data_ / (GameCfgMgr::gameFileName + c.asideSuffix)), *c.main);
+    }
+  }
+}
+
+TEST_F(GameCfgMgrTest, ASaveWithMoreProgressThanTheCopyIsKept) {
+  WriteText(GameCfgMgr::GoodCopyPath(), R"([{"levelsDate":{"1":{"curMineralLayerCount":3}}}])");
+  WriteText(SavePath(), R"([{"money":1,"levelsDate":{"1":{"curMineralLayerCount":4},"2":{}}}])");
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  ASSERT_EQ(mgr.cfgs.size(), 1u);
+  EXPECT_EQ(mgr.cfgs[0].levelsDate.size(), 2u);
+  EXPECT_TRUE(std::filesystem::exists(SavePath()));
+}
+
+TEST_F(GameCfgMgrTest, LeftoversOfKilledWritesAreRemovedAtStart) {
+  WriteText(SavePath(), "[]");
+  WriteText(data_ / (GameCfgMgr::gameFileName + ".tmp.99.1.2"), "[{\"mon");
+  WriteText(data_ / (GameCfgMgr::gameFileName + ".tmp"), "[");
+  GameCfgMgr::Instance();
+  EXPECT_FALSE(std::filesystem::exists(data_ / (GameCfgMgr::gameFileName + ".tmp.99.1.2")));
+  EXPECT_FALSE(std::filesystem::exists(data_ / (GameCfgMgr::gameFileName + ".tmp")));
+  EXPECT_TRUE(std::filesystem::exists(SavePath()));
 }
 
 TEST_F(GameCfgMgrTest, AnUnreadableVolumeFileLeavesBothSwitchesOff) {

@@ -6,6 +6,9 @@
 #include <filesystem>
 
 #include "economy/slave_house_fixture.h"
+#include "items/prop_stack.h"
+#include "items/ui_display.h"
+#include "persistence/save_notice.h"
 #include "economy/structure_fixture.h"
 #include "persistence/file_utils.h"
 #include "platform/files/files.h"
@@ -332,6 +335,148 @@ TEST_F(UIBlackTest, AfterTheLevelTemplateIsReplacedSavesFollowTheNewFirstLevel) 
   ASSERT_NE(saved.Find(1), nullptr);
   EXPECT_EQ(saved.Find(1)->curMineralLayerCount, 5);
   EXPECT_EQ(black->FirstLevel(), replacement);
+}
+
+// ---------------------------------------------------------- save notice --
+
+TEST_F(UIBlackTest, APlayerIsToldOnScreenWhenASaveFailsAndOnlyThen) {
+  scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  auto notices = scene.world().FindComponents<SaveNotice>();
+  ASSERT_EQ(notices.size(), 1u);
+  SaveNotice* notice = notices[0];
+  black->SaveEvent(nullptr);
+  scene.Frame();
+  EXPECT_EQ(notice->shown(), "") << "a save that worked says nothing";
+
+  // A folder where the save should be: the next write fails.
+  std::filesystem::remove(SaveFile());
+  std::filesystem::create_directories(SaveFile() / "in-the-way");
+  testing_support::LogCapture log;
+  TimerMgr::Instance().Update(1.5f);
+  black->SaveEvent(nullptr);
+  EXPECT_FALSE(log.Contains("Saved"));
+  scene.Frame();
+  EXPECT_NE(notice->shown().find("Saving failed"), std::string::npos) << notice->shown();
+  scene.Frames(int(SaveNotice::kShowSeconds / scene.dt()) + 2);
+  EXPECT_EQ(notice->shown(), "") << "the notice goes after a while";
+}
+
+// --------------------------------------------------- load: what it replaces --
+
+TEST_F(UIBlackTest, LoadingFromTheMenuWithNoSaveKeepsThePlayersOwnSpeedAndCapacity) {
+  scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  ASSERT_TRUE(GameCfgMgr::Instance().cfgs.empty());
+  black->LoadEvent(nullptr);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 1);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
+            GameManager::Instance().playerLoadCapacity);
+  EXPECT_FLOAT_EQ(scene.playerCharacter->curAttribute.curMoveSpeed,
+                  GameManager::Instance().playerMovementSpeed);
+}
+
+TEST_F(UIBlackTest, ALevelTheLoadedSaveNeverReachedStartsAtTheSurface) {
+  Level1* first = scene.AddLevels(2);
+  AddBlack();
+  scene.Frame();
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(2);
+  Level1* second = scene.LevelNamed("Mine2");
+  ASSERT_TRUE(second->gameObject().activeSelf());
+  second->curMineralLayerCount = 6;  // dug in the running game
+
+  GameCfg g;
+  g.levelsDate.Add(1, Saved(2, {}, 0, 30));
+  GameCfgMgr::Instance().cfgs = {g};
+  black->LoadEvent(nullptr);
+  scene.Frame();
+  EXPECT_EQ(first->curMineralLayerCount, 2);
+  EXPECT_EQ(second->curMineralLayerCount, 0);
+  // Paying the passageway again opens it as a new level.
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(2);
+  ASSERT_TRUE(second->curMineralLayer);
+  EXPECT_FLOAT_EQ(second->curMineralLayer->transform().localPosition().y, 0.0f);
+}
+
+TEST_F(UIBlackTest, ALoadEmptiesTheBackpackSinceTheBlocksComeBack) {
+  scene.AddLevels();
+  engine::GameObject* back = scene.world().CreateObject("Back");
+  back->transform().SetParent(&scene.player->transform(), false);
+  auto* stack = back->AddComponent<PropStack>();
+  stack->maxCapacity = 4;
+  stack->InitRoom();
+  engine::GameObject* carried = scene.world().CreateObject("Stone");
+  carried->transform().SetParent(&stack->slots[0]->transform(), false);
+  AddBlack();
+  scene.Frame();
+  ASSERT_FALSE(carried->destroyPending());
+
+  GameCfg g;
+  g.levelsDate.Add(1, Saved(1, {}, 0, 30));
+  GameCfgMgr::Instance().cfgs = {g};
+  engine::Handle<engine::GameObject> item(carried);
+  black->LoadEvent(nullptr);
+  scene.Frame();
+  EXPECT_FALSE(item) << "the item carried before the load is gone";
+  EXPECT_EQ(stack->slots[0]->transform().childCount(), 0);
+}
+
+TEST_F(UIBlackTest, CoinsOnTheirWayCountInTheSaveAndALoadDropsThem) {
+  scene.AddLevels();
+  AddBlack();
+  scene.Frame();
+  EconomyScene::Money() = 10;
+  scene.coinEffect->IconInit(300, 3, glm::vec3(100, 100, 0), glm::vec3(0), false, false);
+  scene.Frame();
+  ASSERT_EQ(EconomyScene::Money(), 10) << "credited on arrival";
+  black->SaveEvent(nullptr);
+  ASSERT_EQ(GameCfgMgr::Instance().cfgs.size(), 1u);
+  EXPECT_EQ(GameCfgMgr::Instance().cfgs[0].money, 310);
+
+  // Loading that save sets the money; the icons must not pay a second time.
+  black->LoadEvent(nullptr);
+  scene.Frames(120);
+  EXPECT_EQ(EconomyScene::Money(), 310);
+}
+
+// A small file can ask for more than the game can have; the load clamps it,
+// says so, and keeps the file as it was.
+TEST_F(UIBlackTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
+  Level1* first = scene.AddLevels(2);
+  GameCfg g;
+  g.money = -5;
+  g.playerGrade = INT32_MIN;
+  LevelSaveDate one = Saved(2000000000, std::vector<int>(1000, INT32_MIN), -7, -9);
+  one.buildingDate = {-3};
+  g.levelsDate.Add(1, one);
+  // And 80,000 levels the game does not have, in under a megabyte.
+  std::string text = SaveFormat::WriteGameCfgs({g});
+  std::string extra;
+  for (int id = 100; id < 80100; ++id) extra += ",\"" + std::to_string(id) + "\":{}";
+  text.insert(text.find("}}}") + 2, extra);
+  ASSERT_LT(text.size(), GameCfgMgr::kMaxFileBytes);
+  ASSERT_TRUE(Utils::FileUtils::WriteToFile(SaveFile().string(), text) == 1);
+  GameCfgMgr::ResetForTests();
+  testing_support::LogCapture log;
+  AddBlack();
+  scene.Frames(2);
+
+  EXPECT_EQ(EconomyScene::Money(), 0);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 0);
+  EXPECT_LE(first->Workers().size(), 5u);
+  for (engine::GameObject* w : first->Workers())
+    EXPECT_EQ(w->GetComponent<Player>()->curAttribute.CurGrade(), 1);
+  EXPECT_EQ(first->curMineralLayerCount, 100000);
+  EXPECT_EQ(EconomyScene::HouseOf(*first)->price, 0);
+  EXPECT_EQ(first->structureGroup ? first->structureGroup->totalDeliveredNum : 0, 0);
+  const auto& saved = GameCfgMgr::Instance().cfgs.at(0).levelsDate;
+  EXPECT_EQ(saved.size(), 1u) << "only the levels of the chain";
+  EXPECT_TRUE(log.Contains("asks for too much"));
+  EXPECT_TRUE(std::filesystem::exists(SaveFile().string() + ".original"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@ namespace engine::Application {
 namespace {
 struct State {
   bool requested = false;
+  bool exiting = false;
   std::function<void()> handler;
 };
 State& S() {
@@ -19,6 +20,8 @@ void Quit() {
   if (S().handler) S().handler();
 }
 bool quitRequested() { return S().requested; }
+void BeginExit() { S().exiting = true; }
+bool exiting() { return S().exiting; }
 void SetQuitHandler(std::function<void()> handler) { S().handler = std::move(handler); }
 void ResetForTests() { S() = State{}; }
 

@@ -8,6 +8,10 @@ namespace engine::Application {
 
 void Quit();
 bool quitRequested();
+// The main loop has ended and the application is about to go: the pause
+// notice sent then is the last chance to save, and must not be skipped.
+void BeginExit();
+bool exiting();
 // Called on every Quit() (tests; the main loop polls quitRequested()).
 void SetQuitHandler(std::function<void()> handler);
 void ResetForTests();

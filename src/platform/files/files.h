@@ -3,6 +3,8 @@
 // as a false or empty result, never thrown.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -20,10 +22,18 @@ std::string DefaultPersistentDataPath();
 bool Exists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // with parents; true if it exists after
-std::optional<std::string> ReadAllText(const std::string& path);
-// Create or overwrite, UTF-8. Writes a temporary file beside the target and
-// renames it over the target, so a crash never leaves half a file.
+// nullopt (logged) when the file cannot be read or holds more than maxBytes.
+std::optional<std::string> ReadAllText(const std::string& path,
+                                       std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+// Create or overwrite, UTF-8, durably: the text goes to a temporary file of a
+// unique name beside the target (created exclusively, so a planted file or link
+// is never written through), is synced, renamed over the target, and the
+// folder is synced. A crash leaves the old file or the new one, never half.
 bool WriteAllText(const std::string& path, const std::string& text);
+// Removes temporary files that a killed write left beside `path`; returns how many.
+int RemoveStaleTemporaries(const std::string& path);
+// Every read fails as with an input/output error until called with false (tests).
+void FailReadsForTests(bool fail);
 bool Delete(const std::string& path);
 bool Rename(const std::string& from, const std::string& to);
 std::string Join(const std::string& dir, const std::string& name);

@@ -3,8 +3,15 @@
 namespace engine {
 
 std::optional<Json> ParseJson(const std::string& text) {
-  Json j = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (j.is_discarded()) return std::nullopt;
+  // Building, copying and reading a tree all recurse, so a tree deeper than
+  // any asset of ours is refused before it is built.
+  bool tooDeep = false;
+  Json::parser_callback_t depthCheck = [&tooDeep](int depth, Json::parse_event_t, Json&) {
+    if (depth > kMaxJsonDepth) tooDeep = true;
+    return !tooDeep;
+  };
+  Json j = Json::parse(text, depthCheck, /*allow_exceptions=*/false);
+  if (tooDeep || j.is_discarded()) return std::nullopt;
   return j;
 }
 

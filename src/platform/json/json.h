@@ -11,7 +11,11 @@ namespace engine {
 
 using Json = nlohmann::ordered_json;
 
-// Parses text; returns nullopt (never throws) when it is not valid JSON.
+// Deeper than this, data is refused (assets nest a few dozen levels at most).
+inline constexpr int kMaxJsonDepth = 200;
+
+// Parses text; returns nullopt (never throws) when it is not valid JSON or
+// nests deeper than kMaxJsonDepth.
 std::optional<Json> ParseJson(const std::string& text);
 
 // Reads [x, y], [x, y, z] or [x, y, z, w]; missing components keep `fallback`'s.

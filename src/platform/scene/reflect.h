@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/json/json.h"
+#include "platform/numeric/saturate.h"
 #include "platform/scene/handle.h"
 
 namespace engine {
@@ -73,6 +75,28 @@ class RemapTable {
 template <class F, class Enable = void>
 struct FieldTraits;
 
+// A JSON number as the integer type I: held at I's range, a fraction
+// truncated toward zero (data may hold 1e30 where an int is wanted).
+template <class I>
+I IntegerOf(const Json& j) {
+  if (j.is_number_unsigned()) {
+    const uint64_t v = j.get<uint64_t>();
+    return v > uint64_t(std::numeric_limits<I>::max()) ? std::numeric_limits<I>::max() : I(v);
+  }
+  if (j.is_number_integer()) {
+    const int64_t v = j.get<int64_t>();
+    if constexpr (std::is_signed_v<I>) {
+      if (v < int64_t(std::numeric_limits<I>::min())) return std::numeric_limits<I>::min();
+      if (v > int64_t(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+    } else {
+      if (v < 0) return 0;
+      if (uint64_t(v) > uint64_t(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+    }
+    return I(v);
+  }
+  return SaturatingCast<I>(j.get<double>());
+}
+
 template <class F>
 struct FieldTraits<F, std::enable_if_t<std::is_arithmetic_v<F> || std::is_enum_v<F>>> {
   static void Read(F& f, const Json& j, ReadContext&) {
@@ -80,9 +104,17 @@ struct FieldTraits<F, std::enable_if_t<std::is_arithmetic_v<F> || std::is_enum_v
       if (j.is_boolean()) f = j.get<bool>();
       else if (j.is_number()) f = j.get<double>() != 0;
     } else if constexpr (std::is_enum_v<F>) {
-      if (j.is_number_integer()) f = static_cast<F>(j.get<int64_t>());
+      using U = std::underlying_type_t<F>;
+      if (j.is_number_integer()) f = static_cast<F>(IntegerOf<U>(j));
+    } else if constexpr (std::is_integral_v<F>) {
+      if (j.is_number()) f = IntegerOf<F>(j);
     } else {
-      if (j.is_number()) f = j.get<F>();
+      // Narrowing a double beyond float's range is undefined: hold it at the ends.
+      if (j.is_number()) {
+        const double v = j.get<double>();
+        const double top = double(std::numeric_limits<F>::max());
+        f = static_cast<F>(v > top ? top : v < -top ? -top : v);
+      }
     }
   }
   static void Copy(F& dst, const F& src, const RemapTable&) { dst = src; }

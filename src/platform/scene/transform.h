@@ -29,6 +29,7 @@ class Transform {
   int GetSiblingIndex() const;
   void SetSiblingIndex(int index);
   void SetAsFirstSibling() { SetSiblingIndex(0); }
+  void SetAsLastSibling();  // drawn over its siblings
   // A descendant by a path of names separated by '/', inactive ones included.
   Transform* Find(std::string_view path) const;
   bool IsChildOf(const Transform* ancestor) const;  // true for itself too

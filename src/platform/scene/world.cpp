@@ -518,6 +518,7 @@ void World::RunInvokesAndRoutines() {
 }
 
 void World::BroadcastAppPause(bool paused) {
+  applicationPaused_ = paused;
   const size_t n = appPause_.items.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = appPause_.items[i];

@@ -118,6 +118,9 @@ class World {
   const TimeState& time() const { return time_; }
   // Tells every component with the hook that the application paused or resumed.
   void BroadcastAppPause(bool paused);
+  // Between a pause and the next resume; the main loop steps no frames then,
+  // so no game time passes.
+  bool applicationPaused() const { return applicationPaused_; }
 
   template <class S>
   S& System() {
@@ -195,6 +198,7 @@ class World {
 
   std::vector<Component*> startQueue_;
   HookList update_, fixedUpdate_, lateUpdate_, appPause_, postRender_;
+  bool applicationPaused_ = false;
   std::vector<Invocation> invocations_;
   std::vector<RunningRoutine> routines_;
   std::vector<EntityId> doomedObjects_;

@@ -121,7 +121,10 @@ glm::vec2 PadDirection(SDL_GameController* pad) {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* w, SDL_GLContext ctx) : window_(w), context_(ctx) { UpdateSize(); }
+  SdlWindow(SDL_Window* w, SDL_GLContext ctx, bool pauseWhenAway)
+      : window_(w), context_(ctx), pauseWhenAway_(pauseWhenAway) {
+    UpdateSize();
+  }
 
   ~SdlWindow() override {
     for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
@@ -260,6 +263,8 @@ class SdlWindow final : public Window {
     UpdateSize();
   }
 
+  void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+
   void Present() override {
     render_internal::FinishFrame(drawW_, drawH_);
     SDL_GL_SwapWindow(window_);
@@ -329,7 +334,7 @@ class SdlWindow final : public Window {
   }
 
   void SetPaused(bool paused) {
-    if (paused == paused_) return;
+    if (!pauseWhenAway_ || paused == paused_) return;
     paused_ = paused;
     // A pointer held while the window goes away must not stay held.
     if (paused && (mouseDown_ || touch_)) {
@@ -349,6 +354,7 @@ class SdlWindow final : public Window {
   SDL_FingerID finger_ = 0;
   bool paused_ = false;
   std::vector<SDL_GameController*> pads_;
+  bool pauseWhenAway_ = true;
 };
 
 void SetIcon(SDL_Window* w, const std::string& path) {
@@ -416,7 +422,7 @@ std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
   SetIcon(w, options.iconPath);
   SDL_GL_MakeCurrent(w, ctx);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-  auto window = std::make_unique<SdlWindow>(w, ctx);
+  auto window = std::make_unique<SdlWindow>(w, ctx, options.pauseWhenAway);
   if (!render_internal::StartBackend()) LogWarning("drawing is off");
   if (options.audio) Audio::OpenDevice();
   return window;

@@ -17,6 +17,10 @@ struct WindowOptions {
   bool fullscreen = false;  // F11 switches at any time
   std::string appId;        // the window class desktops match to the desktop entry
   std::string iconPath;     // a PNG; none when empty or unreadable
+  // Losing focus or being minimised pauses the application. Runs driven by a
+  // script or a frame count turn it off: a window that happens to lose focus
+  // must not stop them.
+  bool pauseWhenAway = true;
 };
 
 class Window {
@@ -24,6 +28,9 @@ class Window {
   virtual ~Window() = default;
   // Feeds pending events to Input; false once the user asked to quit.
   virtual bool PollEvents() = 0;
+  // Sleeps until an event arrives or the time is up (a paused game waits
+  // instead of spinning); the event is left for PollEvents.
+  virtual void WaitForEvents(int /*timeoutMs*/) {}
   // Shows the frame just rendered.
   virtual void Present() = 0;
   // Writes the last rendered frame as PNG.

@@ -1,11 +1,12 @@
 """A crowd of workers in the two open mines, and what they must be doing.
 
 save FILE: rewrites the game's own save FILE (written after a pause) into one
-with 15 workers, 8 in the first mine and 7 in the second (grades 1 to 5), both
+with as many workers as a mine may hold, five in each of the first two mines
+(grades 1 to 5), both
 mines at the surface and the second one open; loaded and saved again by the
 game, the workers stand where the game saves them (over their worker house).
 
-saved FILE: fails unless FILE holds a position for each of the 15 workers.
+saved FILE: fails unless FILE holds a position for each of those workers.
 
 check DUMPS SECONDS: reads the dumps (one a second) and fails unless every
 worker, at every sample, is riding, on the surface, on the current layer or
@@ -25,7 +26,12 @@ ON_FLOOR = 0.6  # feet this far above the current layer's top still stand on it
 LANDING = 1.5 + 0.75
 
 
-def save(path, grades=((1, 2, 3, 4, 5, 1, 2, 3), (1, 2, 3, 4, 5, 1, 2))):
+# A save may hold no more workers in a mine than the game lets a player hire.
+GRADES = ((1, 2, 3, 4, 5), (5, 4, 3, 2, 1))
+COUNTS = [len(g) for g in GRADES]
+
+
+def save(path, grades=GRADES):
     with open(path) as f:
         games = json.load(f)
     game = games[0]
@@ -53,8 +59,8 @@ def saved(path):
     with open(path) as f:
         levels = json.load(f)[0]["levelsDate"]
     counts = [len(levels[k]["allSlavePosition"]) for k in ("1", "2")]
-    if counts != [8, 7]:
-        fail(f"the game saved {counts} worker positions, not [8, 7]")
+    if counts != COUNTS:
+        fail(f"the game saved {counts} worker positions, not {COUNTS}")
     print("saved positions:", {k: levels[k]["allSlavePosition"][0] for k in ("1", "2")})
 
 
@@ -64,8 +70,8 @@ def check(path, limit):
         fail("no dumps")
     last = dumps[-1]
     active = [lv for lv in last["levels"] if lv["active"]]
-    if len(active) != 2 or sum(len(lv["allSlave"]) for lv in active) != 15:
-        fail(f"expected 15 workers in two open mines: {[len(l['allSlave']) for l in active]}")
+    if [len(lv["allSlave"]) for lv in active] != COUNTS:
+        fail(f"expected {COUNTS} workers in two open mines: {[len(l['allSlave']) for l in active]}")
     above = {}  # (level, worker) -> seconds above the floor, not riding
     worst = {}
     rode = set()

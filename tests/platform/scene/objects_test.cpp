@@ -237,6 +237,9 @@ TEST(Transform, SiblingOrder) {
   b->transform().SetAsFirstSibling();
   EXPECT_EQ(p->transform().GetChild(0), &b->transform());
   EXPECT_EQ(a->transform().GetSiblingIndex(), 1);
+  b->transform().SetAsLastSibling();
+  EXPECT_EQ(p->transform().GetChild(1), &b->transform());
+  EXPECT_EQ(a->transform().GetSiblingIndex(), 0);
   EXPECT_EQ(p->transform().GetChild(5), nullptr);
 }
 

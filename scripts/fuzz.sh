@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Builds the fuzz harnesses (clang, libFuzzer, ASan, UBSan; their own build in
+# build-fuzz, apart from the game's builds) and runs each for a while:
+#   fuzz_save    the save and volume readers, the load's bounds, the writer
+#   fuzz_prefab  prefab data built into live objects
+# Seeds: fuzz/corpus (real saves, the deep-nesting case) and assets/Prefabs.
+# New inputs go to build-fuzz/corpus-*, crashes to build-fuzz/crash-*.
+#
+# usage: scripts/fuzz.sh [SECONDS-PER-HARNESS]   (default 20; make fuzz: 600)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+out="${FUZZ_BUILD:-build-fuzz}"
+command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (scripts/install-deps.sh)"; exit 1; }
+cmake -S cmake/fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build "$out" -j "${JOBS:-2}" >/dev/null
+
+run() {  # run NAME SEED-DIRS...
+  local name="$1"; shift
+  mkdir -p "$out/corpus-$name"
+  # The first folder takes new inputs; the seeds are only read.
+  if ! "$out/$name" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+      -print_final_stats=1 -artifact_prefix="$out/crash-$name-" \
+      "$out/corpus-$name" "$@" >"$out/$name.log" 2>&1; then
+    tail -40 "$out/$name.log"
+    echo "fuzz: $name found a fault (input kept as $out/crash-$name-*)"
+    return 1
+  fi
+  local runs
+  runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || echo '?')"
+  echo "fuzz: $name: $runs runs in ${seconds} s, no fault"
+}
+run fuzz_save fuzz/corpus/save fuzz/corpus/volume
+run fuzz_prefab assets/Prefabs

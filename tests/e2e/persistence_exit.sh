@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Progress is kept on every way out, and a pause is a real pause:
+#  - the pause menu's EXIT saves before the game goes;
+#  - a SIGTERM to a headless run ends it after the frame, with a save, exit 0;
+#  - while the application is paused no game time passes.
+#
+# usage: persistence_exit.sh <quarry-binary> <source-dir>
+source "$2/tests/e2e/lib/common.sh"
+need_python "to read the dumps"
+
+# --- EXIT from the pause menu, before any periodic save --------------------
+printf '%s\n' "wait 2" "press UIHud/PauseButton" "wait 0.2" "press UICanvas/UIMenu(Clone)/Window/Exit" \
+  "wait 1" "dump" >"$work/exit.txt"
+"$quarry" --headless --seed 3 --script "$work/exit.txt" --data-dir "$work/exit" >"$work/exit.out" 2>"$work/exit.err" \
+  || fail "exit run exited $?: $(tail -3 "$work/exit.err")"
+[ -s "$work/exit/GameCfgMgr.txt" ] || fail "EXIT wrote no save: $(cat "$work/exit.err")"
+[ ! -s "$work/exit.out" ] || fail "the game ran on after EXIT: $(cat "$work/exit.out")"
+grep -q '^Saved$' "$work/exit.err" || fail "EXIT logged no Saved"
+
+# --- SIGTERM ------------------------------------------------------------------
+"$quarry" --headless --seed 3 --data-dir "$work/term" >"$work/term.out" 2>"$work/term.err" &
+pid=$!
+for _ in $(seq 50); do  # until the game scene has started
+  sleep 0.1
+  grep -q "Analytics" "$work/term.err" 2>/dev/null && break
+done
+sleep 0.5
+kill -TERM "$pid"
+wait "$pid"
+code=$?
+[ "$code" -eq 0 ] || fail "SIGTERM: exit $code, expected 0 after a save: $(tail -3 "$work/term.err")"
+[ -s "$work/term/GameCfgMgr.txt" ] || fail "SIGTERM wrote no save: $(cat "$work/term.err")"
+
+# --- a pause stops game time -------------------------------------------------
+printf '%s\n' "wait 1" "pause" "dump" "wait 5" "dump" "resume" "wait 0.5" "dump" >"$work/pause.txt"
+"$quarry" --headless --seed 3 --script "$work/pause.txt" --data-dir "$work/pause" >"$work/pause.out" 2>"$work/pause.err" \
+  || fail "pause run exited $?: $(tail -3 "$work/pause.err")"
+python3 - "$work/pause.out" <<'PY' || exit 1
+import sys
+import dump
+from dump import fail
+at_pause, after_wait, after_resume = dump.read(sys.argv[1])
+if after_wait["time"] != at_pause["time"] or after_wait["frame"] != at_pause["frame"]:
+    fail(f"game time ran during the pause: {at_pause['time']} -> {after_wait['time']}")
+if not 0.45 < after_resume["time"] - after_wait["time"] < 0.55:
+    fail(f"game time should run again after the resume: {after_wait['time']} -> {after_resume['time']}")
+PY
+echo "persistence_exit: ok"
