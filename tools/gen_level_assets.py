@@ -18,7 +18,7 @@ import random
 import sys
 
 sys.dont_write_bytecode = True  # keep tools/ free of caches
-from asset_common import asset_root, lit, r3_keep_ints as r3, write_json, write_png
+from asset_common import asset_root, lit, r3_keep_ints as r3, write_compact_json, write_json, write_png
 
 T = 0.25  # one layer's height (the game's soilThickness)
 
@@ -197,15 +197,15 @@ def pick_kinds(nx, nz, seed):
     return kinds
 
 
-def mineral_block(name, pos, size, kind):
+def mineral_block(kind):
+    """The template of one block of `kind`; a layer nests one per cell."""
     # Fragments sit inside the block, inset so that a character always meets
     # the block's own volume first, and a block under the floor never lets a
     # character reach them.
     inset = 0.7
     return {
-        "name": name,
-        "position": r3(pos),
-        "scale": [size, T, size],
+        "name": f"Block_{kind}",
+        "scale": [BLOCK, T, BLOCK],
         "components": [
             {"type": "Mineral", "mineralType": kind, "effect": {"asset": "Prefabs/MineralLayer/DirtBurst"}},
             {"type": "BoxCollider", "size": [1, 1, 1]},
@@ -221,14 +221,33 @@ def mineral_block(name, pos, size, kind):
     }
 
 
-def mineral_layer(nx, nz, size, seed=7):
+def block_prefab(kind):
+    return f"Prefabs/MineralLayer/Block_{kind}"
+
+
+# Cells left out of every layer: the elevator's exit stands there on a ledge of
+# its own (tools/gen_transport_assets.py), so that digging never rides a miner up.
+def open_cells(nx, nz, size):
+    from gen_transport_assets import EXIT_CELLS
+    return {(i, k) for i in range(nx) for k in range(nz)
+            for (x0, x1, z0, z1) in EXIT_CELLS
+            if x0 < (i - nx / 2.0 + 0.5) * size < x1 and z0 < (k - nz / 2.0 + 0.5) * size < z1}
+
+
+def mineral_layer(nx, nz, size, seed=7, leave_open=True):
     kinds = pick_kinds(nx, nz, seed)
+    skip = open_cells(nx, nz, size) if leave_open else set()
     blocks = []
     for k in range(nz):
         for i in range(nx):
+            if (i, k) in skip:
+                continue
             x = (i - (nx - 1) / 2.0) * size
             z = (k - (nz - 1) / 2.0) * size
-            blocks.append(mineral_block(f"Block{k}_{i}", (x, 0, z), size, kinds[(i, k)]))
+            b = {"prefab": block_prefab(kinds[(i, k)]), "name": f"Block{k}_{i}", "position": r3((x, 0, z))}
+            if size != BLOCK:
+                b["scale"] = [size, T, size]
+            blocks.append(b)
     return {"name": "MineralLayer", "components": [{"type": "MineLayer"}], "children": blocks}
 
 
@@ -558,14 +577,16 @@ def main(argv):
         if not args.target:
             ap.error("--layer-only needs an output file")
         with open(args.target, "w", encoding="utf-8") as f:
-            json.dump(mineral_layer(args.grid[0], args.grid[1], args.block), f, indent=1)
+            json.dump(mineral_layer(args.grid[0], args.grid[1], args.block, leave_open=False), f, indent=1)
             f.write("\n")
         return 0
 
     root = asset_root(args.target)
     write_textures(root)
     write_materials(root)
-    write_json(root, "Prefabs/MineralLayer.json", mineral_layer(*GRID, BLOCK))
+    for kind in BLOCK_COLOURS:
+        write_json(root, block_prefab(kind) + ".json", mineral_block(kind))
+    write_compact_json(root, "Prefabs/MineralLayer.json", mineral_layer(*GRID, BLOCK))
     write_json(root, "Prefabs/MineralLayer/DirtBurst.json", dirt_burst())
     write_json(root, "Prefabs/Player/Player.json", player())
     write_json(root, "Prefabs/Player/Body2.json", body("Body2", "", "cap"))

@@ -34,7 +34,7 @@ for d in dumps:
     assert len(lv["allSlave"]) == 1, "no worker hired"
     x, y, z = lv["allSlave"][0]["position"]
     # Above the floor on the shaft's axis: on the platform, going down or up.
-    if abs(x) < 1e-3 and abs(z - 2.0) < 1e-3 and 0.3 < y < 3.6:
+    if abs(x) < 1e-3 and abs(z - 2.25) < 1e-3 and 0.3 < y < 3.6:
         riding += 1
     delivered.append(lv["totalDeliveredNum"])
 print(f"samples on the shaft: {riding}, delivered over time: {delivered[::5]}")
