@@ -21,7 +21,7 @@ to_second_passageway() {
     "walkto 48.7 0 6"
 }
 
-python3 "$src/tests/e2e/lib/saves.py" "$work/data" 9500 1:40:0:3:0 2:0:600:0:9000 || fail "no save"
+python3 "$src/tests/e2e/lib/saves.py" "$work/data" 12500 1:40:0:3:0 2:0:600:0:12000 || fail "no save"
 {
   echo "wait 1"
   echo "dump"

@@ -34,7 +34,7 @@ for w in 1 2 3; do
   python3 "$saves" "$work/world$w" 5000 "$(( (w - 1) * 10 + 1 )):260:0:4:500" || fail "no save"
   shot "world$w" "wait 1" "walkto 0 6 4" "wait 2"
 done
-python3 "$saves" "$work/bridge" 100 1:260:0:4:0 2:0:600:0:9000 || fail "no save"
+python3 "$saves" "$work/bridge" 100 1:260:0:4:0 2:0:600:0:12000 || fail "no save"
 shot bridge "wait 1" "walkto 8.5 4.5 6" "walkto 18 0 6" "wait 1"
 python3 "$saves" "$work/win" 9500 1:260:0:4:0 2:100:0:2:1 || fail "no save"
 shot win "wait 1" "walkto 8.5 4.5 6" "walkto 16 0 6" "walkto 28 -5.5 8" "walkto 44 -5.5 10" \
