@@ -2,11 +2,12 @@
 # make test  - install what is missing, build, and run every test (plus a sanitizer build)
 # DEPS=skip   - do not check or install Debian packages (libraries from elsewhere)
 # make format / make format-check - apply / check .clang-format on every C++ file
+# make assets - write every generated asset again from tools/
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build play test test-fast test-asan bench clean format format-check
+.PHONY: deps configure build play test test-fast test-asan bench clean format format-check assets
 
 deps:
 ifeq ($(DEPS),skip)
@@ -64,3 +65,6 @@ format-check:
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+
+assets:
+	for g in tools/gen_*.py; do python3 $$g || exit 1; done

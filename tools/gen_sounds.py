@@ -14,6 +14,7 @@ import math
 import os
 import random
 import struct
+import sys
 import wave
 
 RATE = 22050
@@ -208,6 +209,8 @@ def music():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:  # another asset root
+        OUT = os.path.join(sys.argv[1], "Audio")
     os.makedirs(OUT, exist_ok=True)
     effects = {"Dig": dig, "PickUp": pick_up, "Coin": coin, "Delivery": delivery, "Payment": payment,
                "Hire": hire, "Click": click, "Elevator": elevator, "Finish": finish, "Refuse": refuse,

@@ -40,6 +40,17 @@ constexpr float kClimbReach = 1.0e4f;
 // The walk out of the pit shares its state with the walk to the way down but
 // not its goal.
 constexpr uint64_t kPitWalkGoal = 100;
+// Where a fallen player is put down, in the worker house's own space: in front
+// of its door, clear of the house once it stands.
+constexpr glm::vec3 kDoorStep{0.0f, kRescueHeight, -1.6f};
+
+// Where a rescued character is put down: in front of its mine's worker house
+// door (clear of the house once it stands), else over the mine's centre.
+glm::vec3 RescueSpot(const Level1& l) {
+  if (const engine::GameObject* house = l.slaveHouse.get())
+    return house->transform().TransformPoint(kDoorStep);
+  return l.transform().position() + glm::vec3(0.0f, kRescueHeight, 0.0f);
+}
 
 bool IsZero(glm::vec3 v) {
   return glm::dot(v, v) < kZeroTolerance;
@@ -137,6 +148,7 @@ void Player::OnUpdate() {
   if (isAI) AIBehavior();
   if (isAI) FallRescue();
   if (isAI) NoProgressRescue();
+  if (!isAI) PlayerFallRescue();
   if (engine::GameObject* s = shovel.get()) {
     engine::Animator* a = animator.get();
     const bool digging = a && a->IsName("Dig");
@@ -403,9 +415,7 @@ void Player::FallRescue() {
   if (!l) return;
   const float floor = -(l->SoilThickness() * float(l->curMineralLayerCount)) - kFallDepth;
   if (transform().position().y > floor) return;
-  const engine::GameObject* house = l->slaveHouse.get();
-  const glm::vec3 home = house ? house->transform().position() : glm::vec3(0.0f);
-  transform().SetPosition(home + glm::vec3(0.0f, kRescueHeight, 0.0f));
+  transform().SetPosition(RescueSpot(*l));
   curState = EBehaviourState::MoveToLadder;
   HeadFor(WayDownPoint());
 }
@@ -480,9 +490,7 @@ void Player::NoProgressRescue() {
     return;
   const Level1* l = level.get();
   if (!l) return;
-  const engine::GameObject* house = l->slaveHouse.get();
-  const glm::vec3 home = house ? house->transform().position() : glm::vec3(0.0f);
-  transform().SetPosition(home + glm::vec3(0.0f, kRescueHeight, 0.0f));
+  transform().SetPosition(RescueSpot(*l));
   if (engine::Rigidbody* body = rb.get()) body->SetKinematic(false);
   destinationMineral = {};
   glm::vec3 point;
@@ -494,6 +502,29 @@ void Player::NoProgressRescue() {
     HeadFor(WayDownPoint());
   }
   progress.Reset();
+}
+
+void Player::PlayerFallRescue() {
+  // Nearest by ground distance among the levels that are open: the one the
+  // player fell from. A player with no level list keeps its own level.
+  const glm::vec3 at = transform().position();
+  const Level1* nearest = level.get();
+  float best = -1.0f;
+  if (const LevelManager* manager = LevelManager::instance.get()) {
+    for (const auto& h : manager->levels) {
+      const Level1* l = h.get();
+      if (!l || !l->gameObject().activeInHierarchy()) continue;
+      const glm::vec3 d = l->transform().position() - at;
+      const float dist = d.x * d.x + d.z * d.z;
+      if (best < 0.0f || dist < best) best = dist, nearest = l;
+    }
+  }
+  if (!nearest) return;
+  const float floor =
+      -(nearest->SoilThickness() * float(nearest->curMineralLayerCount)) - kFallDepth;
+  if (at.y > floor) return;
+  transform().SetPosition(RescueSpot(*nearest));
+  curState = EBehaviourState::MoveToLadder;
 }
 
 void Player::Retarget() {

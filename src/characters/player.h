@@ -99,6 +99,9 @@ class Player : public engine::Component {
   float GoalDistance(uint64_t* goal) const;
   glm::vec3 PitWalkStep(float dt, float speed) const;
   glm::vec3 WayUpTarget() const;
+  // The player's own rescue: one who fell far below the floor of the level
+  // nearest to them stands again in front of that level's worker house.
+  void PlayerFallRescue();
   void Retarget();
   void PlayerLadderOverlap(engine::Collider& other);
   void WorkerLadderOverlap(engine::Collider& other);

@@ -173,6 +173,8 @@ void TopViewMode::TopViewModeSet() {
 }
 
 void TopViewMode::OnUpdate() {
+  if (!curLevel || !curLevel->gameObject().activeInHierarchy())
+    curLevel = LevelManager::FirstLevel();  // the world was replaced
   if (setTopViewMode) {
     setTopViewMode = false;
     topViewModeEnabled = true;

@@ -44,11 +44,18 @@ void Post(EEventType type) {
   EventManager::Instance().DispatchEvent({type, std::any{}});
 }
 
-// The current level gives way to the template of level `levelNumber`.
+// Where the miner starts a world: on the first mine's landing.
+const glm::vec3 kWorldStart{0.0f, 0.0f, -3.0f};
+
+// The current level gives way to the template of level `levelNumber`, and the
+// miner starts it afresh.
 void ReplaceLevel(int levelNumber) {
   UiManager& ui = UiManager::Instance();
   ui.LevelMove();
   ui.LevelLoad(screens::LevelName(levelNumber));
+  if (!engine::World::HasCurrent()) return;
+  if (engine::GameObject* player = engine::World::Current().FindWithTag("Player"))
+    player->transform().SetPosition(kWorldStart);
 }
 
 }  // namespace
@@ -134,12 +141,17 @@ void UIWinPanel::Reflect(engine::TypeBuilder<UIWinPanel>& t) {
 void UIWinPanel::OnStart() {
   GameManager& gm = GameManager::Instance();
   if (!gm.passEffect) gm.passEffect = engine::Resources::LoadTemplate(kPassEffectPath);
-  if (engine::GameObject* effect = engine::Instantiate(gm.passEffect.get())) {
-    effect->transform().SetLocalScale(glm::vec3(kPassEffectScale));
-    if (engine::Camera* camera = engine::Camera::main())
-      effect->transform().SetPosition(
-          camera->transform().TransformPoint({0.0f, 0.0f, kPassEffectDistance}));
-  }
+  // Cloned in its place: its bursts go off as it is created, from where it
+  // stands then (cloned at the origin and moved after, they went off there).
+  engine::Camera* camera = engine::Camera::main();
+  const glm::vec3 at = camera
+                           ? camera->transform().TransformPoint({0.0f, 0.0f, kPassEffectDistance})
+                           : glm::vec3(0.0f);
+  engine::GameObject* effect =
+      gm.passEffect && engine::World::HasCurrent()
+          ? engine::World::Current().Instantiate(gm.passEffect.get(), at, glm::quat(1, 0, 0, 0))
+          : nullptr;
+  if (effect) effect->transform().SetLocalScale(glm::vec3(kPassEffectScale));
   gm.gameSwitch = false;
 }
 
@@ -147,6 +159,8 @@ void UIWinPanel::NextLevelButton() {
   GameManager& gm = GameManager::Instance();
   gm.nowLevel = screens::NextLevelNumber(gm.nowLevel);
   ReplaceLevel(gm.nowLevel);
+  // The panel stopped the game; the next world is played at once.
+  gm.gameSwitch = true;
   Close(*this);
 }
 

@@ -182,7 +182,8 @@ TEST(Worker, OneThatGetsNowhereIsPutBackOnItsWayFromTheHouse) {
     EXPECT_EQ(pit.w->curState, EBehaviourState::MoveToLadder);
     EXPECT_NEAR(pit.w->transform().position().x, 8, 0.5f);
     pit.s.tw().Run(1.0f);
-    const glm::vec3 home = pit.house->transform().position() + glm::vec3(0, 1.5f, 0);
+    // In front of the house's door, clear of the house once it stands.
+    const glm::vec3 home = pit.house->transform().TransformPoint({0, 1.5f, -1.6f});
     EXPECT_NEAR(glm::distance(pit.w->transform().position(), home), 0.0f, 0.5f);
     EXPECT_EQ(pit.w->curState, c.then);
     EXPECT_TRUE(AgentOn(pit.w));
@@ -270,11 +271,29 @@ TEST(Worker, FallingTwentyUnitsBelowTheDigIsRescuedToTheHouse) {
     const bool rescued = y <= -22.5f;
     if (rescued) {
       EXPECT_EQ(w->transform().position(),
-                site.house->transform().position() + glm::vec3(0, 1.5f, 0));
+                site.house->transform().TransformPoint({0, 1.5f, -1.6f}));
       EXPECT_EQ(w->curState, EBehaviourState::MoveToLadder);
       EXPECT_EQ(w->destinationPosition, site.entrance->transform().position());
     } else {
       EXPECT_EQ(w->curState, EBehaviourState::Building);
+    }
+  }
+}
+
+TEST(Worker, APlayerWhoFallsOffTheWorldIsRescuedLikeAWorker) {
+  for (float y : {-22.4f, -22.5f}) {
+    SCOPED_TRACE(y);
+    Site site;
+    site.level->curMineralLayerCount = 10;
+    Player* p = site.Spawn(false, {3, 1, 3});
+    site.s.Frame();
+    p->transform().SetPosition({30, y, -40});
+    site.s.Frame();
+    if (y <= -22.5f) {
+      const glm::vec3 door = site.house->transform().TransformPoint({0, 1.5f, -1.6f});
+      EXPECT_EQ(p->transform().position(), door);
+    } else {
+      EXPECT_EQ(p->transform().position().y, y);
     }
   }
 }

@@ -91,7 +91,7 @@ level() {  # level ID LAYERS HOUSE-PRICE PASSAGE-PRICE
 }
 mkdir -p "$work/chain"
 printf '[{"name":"qsav","saveTime":"10:00:00","money":1234,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":2,"levelsDate":{%s,%s}}]' \
-  "$(level 1 2 0 0)" "$(level 2 3 700 777)" >"$work/chain/GameCfgMgr.txt"
+  "$(level 1 2 0 0)" "$(level 2 3 450 777)" >"$work/chain/GameCfgMgr.txt"
 run chain "$work/chain" "$src/assets" "wait 0.5" "dump"
 python3 - "$work/chain.out" <<'EOF' || exit 1
 import sys
@@ -105,7 +105,7 @@ if not one["passageway"]["buyState"] or one["passageway"]["price"] != 0:
     fail(f"the first passageway is not open: {one['passageway']}")
 if not two["active"] or two["curMineralLayerCount"] != 3 or two["blocksLeft"] <= 0:
     fail(f"the second level did not come back at its saved depth: {two}")
-if two["passageway"]["price"] != 777 or two["slaveHouse"]["price"] != 700:
+if two["passageway"]["price"] != 777 or two["slaveHouse"]["price"] != 450:
     fail(f"the second level's prices: {two['slaveHouse']} {two['passageway']}")
 if len(one["allSlave"]) != 1 or len(two["allSlave"]) != 1:
     fail(f"workers: {one['allSlave']} {two['allSlave']}")

@@ -4,7 +4,8 @@
 # swings the camera up and hides the player; the panel's hire button hires a
 # worker at the level's worker price, selects it and follows it; the switch
 # and exit buttons work; leaving brings the player back by the worker house.
-# The guide arrow meanwhile stands over the elevator entrance.
+# The guide arrow meanwhile shows the way on (the money in hand pays off the
+# passageway).
 #
 # usage: management_top_view.sh <quarry-binary> <source-dir>
 source "$2/tests/e2e/lib/common.sh"
@@ -14,7 +15,7 @@ panel="TopViewMode/Panel"
 cat >"$work/s.txt" <<EOF
 wait 5
 key 2
-walkto -2.0 -3.0 4
+$(cat "$src/tests/e2e/lib/up_to_house.txt")
 wait 3
 press UICanvas/UISlaveHouse(Clone)/Window/Close
 wait 0.3
@@ -37,7 +38,7 @@ EOF
 "$quarry" --headless --dev-keys --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
   || fail "run exited $?: $(tail -3 "$work/err")"
 
-python3 - "$work/out" <<'PY' || exit 1
+python3 - "$work/out" "$src" <<'PY' || exit 1
 import sys
 import dump
 from dump import fail
@@ -48,9 +49,15 @@ before, entered, hired, switched, left = dumps
 house = before["levels"][0]["slaveHouse"]
 if not house["buyState"]:
     fail(f"the worker house was not paid off: {house}")
-# Nothing carried or delivered yet: the guide arrow stands over the elevator.
-if before["arrow"] is None or before["arrow"]["target"] != "Entrance":
-    fail(f"the guide arrow does not point at the elevator entrance: {before['arrow']}")
+# Nothing delivered yet: the guide arrow stands over the elevator, or over the
+# first structure's pad once the dig on the way up filled the backpack.
+want = "Entrance" if before["player"]["curLoadCapacity"] <= 9 else "DeliveryArea"
+# ... unless the money in hand pays off the passageway: then it shows the way there.
+passage = before["levels"][0]["passageway"]
+if not passage["buyState"] and before["money"] >= passage["price"]:
+    want = "Passageway"
+if before["arrow"] is None or before["arrow"]["target"] != want:
+    fail(f"the guide arrow does not point at the {want}: {before['arrow']}")
 if before["topViewMode"] or before["topView"]["enabled"]:
     fail("the top view is on before its button was pressed")
 
@@ -66,9 +73,12 @@ workers = hired["levels"][0]["allSlave"]
 if len(workers) != 1 or workers[0]["curGrade"] != 1:
     fail(f"the hire button did not add one worker of grade 1: {workers}")
 # workerPrice of the first level, no worker yet.
+import json, os
+level = json.load(open(os.path.join(sys.argv[2], "assets", "Prefabs", "Levels", "Level1.json")))
+price = next(c for c in level["children"][0]["components"] if c["type"] == "Level1")["workerPrice"]
 spent = entered["money"] - hired["money"]
-if spent != 200:
-    fail(f"the first hire cost {spent}, not 200")
+if spent != price:
+    fail(f"the first hire cost {spent}, not {price}")
 view = hired["topView"]
 if view["workerNum"] != 1 or view["selectedWorker"] != "Worker" or not view["isfollow"]:
     fail(f"the new worker is not selected and followed: {view}")
@@ -77,8 +87,8 @@ if view["curSelectedWorkerIndex"] != 0:
 
 if len(switched["levels"][0]["allSlave"]) != 2:
     fail("the second hire did not add a worker")
-if hired["money"] - switched["money"] != 700:
-    fail(f"the second hire cost {hired['money'] - switched['money']}, not 200 + 500")
+if hired["money"] - switched["money"] != price + 500:
+    fail(f"the second hire cost {hired['money'] - switched['money']}, not {price} + 500")
 # Hired second (index 1, followed), the switch wraps to the first worker.
 if switched["topView"]["curSelectedWorkerIndex"] != 0:
     fail(f"the switch did not wrap to 0: {switched['topView']}")
