@@ -14,9 +14,11 @@ struct Table {
   std::vector<uint32_t> free;
   size_t live = 0;
 };
+// Never destroyed: worlds held in statics (the template cache) are torn down
+// at exit, possibly after this table's own static would have been.
 Table& T() {
-  static Table t;
-  return t;
+  static Table* t = new Table;
+  return *t;
 }
 }  // namespace
 
