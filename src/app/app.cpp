@@ -2,10 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "app/script.h"
+#include "autoplay/autoplay_bot.h"
 #include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
 #include "platform/files/files.h"
@@ -36,12 +38,27 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--scene", o.startScene, "Scene number to start with")->check(CLI::NonNegativeNumber);
+  cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through the player's own inputs");
+  cli.add_option("--report", o.reportFile, "With --autoplay: write the balance report (JSON) here");
+  cli.add_option("--game-time", o.gameSeconds, "Stop after this many seconds of game time")
+      ->check(CLI::NonNegativeNumber);
+  cli.add_option("--autoplay-worlds", o.autoplayWorlds,
+                 "With --autoplay: stop once this many worlds are finished (0: play on)")
+      ->check(CLI::NonNegativeNumber);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
   o.seedSet = seed->count() > 0;
+  if (!o.reportFile.empty() && !o.autoplay) {
+    std::cerr << "quarry: --report needs --autoplay\n";
+    return 2;
+  }
+  if (o.autoplay && !o.scriptFile.empty()) {
+    std::cerr << "quarry: --autoplay and --script both want the joystick; choose one\n";
+    return 2;
+  }
   return std::nullopt;
 }
 
@@ -95,6 +112,15 @@ int Run(const Options& o) {
   });
   world.LoadScene(o.startScene);
 
+  std::optional<autoplay::Bot> bot;
+  if (o.autoplay) {
+    autoplay::BotOptions bo;
+    bo.gameSeconds = o.gameSeconds;
+    bo.worlds = o.autoplayWorlds;
+    bot.emplace(bo);
+    bot->report().meta = {{"seed", o.seedSet ? o.seed : 1}, {"dt", dt}};
+  }
+
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   long frame = 0;
@@ -102,6 +128,7 @@ int Run(const Options& o) {
   bool scriptDone = false;
   for (;;) {
     if (o.frames >= 0 && frame >= o.frames) break;
+    if (!bot && o.gameSeconds > 0 && world.time().time >= o.gameSeconds) break;
     if (engine::Application::quitRequested()) break;
     if (window && !window->PollEvents()) break;
     // Scripts drive the game, so by default they start once the loading screen
@@ -121,6 +148,7 @@ int Run(const Options& o) {
         if (o.headless || runner->quit() || !o.screenshot.empty()) break;
       }
     }
+    if (bot && !loading && !bot->Before(world)) break;
     float frameTime = dt;
     if (window && o.dt <= 0) {
       auto now = Clock::now();
@@ -139,6 +167,17 @@ int Run(const Options& o) {
       }
     }
     ++frame;
+  }
+  if (bot) {
+    bot->Stop(world, "run ended");
+    if (!o.reportFile.empty()) {
+      std::ofstream out(o.reportFile, std::ios::binary | std::ios::trunc);
+      out << bot->report().ToJson().dump(1) << "\n";
+      if (!out.flush()) {
+        std::cerr << "quarry: could not write " << o.reportFile << "\n";
+        exitCode = exitCode ? exitCode : 1;
+      }
+    }
   }
   if (window && !o.screenshot.empty() && !window->SaveScreenshot(o.screenshot)) {
     std::cerr << "quarry: could not write " << o.screenshot << "\n";

@@ -20,6 +20,10 @@ struct Options {
   int width = 540, height = 960;
   int startScene = 0;
   bool scriptFromFirstFrame = false;
+  bool autoplay = false;
+  std::string reportFile;   // with autoplay: the balance report
+  double gameSeconds = 0;   // stop after this much game time; 0: no limit
+  int autoplayWorlds = 0;   // with autoplay: stop once this many worlds are finished
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,
