@@ -550,6 +550,16 @@ bool Bot::HandlePanels(engine::World& world, double t) {
     shopAgainAt_ = t + kShopPause;
   }
   if (engine::Button* next = ButtonNamed(*top, "Next")) {
+    // The win panel: this world is done.
+    if (winPanel_ != top) {
+      winPanel_ = top;
+      ++worldsFinished_;
+      report_.Mark("world " + std::to_string(worldsFinished_) + " finished", t);
+      if (options_.worlds > 0 && worldsFinished_ >= options_.worlds) {
+        finishedAll_ = true;
+        return true;
+      }
+    }
     if (Tap(next->gameObject())) return true;
   }
   if (engine::Button* close = ButtonNamed(*top, "Close")) Tap(close->gameObject());
@@ -816,7 +826,13 @@ bool Bot::Before(engine::World& world) {
     HoldStill();
     return true;
   }
-  if (HandlePanels(world, t)) return true;
+  if (HandlePanels(world, t)) {
+    if (finishedAll_) {
+      Finish(world, "finished");
+      return false;
+    }
+    return true;
+  }
   Decide(*player, t);
   return true;
 }

@@ -118,6 +118,8 @@ class Bot {
   double panelSince_ = -1;
   std::string panelName_;
   int worldsFinished_ = 0;
+  const engine::GameObject* winPanel_ = nullptr;  // compared only, never used
+  bool finishedAll_ = false;
   double lastProgress_ = 0;
   int bestMoney_ = 0;
   size_t milestoneCount_ = 0;
