@@ -33,3 +33,12 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+# make balance - the bot plays 10 fresh games; a table of milestone medians and
+# ranges, and a money chart per game under $(BUILD)/balance/
+.PHONY: balance
+balance: build
+	rm -rf $(BUILD)/balance
+	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --seeds 1-10 --jobs $(JOBS)
+	python3 tools/balance.py table $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/table.txt
+	for r in $(BUILD)/balance/seed-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done
