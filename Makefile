@@ -3,6 +3,7 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
+BALANCE_JOBS ?= 4
 
 .PHONY: deps configure build play test test-fast test-asan bench clean
 
@@ -39,6 +40,6 @@ clean:
 .PHONY: balance
 balance: build
 	rm -rf $(BUILD)/balance
-	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --seeds 1-10 --jobs $(JOBS)
+	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --seeds 1-10 --jobs $(BALANCE_JOBS)
 	python3 tools/balance.py table $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/table.txt
 	for r in $(BUILD)/balance/seed-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done
