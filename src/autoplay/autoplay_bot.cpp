@@ -480,7 +480,8 @@ void Bot::Observe(engine::World& world, Player& player, double t) {
     const float lowest = std::min(floorY, here_->transform().position().y);
     if (pos_.y < lowest - kBelowFloor || pos_.y < kLostDepth) {
       if (!falling_) {
-        Problem("fall", t, MineName(hereIndex_) + ": under the floor");
+        Problem("fall", t,
+                MineName(hereIndex_) + ": under the floor while trying to " + GoalName(goal_));
       }
       falling_ = true;
       fellNow_ = pos_.y < lowest - kGoneDepth;
