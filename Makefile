@@ -1,11 +1,12 @@
 # make play  - install what is missing, build, and play in a window
 # make test  - install what is missing, build, and run every test (plus a sanitizer build)
+# make assets - write every generated asset again from tools/
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 BALANCE_JOBS ?= 4
 
-.PHONY: deps configure build play test test-fast test-asan bench clean
+.PHONY: deps configure build play test test-fast test-asan bench clean assets
 
 deps:
 	bash scripts/install-deps.sh
@@ -34,6 +35,9 @@ bench: build
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
+
+assets:
+	for g in tools/gen_*.py; do python3 $$g || exit 1; done
 
 # make balance - the bot plays 10 fresh games; a table of milestone medians and
 # ranges, and a money chart per game under $(BUILD)/balance/

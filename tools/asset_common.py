@@ -2,7 +2,6 @@
 files, rounding and the lit material. Standard library only."""
 import json
 import os
-import re
 import struct
 import zlib
 
@@ -19,20 +18,33 @@ def _write(root, rel, text_or_bytes, mode):
         f.write(text_or_bytes)
 
 
+WIDTH = 100  # a value that fits on a line of this many characters stays on one
+
+
+def compact_dumps(data, indent=0, column=0):
+    """Indented JSON in which any object or list that fits on one line is
+    written on one line: readable, and short enough to review. `indent` is the
+    nesting depth in spaces, `column` where the value starts on its line."""
+    flat = json.dumps(data)
+    if column + len(flat) <= WIDTH or not isinstance(data, (dict, list)) or not data:
+        return flat
+    pad = " " * (indent + 1)
+    if isinstance(data, dict):
+        items = []
+        for k, v in data.items():
+            head = f"{pad}{json.dumps(k)}: "
+            items.append(head + compact_dumps(v, indent + 1, len(head)))
+        return "{\n" + ",\n".join(items) + "\n" + " " * indent + "}"
+    items = [pad + compact_dumps(v, indent + 1, len(pad)) for v in data]
+    return "[\n" + ",\n".join(items) + "\n" + " " * indent + "]"
+
+
 def write_json(root, rel, data):
-    """One-space indented JSON with a final newline."""
-    _write(root, rel, json.dumps(data, indent=1) + "\n", "w")
-
-
-def compact_dumps(data):
-    """Indented JSON with short lists of scalars kept on one line."""
-    text = json.dumps(data, indent=1)
-    return re.sub(r"\[\s*([^\[\]{}]*?)\s*\]",
-                  lambda m: "[" + re.sub(r"\s*\n\s*", " ", m.group(1)) + "]", text)
-
-
-def write_compact_json(root, rel, data):
+    """Compact JSON (see compact_dumps) with a final newline."""
     _write(root, rel, compact_dumps(data) + "\n", "w")
+
+
+write_compact_json = write_json
 
 
 def png_bytes(width, height, rows):

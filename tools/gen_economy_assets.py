@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Writes the worker house, the passageway, the worker hiring panel, the black
-image of the save-and-load transition, the second level and their materials.
+image of the save-and-load transition and their materials.
 
     python3 tools/gen_economy_assets.py [asset-root]
 
@@ -92,15 +92,16 @@ def sign(name, y):
 
 # The house stands behind its pad, which marks the trigger volume the player
 # stands in; the house itself is solid once it is unlocked. The house is put
-# with its pad on the pit's rim, and the volume reaches on over the edge and
-# down the wall to the landing below.
+# back from the pit's rim, and the volume covers the ground between its front
+# and the rim's fence, no further: never over the pit, where it would pop the
+# hiring panel up in front of a digging miner.
 HOUSE_SIZE = (2.4, 1.6, 2.0)
 PAD_SIZE = (1.8, 0.3)  # along x and z
 PAD_Z = -(HOUSE_SIZE[2] / 2 + PAD_SIZE[1] / 2)
-TRIGGER_DEPTH = 1.2  # along z, from the house's front
+TRIGGER_DEPTH = 0.95  # along z, from the house's front
 TRIGGER_Z = -(HOUSE_SIZE[2] / 2 + TRIGGER_DEPTH / 2)
 PAD_REACH_UP = 2.0
-PAD_REACH_DOWN = 10.0  # 40 layers of the pit
+PAD_REACH_DOWN = 0.3
 
 
 def slave_house():
@@ -193,7 +194,7 @@ ROW = (1.0, 0.98, 0.92, 1)
 INK = (0.33, 0.2, 0.1, 1)
 GREEN = (0.33, 0.72, 0.3, 1)
 RED = (0.88, 0.33, 0.27, 1)
-WORKER_BLUE = (0.22, 0.55, 0.95, 1)
+WORKER_BLUE = (0.25, 0.55, 0.95, 1)  # the workers' colour (Player::workerColor)
 
 
 def rect(anchor, pos, size, pivot=(0.5, 0.5)):
@@ -329,72 +330,6 @@ def ui_black():
     }
 
 
-# ------------------------------------------------------------ second level --
-
-# Placed east of the first level, across a bridge behind its passageway.
-# Layout in each level's own space: the pit of 5 x 5 around the origin, the
-# landing along -z, the rim at height 1.
-LEVEL_SPACING = 36.0
-# The first level (Prefabs/Levels/Level1) nests its house and passageway at
-# the same places.
-HOUSE_AT = ((-3.8, 1.0, -3.3), (0, -90, 0))  # door towards the landing
-PASSAGE_AT = ((16.2, 1.0, 0.0), (0, 90, 0))  # pad towards the pit, gate across the east edge
-RIM_EDGE = 16.5  # where each level's ground ends
-
-
-def house_entry():
-    return {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",
-            "position": r3(HOUSE_AT[0]), "rotation": r3(HOUSE_AT[1])}
-
-
-def passage_entry(price, next_level):
-    comp = {"type": "Passageway", "price": price}
-    if next_level:
-        comp["nextLevel"] = next_level
-    return {"prefab": "Prefabs/Economy/Passageway", "name": "Passageway",
-            "position": r3(PASSAGE_AT[0]), "rotation": r3(PASSAGE_AT[1]), "components": [comp]}
-
-
-def bridge():
-    """From the first level's edge to this level's, on the passage's line."""
-    gap = LEVEL_SPACING - 2 * RIM_EDGE
-    cx = -LEVEL_SPACING / 2
-    return {"name": "Bridge", "children": [
-        {"name": "Deck", "position": r3((cx, 0.9, 0)), "scale": r3((gap + 0.6, 0.2, GATE_WIDTH)),
-         "components": [{"type": "MeshRenderer", "mesh": "Cube",
-                         "sharedMaterials": ["MaterIals/Level/Planks"]},
-                        {"type": "BoxCollider", "size": [1, 1, 1]}]},
-        box("RailL", (cx, 1.4, -GATE_WIDTH / 2), (gap + 0.6, 0.08, 0.08), "Frame"),
-        box("RailR", (cx, 1.4, GATE_WIDTH / 2), (gap + 0.6, 0.08, 0.08), "Frame"),
-    ]}
-
-
-def mine2():
-    return {
-        "name": "Mine2",
-        "components": [{"type": "Level1", "id": 2, "slaveHouseUnlockPrice": 1200, "workerPrice": 500,
-                        "workerPriceRateIncreasement": 0.5, "upgradePrice": 250,
-                        "upgradePriceRateIncreasement": 0.4, "structureGroup": "Structures",
-                        "slaveHouse": "SlaveHouse", "passageway": "Passageway",
-                        "ladder": "Ladders", "elevator": "Elevator"}],
-        "children": [
-            {"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit"},
-            {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
-            {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
-            {"prefab": "Prefabs/Structures/Level1Structures", "name": "Structures"},
-            house_entry(),
-            # The last level: its passageway leads nowhere yet.
-            passage_entry(8000, None),
-            bridge(),
-            {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"},
-            # Written by tools/gen_transport_assets.py.
-            {"prefab": "Prefabs/Ladder/LadderColumn", "name": "Ladders",
-             "position": [-1.25, -0.125, 2.45]},
-            {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"},
-        ],
-    }
-
-
 # ------------------------------------------------------------------- main --
 
 def main(argv):
@@ -408,7 +343,6 @@ def main(argv):
     write_json(root, "Prefabs/Economy/Passageway.json", passageway())
     write_json(root, "Prefabs/Uis/UISlaveHouse.json", hiring_panel())
     write_json(root, "Prefabs/Uis/UIBlack.json", ui_black())
-    write_json(root, "Prefabs/SecondLevel/Mine2.json", mine2())
     return 0
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the pit and character assets: the mineral layer and its dirt burst,
-the miner and worker bodies, the joystick, the first level's scenery, their
-materials and a few small textures.
+the miner and worker bodies, the joystick, the pit's scenery that every mine
+nests, their materials and a few small textures.
 
     python3 tools/gen_level_assets.py [asset-root]
     python3 tools/gen_level_assets.py --layer-only --grid 2 2 --block 2.5 OUT.json
@@ -13,12 +13,11 @@ tables below.
 import argparse
 import json
 import math
-import os
 import random
 import sys
 
 sys.dont_write_bytecode = True  # keep tools/ free of caches
-from asset_common import asset_root, lit, r3_keep_ints as r3, write_json, write_png
+from asset_common import asset_root, lit, r3_keep_ints as r3, write_compact_json, write_json, write_png
 
 T = 0.25  # one layer's height (the game's soilThickness)
 
@@ -41,8 +40,9 @@ BLOCK_COLOURS = {
     "Coin": (1.00, 0.80, 0.22),
 }
 
+# The miner's colour; the character's colours themselves are the defaults of
+# Player (playerColor, workerColor), which the template leaves alone.
 PLAYER_COLOUR = [0.95, 0.55, 0.15, 1.0]
-WORKER_COLOUR = [0.22, 0.55, 0.95, 1.0]
 
 
 # --------------------------------------------------------------- textures --
@@ -154,9 +154,6 @@ def write_materials(root):
     write_json(root, "MaterIals/Level/PlatformSide.json", lit((0.62, 0.44, 0.28), "Textures/Pit/Dirt"))
     write_json(root, "MaterIals/Level/Post.json", lit((0.55, 0.36, 0.2), "Textures/Pit/Planks"))
     write_json(root, "MaterIals/Level/Sign.json", lit((0.86, 0.7, 0.46), "Textures/Pit/Planks"))
-    write_json(root, "MaterIals/Level/Rock.json", lit((0.6, 0.6, 0.62), "Textures/Pit/Dirt"))
-    write_json(root, "MaterIals/Level/Leaves.json", lit((0.2, 0.48, 0.2), "Textures/Pit/Grass"))
-    write_json(root, "MaterIals/Level/Trunk.json", lit((0.5, 0.33, 0.18), "Textures/Pit/Planks"))
     # The character: slot 0 shirt, 1 skin, 2 helmet, 3 sleeves (0, 2 and 3
     # take the character's colour), then trousers, boots and eyes.
     write_json(root, "MaterIals/Player.json", lit(PLAYER_COLOUR[:3]))
@@ -197,15 +194,15 @@ def pick_kinds(nx, nz, seed):
     return kinds
 
 
-def mineral_block(name, pos, size, kind):
+def mineral_block(kind):
+    """The template of one block of `kind`; a layer nests one per cell."""
     # Fragments sit inside the block, inset so that a character always meets
     # the block's own volume first, and a block under the floor never lets a
     # character reach them.
     inset = 0.7
     return {
-        "name": name,
-        "position": r3(pos),
-        "scale": [size, T, size],
+        "name": f"Block_{kind}",
+        "scale": [BLOCK, T, BLOCK],
         "components": [
             {"type": "Mineral", "mineralType": kind, "effect": {"asset": "Prefabs/MineralLayer/DirtBurst"}},
             {"type": "BoxCollider", "size": [1, 1, 1]},
@@ -221,14 +218,33 @@ def mineral_block(name, pos, size, kind):
     }
 
 
-def mineral_layer(nx, nz, size, seed=7):
+def block_prefab(kind):
+    return f"Prefabs/MineralLayer/Block_{kind}"
+
+
+# Cells left out of every layer: the elevator's exit stands there on a ledge of
+# its own (tools/gen_transport_assets.py), so that digging never rides a miner up.
+def open_cells(nx, nz, size):
+    from gen_transport_assets import EXIT_CELLS
+    return {(i, k) for i in range(nx) for k in range(nz)
+            for (x0, x1, z0, z1) in EXIT_CELLS
+            if x0 < (i - nx / 2.0 + 0.5) * size < x1 and z0 < (k - nz / 2.0 + 0.5) * size < z1}
+
+
+def mineral_layer(nx, nz, size, seed=7, leave_open=True):
     kinds = pick_kinds(nx, nz, seed)
+    skip = open_cells(nx, nz, size) if leave_open else set()
     blocks = []
     for k in range(nz):
         for i in range(nx):
+            if (i, k) in skip:
+                continue
             x = (i - (nx - 1) / 2.0) * size
             z = (k - (nz - 1) / 2.0) * size
-            blocks.append(mineral_block(f"Block{k}_{i}", (x, 0, z), size, kinds[(i, k)]))
+            b = {"prefab": block_prefab(kinds[(i, k)]), "name": f"Block{k}_{i}", "position": r3((x, 0, z))}
+            if size != BLOCK:
+                b["scale"] = [size, T, size]
+            blocks.append(b)
     return {"name": "MineralLayer", "components": [{"type": "MineLayer"}], "children": blocks}
 
 
@@ -316,8 +332,7 @@ def player():
         "name": "Player",
         "tag": "Player",
         "components": [
-            {"type": "Player", "playerColor": PLAYER_COLOUR, "workerColor": WORKER_COLOUR,
-             "shovel": "Shovel"},
+            {"type": "Player", "shovel": "Shovel"},
             {"type": "Rigidbody", "mass": 1.0, "useGravity": False, "freezeRotation": True},
             {"type": "CharacterMover", "radius": 0.22, "height": 0.9, "center": [0, 0.45, 0],
              "stepOffset": 0.1, "skinWidth": 0.02},
@@ -497,53 +512,6 @@ def pit_scenery(nx, nz, size):
     return [pit, cover, posts]
 
 
-def decor():
-    rnd = random.Random(21)
-    items = []
-    spots = [(-5.2, 4.5), (5.6, 5.2), (-6.5, -1.0), (6.8, -2.5), (-4.8, -6.0), (5.0, -7.5),
-             (0.5, 8.5), (-7.5, 8.0), (8.0, 9.0), (-3.8, 10.5)]
-    for i, (x, z) in enumerate(spots):
-        if i % 3 == 2:
-            s = rnd.uniform(0.35, 0.6)
-            items.append(box(f"Rock{i}", (x, SURFACE + s * 0.35, z), (s, s * 0.7, s * 0.85),
-                             ["MaterIals/Level/Rock"], collider=True,
-                             extra=[{"type": "NavObstacle"}]))
-        else:
-            h = rnd.uniform(0.8, 1.2)
-            tiers = [box(f"Leaves{j}", (0, 0.55 + h * (0.22 + 0.3 * j), 0),
-                         (w, h * 0.34, w), ["MaterIals/Level/Leaves"], collider=False)
-                     for j, w in enumerate((0.95, 0.7, 0.42))]
-            items.append({"name": f"Tree{i}", "position": r3((x, SURFACE, z)),
-                          "rotation": [0, round(rnd.uniform(0, 90), 1), 0], "children": [
-                              box("Trunk", (0, 0.3, 0), (0.2, 0.6, 0.2), ["MaterIals/Level/Trunk"],
-                                  extra=[{"type": "NavObstacle"}]),
-                          ] + tiers})
-    return {"name": "Decor", "children": items}
-
-
-def level1():
-    """The first level. Written only when missing: other pieces of the level
-    (structures, worker house, passageway, ...) are nested into it by hand."""
-    nested = [{"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit"},
-              {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
-              {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
-              {"prefab": "Prefabs/Levels/Pit/Decor", "name": "Decor"},
-              # Written by tools/gen_transport_assets.py.
-              {"prefab": "Prefabs/Ladder/LadderColumn", "name": "Ladders",
-               "position": [-1.25, FLOOR, 2.45]},
-              {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"}]
-    mine = {
-        "name": "Mine1",
-        "components": [{"type": "Level1", "id": 1, "slaveHouseUnlockPrice": 300, "workerPrice": 200,
-                        "workerPriceRateIncreasement": 0.5, "upgradePrice": 100,
-                        "upgradePriceRateIncreasement": 0.4,
-                        "ladder": "Mine1/Ladders", "elevator": "Mine1/Elevator"}],
-        "children": nested,
-    }
-    return {"name": "Level1", "components": [{"type": "LevelManager", "levels": ["Mine1"]}],
-            "children": [mine]}
-
-
 # ------------------------------------------------------------------- main --
 
 def main(argv):
@@ -558,14 +526,16 @@ def main(argv):
         if not args.target:
             ap.error("--layer-only needs an output file")
         with open(args.target, "w", encoding="utf-8") as f:
-            json.dump(mineral_layer(args.grid[0], args.grid[1], args.block), f, indent=1)
+            json.dump(mineral_layer(args.grid[0], args.grid[1], args.block, leave_open=False), f, indent=1)
             f.write("\n")
         return 0
 
     root = asset_root(args.target)
     write_textures(root)
     write_materials(root)
-    write_json(root, "Prefabs/MineralLayer.json", mineral_layer(*GRID, BLOCK))
+    for kind in BLOCK_COLOURS:
+        write_json(root, block_prefab(kind) + ".json", mineral_block(kind))
+    write_compact_json(root, "Prefabs/MineralLayer.json", mineral_layer(*GRID, BLOCK))
     write_json(root, "Prefabs/MineralLayer/DirtBurst.json", dirt_burst())
     write_json(root, "Prefabs/Player/Player.json", player())
     write_json(root, "Prefabs/Player/Body2.json", body("Body2", "", "cap"))
@@ -574,15 +544,6 @@ def main(argv):
     write_json(root, "Prefabs/Levels/Pit/Pit.json", pit)
     write_json(root, "Prefabs/Levels/Pit/Cover.json", cover)
     write_json(root, "Prefabs/Levels/Pit/Posts.json", posts)
-    write_json(root, "Prefabs/Levels/Pit/Decor.json", decor())
-    if not os.path.exists(os.path.join(root, "Prefabs/Levels/Level1.json")):
-        write_json(root, "Prefabs/Levels/Level1.json", level1())
-    # The win panel moves on to "Level2" and "Level3" (then back to the first):
-    # for now they replay the first level's layout.
-    for n in (2, 3):
-        rel = f"Prefabs/Levels/Level{n}.json"
-        if not os.path.exists(os.path.join(root, rel)):
-            write_json(root, rel, {"prefab": "Prefabs/Levels/Level1", "name": f"Level{n}"})
     return 0
 
 

@@ -6,7 +6,7 @@ Run from the repository root: python3 tools/gen_screens_assets.py
 import sys
 
 sys.dont_write_bytecode = True  # keep tools/ free of caches
-from asset_common import write_json
+from asset_common import asset_root, write_json
 
 BROWN = [0.55, 0.34, 0.16, 1]
 CREAM = [0.99, 0.93, 0.8, 1]
@@ -160,8 +160,7 @@ def loading_scene():
 
 
 def main():
-    # Relative to the folder it is run from: the repository root.
-    root, uis = "assets", "Prefabs/Uis/"
+    root, uis = asset_root(sys.argv[1] if len(sys.argv) > 1 else None), "Prefabs/Uis/"
     write_json(root, uis + "UIMenu.json", panel("UIMenu", "UIMenu", "PAUSED", [
         ("Resume", "RESUME", GREEN, "RetureGameButton"),
         ("Save", "SAVE", BLUE, "SaveGameButton"),

@@ -10,6 +10,7 @@ import math
 import os
 import random
 import struct
+import sys
 import wave
 
 RATE = 22050
@@ -90,6 +91,8 @@ def music():
 
 
 if __name__ == "__main__":
+    if len(sys.argv) > 1:  # another asset root
+        OUT = os.path.join(sys.argv[1], "Audio")
     os.makedirs(OUT, exist_ok=True)
     write("Coin", coin())
     write("Dig", dig())

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the first level's structure group (three buildable structures and a
-sell area on the far rim of the pit), its building on the east rim, and their
-materials.
+"""Writes the first level's building on the east rim and the shared materials
+of structures, and offers the structure group that tools/gen_world_assets.py
+writes for every mine (from its own table of prices, rewards and palettes).
 
     python3 tools/gen_structure_assets.py [asset-root]
 
@@ -9,6 +9,7 @@ Standard library only. Positions are in the level's space: the pit spans
 x -2.5..2.5 and z -2.5..2.5, the surface around it is at y = 1, and the camera
 looks from -z towards +z, so the far rim (z > 2.5) is in view while digging.
 """
+import collections
 import sys
 
 sys.dont_write_bytecode = True  # keep tools/ free of caches
@@ -19,21 +20,17 @@ PAD = (1.6, 1.6)     # delivery pad, x and z
 BLOCK = 0.6          # edge of one block of a structure
 REACH_HEIGHT = 2.0   # height of the trigger volumes
 
-# name, kind, pad centre (x, z), block grid (columns x, layers y, rows z),
-# price, reward per item, material of the blocks
-STRUCTURES = [
-    ("Shed", "build", (-1.25, 3.4), (2, 2, 2), 10, 2, "Shed"),
-    ("Tower", "build", (1.25, 3.4), (2, 3, 2), 20, 3, "Tower"),
-    ("Hall", "build", (-1.25, 6.4), (3, 2, 2), 30, 4, "Hall"),
-    ("SellArea", "sell", (1.25, 6.4), None, 100000, 2, None),
-]
+# One structure of a group: its name, kind ("build" or "sell"), pad centre
+# (x, z), block grid (columns x, layers y, rows z), price, reward per item,
+# the finished piece's shape (a mesh of the game: "House" or "Tower") and its
+# materials (walls, roof, trim, windows).
+Spec = collections.namedtuple("Spec", "name kind pad grid price reward shape mats")
+# The most items a restore puts into a sell area.
+SELL_LIMIT = 100000
 
 MATERIALS = {
     "Pad": {"shader": "Lit", "color": [0.45, 0.85, 0.45, 1.0]},
     "SellPad": {"shader": "Lit", "color": [1.0, 0.82, 0.3, 1.0]},
-    "Shed": {"shader": "Lit", "color": [0.42, 0.72, 0.82, 1.0]},
-    "Tower": {"shader": "Lit", "color": [0.62, 0.66, 0.74, 1.0]},
-    "Hall": {"shader": "Lit", "color": [0.8, 0.36, 0.3, 1.0]},
     "Stall": {"shader": "Lit", "color": [0.66, 0.44, 0.25, 1.0]},
     "Awning": {"shader": "Lit", "color": [0.95, 0.35, 0.32, 1.0]},
     "Workshop": {"shader": "Lit", "color": [0.86, 0.74, 0.52, 1.0]},
@@ -60,12 +57,14 @@ def label(name, y, text="", size=0.55):
                             "color": [1, 1, 1, 1], "outlineColor": [0.15, 0.1, 0.05, 1]}]}
 
 
-def block_group(grid, material):
-    """Child 1 of a structure: a box as large as all its blocks together (the
-    finished piece, one renderer) whose children are the blocks. The group is
-    scaled to the piece's size so that both share one unit cube."""
+def block_group(grid, shape, mats):
+    """Child 1 of a structure: its blocks, bottom-up, the top layer in the
+    roof's colour; its own renderer draws the finished building in one piece
+    (walls, roof, door and windows). The group is scaled to the piece's size so
+    that both share one unit cube."""
     cols, layers, rows = grid
     size = (cols * BLOCK, layers * BLOCK, rows * BLOCK)
+    wall, roof = mats[0], mats[1]
     blocks = []
     i = 0
     for y in range(layers):
@@ -76,16 +75,17 @@ def block_group(grid, material):
                 blocks.append({"name": f"Block{i}", "position": r3(centre),
                                "scale": r3((0.98 / cols, 0.98 / layers, 0.98 / rows)),
                                "components": [{"type": "MeshRenderer", "mesh": "Cube",
-                                               "sharedMaterials": [mat(material)]}]})
+                                               "sharedMaterials": [roof if y == layers - 1 else wall]}]})
                 i += 1
     # Behind the pad, standing on the ground.
     centre = (0, size[1] / 2, PAD[1] / 2 + 0.25 + size[2] / 2)
     return {"name": "Blocks", "position": r3(centre), "scale": r3(size),
-            "components": [{"type": "MeshRenderer", "mesh": "Cube", "sharedMaterials": [mat(material)]}],
+            "components": [{"type": "MeshRenderer", "mesh": shape, "sharedMaterials": list(mats)}],
             "children": blocks}
 
 
-def structure(name, kind, pad, grid, material):
+def structure(spec):
+    name, kind, pad, grid = spec.name, spec.kind, spec.pad, spec.grid
     sell = kind == "sell"
     area = {"name": "DeliveryArea", "children": [
         box("Pad", (0, 0.03, 0), (PAD[0], 0.06, PAD[1]), "SellPad" if sell else "Pad"),
@@ -104,7 +104,7 @@ def structure(name, kind, pad, grid, material):
             box("Awning", (0, 1.8, 0.05), (1.6, 0.1, 0.9), "Awning"),
         ]})
     else:
-        children.append(block_group(grid, material))
+        children.append(block_group(grid, spec.shape, spec.mats))
     return {
         "name": name,
         "position": r3((pad[0], SURFACE, pad[1])),
@@ -117,12 +117,12 @@ def structure(name, kind, pad, grid, material):
     }
 
 
-def structure_group():
+def structure_group(specs):
     return {
         "name": "Structures",
         "components": [{"type": "StructureGroup", "structures": [
-            {"structure": s[0], "structurePrice": s[4], "perMoneyReward": s[5]} for s in STRUCTURES]}],
-        "children": [structure(s[0], s[1], s[2], s[3], s[6]) for s in STRUCTURES],
+            {"structure": s.name, "structurePrice": s.price, "perMoneyReward": s.reward} for s in specs]}],
+        "children": [structure(s) for s in specs],
     }
 
 
@@ -183,7 +183,6 @@ def main():
     root = asset_root(sys.argv[1] if len(sys.argv) > 1 else None)
     for name, data in MATERIALS.items():
         write_json(root, f"MaterIals/Structures/{name}.json", data)
-    write_json(root, "Prefabs/Structures/Level1Structures.json", structure_group())
     write_json(root, "Prefabs/Structures/Workshop.json", building())
 
 

@@ -11,7 +11,7 @@ where). Standard library only; run it again after changing the tables below.
 Layout in a level's own space (as the pit scenery has it): the pit of 5 x 5
 around the origin, the rim at height 1, the far wall's face at z 2.5, the
 floor of depth 0 at y -0.125. The elevator rides characters straight up and
-down at x 0, z 2.0, between the first two structures' pads on the far rim.
+down at x 0, z 2.25, between the first two structures' pads on the far rim.
 """
 import sys
 
@@ -29,7 +29,11 @@ SEGMENT = 1.7  # the column's ladderLength
 # has sunk by one segment).
 LADDER_AT = (-1.25, FLOOR, WALL_Z - 0.05)
 # The shaft's axis; the stations sit on it (their volumes off it).
-SHAFT = (0.0, 2.0)
+SHAFT = (0.0, 2.25)
+# The pit cells (x0, x1, z0, z1) under the exit: no layer has blocks there, the
+# exit's ledge stands in their place, so a miner digging the far row is never
+# lifted out of the pit.
+EXIT_CELLS = [(-0.5, 0.5, 2.0, 2.5)]
 
 
 MATERIALS = {
@@ -149,23 +153,30 @@ def elevator():
     wall = WALL_Z - z  # from the shaft's axis to the wall's face
     # The entrance's volume lies on the rim between the shaft (a rider going
     # down stays clear of it) and the top landing (a rider who came up too).
+    # The entrance's volume is a narrow strip on the rim at the shaft's edge:
+    # a rider going down stays clear of it, and so does one who came up and
+    # steps off the top landing in any direction but straight back.
     entrance = {
         "name": "Entrance", "position": r3((x, SURFACE, z)),
         "components": [
-            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.5, 0.78], "size": [0.8, 1.0, 0.65]},
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0.5, 0.425], "size": [0.5, 1.0, 0.35]},
             {"type": "EvevatorEntrance"},
         ],
-        "children": [piece("Plate", (0, 0.015, 0.78), (0.8, 0.03, 0.65), "Hazard")],
+        "children": [piece("Plate", (0, 0.015, 0.425), (0.5, 0.03, 0.35), "Hazard")],
     }
-    # The exit's volume lies low along the wall: a rider who came down lands
-    # in front of it and one going up starts above it. Its lamps stand on
-    # the floor of its layer, which lies 0.325 below the station.
+    # The exit's volume lies over its own ledge, which takes the place of the
+    # cells in EXIT_CELLS and sinks with the station, its top level with the
+    # floor a character stands on once the current layer is dug there (so it
+    # is never a step up): a rider who came down lands in front of it and one
+    # going up starts above it. Its lamps stand on that floor too, which lies
+    # 0.325 below the station.
     floor = FLOOR - 0.2
     lamp_h = 0.95
+    (lx0, lx1, lz0, lz1), = EXIT_CELLS
     exit_station = {
         "name": "Exit", "position": r3((x, 0.2, z)),
         "components": [
-            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0.35], "size": [0.9, 1.4, 0.4]},
+            {"type": "BoxCollider", "isTrigger": True, "center": [0, 0, 0.15], "size": [0.9, 1.4, 0.2]},
             {"type": "ElevatorExit"},
         ],
         "children": [
@@ -173,6 +184,8 @@ def elevator():
             piece("PostR", (0.5, floor + lamp_h / 2, wall - 0.08), (0.07, lamp_h, 0.07), "Steel"),
             piece("LampL", (-0.5, floor + lamp_h + 0.05, wall - 0.08), (0.12, 0.1, 0.12), "Lamp"),
             piece("LampR", (0.5, floor + lamp_h + 0.05, wall - 0.08), (0.12, 0.1, 0.12), "Lamp"),
+            piece("Ledge", ((lx0 + lx1) / 2 - x, floor - T / 2, (lz0 + lz1) / 2 - z),
+                  (lx1 - lx0, T, lz1 - lz0), "Deck", collider=True),
         ],
     }
     top = SURFACE + 3.8

@@ -29,6 +29,9 @@ constexpr float kSurfaceHeight = 0.875f;
 constexpr float kArriveDistance = 1.5f;
 constexpr float kFallDepth = 20.0f;
 constexpr float kRescueHeight = 1.5f;
+// Where a fallen player is put down, in the worker house's own space: in front
+// of its door, clear of the house once it stands.
+constexpr glm::vec3 kDoorStep{0.0f, kRescueHeight, -1.6f};
 
 bool IsZero(glm::vec3 v) {
   return glm::dot(v, v) < kZeroTolerance;
@@ -125,6 +128,7 @@ void Player::OnUpdate() {
   ApplyColour();
   if (isAI) AIBehavior();
   if (isAI) FallRescue();
+  if (!isAI) PlayerFallRescue();
   if (engine::GameObject* s = shovel.get()) {
     engine::Animator* a = animator.get();
     const bool digging = a && a->IsName("Dig");
@@ -395,6 +399,32 @@ void Player::FallRescue() {
   transform().SetPosition(home + glm::vec3(0.0f, kRescueHeight, 0.0f));
   curState = EBehaviourState::MoveToLadder;
   HeadFor(WayDownPoint());
+}
+
+void Player::PlayerFallRescue() {
+  // Nearest by ground distance among the levels that are open: the one the
+  // player fell from. A player with no level list keeps its own level.
+  const glm::vec3 at = transform().position();
+  const Level1* nearest = level.get();
+  float best = -1.0f;
+  if (const LevelManager* manager = LevelManager::instance.get()) {
+    for (const auto& h : manager->levels) {
+      const Level1* l = h.get();
+      if (!l || !l->gameObject().activeInHierarchy()) continue;
+      const glm::vec3 d = l->transform().position() - at;
+      const float dist = d.x * d.x + d.z * d.z;
+      if (best < 0.0f || dist < best) best = dist, nearest = l;
+    }
+  }
+  if (!nearest) return;
+  const float floor =
+      -(nearest->SoilThickness() * float(nearest->curMineralLayerCount)) - kFallDepth;
+  if (at.y > floor) return;
+  const engine::GameObject* house = nearest->slaveHouse.get();
+  const glm::vec3 home = house ? house->transform().TransformPoint(kDoorStep)
+                               : nearest->transform().position() + glm::vec3(0.0f, kRescueHeight, 0.0f);
+  transform().SetPosition(home);
+  curState = EBehaviourState::MoveToLadder;
 }
 
 void Player::Retarget() {

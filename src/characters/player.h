@@ -93,6 +93,9 @@ class Player : public engine::Component {
   void ApplyColour();
   void JoystickStep();
   void FallRescue();
+  // The player's own rescue: one who fell far below the floor of the level
+  // nearest to them stands again in front of that level's worker house.
+  void PlayerFallRescue();
   void Retarget();
   void PlayerLadderOverlap(engine::Collider& other);
   void WorkerLadderOverlap(engine::Collider& other);

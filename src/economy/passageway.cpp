@@ -1,5 +1,6 @@
 #include "economy/passageway.h"
 
+#include "core/ui_manager.h"
 #include "economy/slave_house_payment.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
@@ -71,6 +72,8 @@ void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!payment::InstalmentDue(timer, pauseTime)) return;
   if (!payment::PayInstalment(price, timer, buySpeed, gainEffect.get(), transform().position()))
     return;
+  // Paying off the last passageway of the chain finishes the world.
+  if (price == 0 && !nextLevel) UiManager::Instance().Load("UIWinPanel", nullptr);
   ShowPrice();
   DisappearEffect();
 }

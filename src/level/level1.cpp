@@ -11,6 +11,7 @@
 #include "economy/structure_group.h"
 #include "level/fracture.h"
 #include "level/mineral.h"
+#include "level/world_select.h"
 #include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
@@ -98,9 +99,12 @@ void Level1::OnStart() {
   // Workers walk the surface on agents; the surface never changes with the
   // depth, so one bake when the level starts serves it for good.
   engine::NavMesh::Bake(gameObject());
-  if (FirstSavedGame()) return;  // the load or the passageway builds this level
-  // A LevelInIt before the first frame (no save at all) has laid it out already.
+  // A LevelInIt before the first frame (a load, a passageway) has built it already.
   if (curMineralLayer) return;
+  // The load or the passageway builds the levels of the world the save was
+  // made in. A level of another world (entered from the win panel) is new.
+  const GameCfg* saved = FirstSavedGame();
+  if (saved && worlds::WorldOf(*saved) == worlds::WorldOfLevelId(id)) return;
   FreshLayout();
 }
 
@@ -113,9 +117,11 @@ void Level1::FreshLayout() {
 }
 
 engine::GameObject* Level1::AddLayer(int depth) {
-  engine::GameObject* layer = engine::Instantiate(MineralLayer.get(), &transform());
-  if (layer) layer->transform().SetLocalPosition({0.0f, -float(depth) * soilThickness, 0.0f});
-  return layer;
+  // Cloned straight into its place: created at the template's height and
+  // moved down after, its blocks would sweep through whoever stands there.
+  const glm::vec3 at = transform().TransformPoint({0.0f, -float(depth) * soilThickness, 0.0f});
+  return gameObject().world().Instantiate(MineralLayer.get(), at, transform().rotation(),
+                                          &transform());
 }
 
 void Level1::TagBlocks(engine::GameObject* layer) {
@@ -146,7 +152,7 @@ void Level1::MakeMineralLayerEvent() {
   GameManager& gm = GameManager::Instance();
   curMineralLayerCount = SaturatingAdd(curMineralLayerCount, 1);
   const int n = curMineralLayerCount;
-  engine::GameObject* fresh = engine::Instantiate(MineralLayer.get(), &transform());
+  engine::GameObject* fresh = AddLayer(SaturatingAdd(n, 1));
   if (fresh && gm.coinLayerCount > 0 && n % gm.coinLayerCount == 0) {
     for (engine::Transform* block : fresh->transform().children())
       if (auto* m = block->gameObject().GetComponent<Mineral>()) m->mineralType = EPropType::Coin;
@@ -154,8 +160,6 @@ void Level1::MakeMineralLayerEvent() {
   TagBlocks(downMineralLayer.get());
   curMineralLayer = downMineralLayer;
   downMineralLayer = fresh;
-  if (fresh)
-    fresh->transform().SetLocalPosition({0.0f, -float(SaturatingAdd(n, 1)) * soilThickness, 0.0f});
 }
 
 // ----------------------------------------------------------- rebuilding --
@@ -238,6 +242,14 @@ bool Level1::ThisRaycastHit(int Mask, engine::RaycastHit* hit) const {
 }
 
 // -------------------------------------------------------- level manager --
+
+Level1* LevelManager::FirstLevel() {
+  const LevelManager* manager = instance.get();
+  if (!manager) return nullptr;
+  for (const auto& l : manager->levels)
+    if (Level1* level = l.get()) return level;
+  return nullptr;
+}
 
 void LevelManager::OnCreate() {
   if (LevelManager* other = instance.get(); other && other != this) engine::Destroy(other);

@@ -93,4 +93,7 @@ class LevelManager : public engine::Component {
     t.Field("levels", &LevelManager::levels);
   }
   void OnCreate() override;
+  // The first level of the current manager (the world on show), or nullptr.
+  // What holds a level of a world that has been replaced follows it here.
+  static Level1* FirstLevel();
 };

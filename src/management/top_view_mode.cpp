@@ -171,6 +171,7 @@ void TopViewMode::TopViewModeSet() {
 }
 
 void TopViewMode::OnUpdate() {
+  if (!curLevel) curLevel = LevelManager::FirstLevel();  // the world was replaced
   if (setTopViewMode) {
     setTopViewMode = false;
     topViewModeEnabled = true;

@@ -58,6 +58,7 @@ void TutorialArrow::OnStart() {
 }
 
 void TutorialArrow::OnUpdate() {
+  if (!curLevel) curLevel = LevelManager::FirstLevel();  // the world was replaced
   if (Player* p = player.get()) {
     Level1* level = curLevel.get();
     StructureGroup* group = level ? level->structureGroup.get() : nullptr;

@@ -44,11 +44,18 @@ void Post(EEventType type) {
   EventManager::Instance().DispatchEvent({type, std::any{}});
 }
 
-// The current level gives way to the template of level `levelNumber`.
+// Where the miner starts a world: on the first mine's landing.
+const glm::vec3 kWorldStart{0.0f, 0.0f, -3.0f};
+
+// The current level gives way to the template of level `levelNumber`, and the
+// miner starts it afresh.
 void ReplaceLevel(int levelNumber) {
   UiManager& ui = UiManager::Instance();
   ui.LevelMove();
   ui.LevelLoad(screens::LevelName(levelNumber));
+  if (!engine::World::HasCurrent()) return;
+  if (engine::GameObject* player = engine::World::Current().FindWithTag("Player"))
+    player->transform().SetPosition(kWorldStart);
 }
 
 }  // namespace
@@ -147,6 +154,8 @@ void UIWinPanel::NextLevelButton() {
   GameManager& gm = GameManager::Instance();
   gm.nowLevel = screens::NextLevelNumber(gm.nowLevel);
   ReplaceLevel(gm.nowLevel);
+  // The panel stopped the game; the next world is played at once.
+  gm.gameSwitch = true;
   Close(*this);
 }
 

@@ -187,6 +187,24 @@ TEST(Worker, FallingTwentyUnitsBelowTheDigIsRescuedToTheHouse) {
   }
 }
 
+TEST(Worker, APlayerWhoFallsOffTheWorldIsRescuedLikeAWorker) {
+  for (float y : {-22.4f, -22.5f}) {
+    SCOPED_TRACE(y);
+    Site site;
+    site.level->curMineralLayerCount = 10;
+    Player* p = site.Spawn(false, {3, 1, 3});
+    site.s.Frame();
+    p->transform().SetPosition({30, y, -40});
+    site.s.Frame();
+    if (y <= -22.5f) {
+      const glm::vec3 door = site.house->transform().TransformPoint({0, 1.5f, -1.6f});
+      EXPECT_EQ(p->transform().position(), door);
+    } else {
+      EXPECT_EQ(p->transform().position().y, y);
+    }
+  }
+}
+
 TEST(Worker, PicksAnotherBlockOnceItsBlockIsGone) {
   Site site;
   Player* w = site.Worker({53, -0.1f, 53}, EBehaviourState::Mining);

@@ -14,7 +14,7 @@ wait 1
 key 2
 dump
 # The house's volume reaches down to the west end of the landing.
-walkto -2.0 -3.0 4
+$(cat "$src/tests/e2e/lib/up_to_house.txt")
 wait 3
 dump
 press $rows

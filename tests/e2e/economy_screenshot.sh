@@ -10,7 +10,9 @@ need_display
 cat >"$work/s.txt" <<'SCRIPT'
 wait 1
 key 2
-walkto -2.0 -3.0 4
+SCRIPT
+cat "$src/tests/e2e/lib/up_to_house.txt" >>"$work/s.txt"
+cat >>"$work/s.txt" <<'SCRIPT'
 wait 4
 press UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button
 wait 0.3

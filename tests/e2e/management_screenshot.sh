@@ -12,7 +12,9 @@ need_display
 cat >"$work/s.txt" <<'SCRIPT'
 wait 5
 key 2
-walkto -2.0 -3.0 4
+SCRIPT
+cat "$src/tests/e2e/lib/up_to_house.txt" >>"$work/s.txt"
+cat >>"$work/s.txt" <<'SCRIPT'
 wait 3
 press UICanvas/UISlaveHouse(Clone)/Window/Close
 wait 0.3

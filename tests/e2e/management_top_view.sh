@@ -14,7 +14,7 @@ panel="TopViewMode/Panel"
 cat >"$work/s.txt" <<EOF
 wait 5
 key 2
-walkto -2.0 -3.0 4
+$(cat "$src/tests/e2e/lib/up_to_house.txt")
 wait 3
 press UICanvas/UISlaveHouse(Clone)/Window/Close
 wait 0.3
@@ -48,9 +48,11 @@ before, entered, hired, switched, left = dumps
 house = before["levels"][0]["slaveHouse"]
 if not house["buyState"]:
     fail(f"the worker house was not paid off: {house}")
-# Nothing carried or delivered yet: the guide arrow stands over the elevator.
-if before["arrow"] is None or before["arrow"]["target"] != "Entrance":
-    fail(f"the guide arrow does not point at the elevator entrance: {before['arrow']}")
+# Nothing delivered yet: the guide arrow stands over the elevator, or over the
+# first structure's pad once the dig on the way up filled the backpack.
+want = "Entrance" if before["player"]["curLoadCapacity"] <= 9 else "DeliveryArea"
+if before["arrow"] is None or before["arrow"]["target"] != want:
+    fail(f"the guide arrow does not point at the {want}: {before['arrow']}")
 if before["topViewMode"] or before["topView"]["enabled"]:
     fail("the top view is on before its button was pressed")
 

@@ -12,7 +12,7 @@ set -euo pipefail
   cat <<'SCRIPT'
 dump
 # Into the exit station by the far wall: the ride up starts at once.
-walkto 0 2.2 3
+walkto 0 2.35 3
 stick 0 1 0.1
 dump
 wait 0.7
@@ -23,7 +23,8 @@ dump
 wait 4
 dump
 # Back to the entrance on the rim and down again.
-walkto 0 2.7 3
+walkto 0 3.3 3
+walkto 0 2.4 3
 wait 1
 dump
 stick 0 -1 0.3
@@ -60,14 +61,14 @@ assert pos(dug)[1] < 0.2, "the miner is not in the pit"
 # The exit station sits at y 0.2 on a fresh level; the ride starts 1 above it
 # and rises to 1.5, then steps 1.5 forward onto the rim.
 assert pos(dug)[1] < pos(riding)[1] < 1.5, f"not riding: {pos(riding)}"
-assert near(pos(landed), [0.0, 1.5, 3.5]), f"landed at {pos(landed)}"
+assert near(pos(landed), [0.0, 1.5, 3.75]), f"landed at {pos(landed)}"
 # On the rim the items go to the first structure and pay.
 assert later["levels"][0]["totalDeliveredNum"] == price
 assert later["money"] > pad["money"] >= 0
 assert later["player"]["curLoadCapacity"] == landed["player"]["curLoadCapacity"] - price
 # The ride down ends at 1.5 - t n with a step back; the miner stays there
 # (clear of the exit station) until he walks, then drops to the floor.
-assert near(pos(down), [0.0, 1.5, 1.75]), f"rode down to {pos(down)}"
+assert near(pos(down), [0.0, 1.5, 2.0]), f"rode down to {pos(down)}"
 assert pos(off)[1] < 0.0, f"still in the air at {pos(off)}"
 print("ok")
 EOF

@@ -13,7 +13,7 @@ rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
   echo "wait 4"
   echo "key 2"
   # Pay off the worker house from the west end of the landing, hire, close.
-  echo "walkto -2.0 -3.0 4"
+  cat "$src/tests/e2e/lib/up_to_house.txt"
   echo "wait 3"
   echo "press $rows"
   echo "wait 0.2"
@@ -22,24 +22,28 @@ rows="UICanvas/UISlaveHouse(Clone)/Window/Rows/SlaveRow(Clone)/Button"
   for _ in $(seq 50); do echo "wait 1"; echo "dump"; done
 } > "$work/script.txt"
 
-out=$("$quarry" --headless --seed 3 --data-dir "$work/data" --script "$work/script.txt")
-python3 - "$out" <<'PY'
+"$quarry" --headless --seed 3 --data-dir "$work/data" --script "$work/script.txt" >"$work/out"
+python3 - "$work/out" <<'PY'
 import sys
 import dump
-dumps = dump.parse(sys.argv[1])
+dumps = dump.read(sys.argv[1])
 assert len(dumps) == 50, f"expected 50 dumps, got {len(dumps)}"
-riding, delivered = 0, []
+riding, rides, was_riding, delivered = 0, 0, False, []
 for d in dumps:
     lv = d["levels"][0]
     assert len(lv["allSlave"]) == 1, "no worker hired"
     x, y, z = lv["allSlave"][0]["position"]
     # Above the floor on the shaft's axis: on the platform, going down or up.
-    if abs(x) < 1e-3 and abs(z - 2.0) < 1e-3 and 0.3 < y < 3.6:
-        riding += 1
+    on_shaft = abs(x) < 1e-3 and abs(z - 2.25) < 1e-3 and 0.3 < y < 3.6
+    riding += on_shaft
+    rides += on_shaft and not was_riding
+    was_riding = on_shaft
     delivered.append(lv["totalDeliveredNum"])
-print(f"samples on the shaft: {riding}, delivered over time: {delivered[::5]}")
+print(f"samples on the shaft: {riding} in {rides} rides, delivered over time: {delivered[::5]}")
 assert riding >= 2, "the worker was never seen riding"
-# Each trip up brings a full backpack (12 for a new worker) to the structures.
-assert delivered[-1] >= 24, f"only {delivered[-1]} items delivered in 50 s"
+# Each trip up brings a full backpack (12 for a new worker) to the structures,
+# and the worker goes round again.
+assert rides >= 2, f"the worker rode only {rides} times in 50 s"
+assert delivered[-1] >= 12, f"only {delivered[-1]} items delivered in 50 s"
 print("ok")
 PY

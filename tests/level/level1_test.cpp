@@ -57,6 +57,40 @@ TEST(Level1, FreshLevelLaysOutTwoLayersAndPricesTheHouse) {
   EXPECT_TRUE(l->curPlayer);
 }
 
+// Records the height at which each layer clone's components are created.
+class LayerProbe : public engine::Component {
+ public:
+  static std::vector<float> createdAt;
+  static void Reflect(engine::TypeBuilder<LayerProbe>&) {}
+  void OnCreate() override { createdAt.push_back(transform().position().y); }
+};
+std::vector<float> LayerProbe::createdAt;
+
+TEST(Level1, EveryLayerIsCreatedWhereItBelongs) {
+  // A layer cloned at the template's height and moved down after would sweep
+  // its blocks through a miner standing on the floor.
+  LevelScene s;
+  std::string layer = level_test::LayerJson();
+  const std::string own = R"({"type": "MineLayer"})";
+  layer.replace(layer.find(own), own.size(), own + R"(, {"type": "LayerProbe"})");
+  s.WriteAsset("Prefabs/MineralLayer.json", layer);
+  LayerProbe::createdAt.clear();
+  Level1* l = s.MakeLevel();
+  l->transform().SetPosition({4, 2, -1});
+  s.MakePlayerTag();
+  s.Frame();
+  EXPECT_EQ(LayerProbe::createdAt, (std::vector<float>{2.0f, 1.75f}));
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    DigOut(l);
+    s.Frame();
+    s.Frame();
+    ASSERT_EQ(l->curMineralLayerCount, n);
+    ASSERT_EQ(LayerProbe::createdAt.size(), size_t(n + 2));
+    EXPECT_FLOAT_EQ(LayerProbe::createdAt.back(), 2.0f - 0.25f * float(n + 1));
+  }
+}
+
 TEST(Level1, DeepensWhenTheCurrentLayerIsEmptyWithCoinsEveryTwentyFifthLayer) {
   struct Case {
     int before;
@@ -338,3 +372,5 @@ TEST(LevelManager, KeepsOnlyTheNewestManager) {
 }
 
 }  // namespace
+
+QUARRY_COMPONENT(LayerProbe);

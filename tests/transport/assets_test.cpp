@@ -3,6 +3,8 @@
 // volumes that stay off the ride paths at every depth.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "level/level1.h"
 #include "level/level_fixture.h"
 #include "platform/physics/physics.h"
@@ -73,7 +75,10 @@ TEST_F(ShippedTransport, RidesStayClearOfTheStations) {
   const auto* mover = character->GetComponent<engine::CharacterMover>();
   ASSERT_NE(mover, nullptr);
   const float r = mover->radius, h = mover->height, t = 0.25f;
-  for (const char* level : {"Prefabs/Levels/Level1", "Prefabs/SecondLevel/Mine2"}) {
+  const float kFarWall = 2.5f;  // the pit's far wall, in the level's space
+  engine::GameObject* layer = engine::Resources::LoadTemplate("Prefabs/MineralLayer");
+  ASSERT_NE(layer, nullptr);
+  for (const char* level : {"Prefabs/Levels/Level1", "Prefabs/Levels/Level2", "Prefabs/Levels/Level3"}) {
     SCOPED_TRACE(level);
     engine::GameObject* root = engine::Resources::LoadTemplate(level);
     ASSERT_NE(root, nullptr);
@@ -118,8 +123,27 @@ TEST_F(ShippedTransport, RidesStayClearOfTheStations) {
         EXPECT_FALSE(Overlap(up, inBox)) << "a rider going up meets the entrance";
         EXPECT_FALSE(Overlap(Capsule({out.x, 1.5f, out.z + 1.5f}, r, h), inBox))
             << "a player who came up rides straight down";
-        // A player walking on the rim towards the shaft does reach the entrance.
-        EXPECT_TRUE(Overlap(Capsule({in.x, 1.0f, in.z + 0.9f}, r, h), inBox));
+        // A player walking on the rim towards the shaft, up against the rim's
+        // fence (0.1 thick on the far wall's face), does reach the entrance.
+        EXPECT_TRUE(Overlap(Capsule({in.x, 1.0f, kFarWall + 0.1f + r + 0.01f}, r, h), inBox));
+        // Stepping off the top landing in any direction but straight back
+        // towards the shaft walks clear of the entrance.
+        const glm::vec3 top{out.x, 1.0f, out.z + 1.5f};
+        for (float deg : {0.f, 45.f, 90.f, 135.f, 180.f, 225.f, 315.f}) {
+          SCOPED_TRACE(deg);  // 0 is east, 90 north (away from the pit), 225 south-west
+          const glm::vec3 dir{std::cos(glm::radians(deg)), 0.0f, std::sin(glm::radians(deg))};
+          float hit = -1.0f;
+          for (float d = 0.0f; d <= 2.0f && hit < 0.0f; d += 0.05f)
+            if (Overlap(Capsule(top + d * dir, r, h), inBox)) hit = d;
+          EXPECT_LT(hit, 0.0f) << "a player stepping off the landing rides straight back down";
+        }
+        // Digging any block of the layer never puts the miner in the exit.
+        int lifting = 0;
+        for (engine::Transform* block : layer->transform().children()) {
+          const glm::vec3 c = block->localPosition();
+          if (Overlap(Capsule({c.x, -0.125f - depth, c.z}, r, h), outBox)) ++lifting;
+        }
+        EXPECT_EQ(lifting, 0) << "blocks whose digging rides the miner up";
         // A worker heading for the exit's position meets its volume.
         EXPECT_TRUE(Overlap(Capsule({out.x, -0.125f - depth, out.z}, r, h), outBox));
       }

@@ -1,0 +1,42 @@
+#include "level/world_select.h"
+
+#include <string>
+
+#include "core/game_manager.h"
+#include "core/ui_manager.h"
+#include "persistence/game_cfg_mgr.h"
+#include "screens/ui_panels.h"
+
+namespace worlds {
+
+int WorldOfLevelId(int id) {
+  if (id < 1) return 1;
+  const int w = (id - 1) / kIdsPerWorld + 1;
+  return w > screens::kLevelCount ? 1 : w;
+}
+
+int WorldOf(const GameCfg& save) {
+  for (const auto& entry : save.levelsDate) return WorldOfLevelId(entry.first);
+  return 1;
+}
+
+}  // namespace worlds
+
+void WorldSelect::Reflect(engine::TypeBuilder<WorldSelect>&) {}
+
+void WorldSelect::OnCreate() {
+  const auto& cfgs = GameCfgMgr::Instance().cfgs;
+  const int world = cfgs.empty() ? 1 : worlds::WorldOf(cfgs.front());
+  GameManager::Instance().nowLevel = world;
+  engine::Transform& root = transform();
+  const std::string wanted = screens::LevelName(world);
+  engine::Transform* shown = root.childCount() > 0 ? root.GetChild(0) : nullptr;
+  if (shown && shown->gameObject().name.rfind(wanted, 0) == 0) return;
+  // Switched off first, the nested world's components are never created.
+  if (shown) shown->gameObject().SetActive(false);
+  UiManager& ui = UiManager::Instance();
+  ui.LevelMove();
+  ui.LevelLoad(wanted);
+}
+
+QUARRY_COMPONENT(WorldSelect);

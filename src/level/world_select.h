@@ -1,0 +1,33 @@
+// The worlds the game cycles through are the level templates "Level1" to
+// "Level3"; each holds a chain of mines. Level ids are unique over all worlds
+// (world w holds the ids kIdsPerWorld * (w - 1) + 1, + 2, ...), so a save tells
+// which world it was made in without a field of its own.
+//
+// WorldSelect sits on the level root of the game scene, which nests the first
+// world: on creation, before any level's own creation, it puts the world of
+// the saved game there instead, and sets `nowLevel` to it.
+#pragma once
+
+#include "platform/scene/scene.h"
+
+class GameCfg;
+
+namespace worlds {
+
+constexpr int kIdsPerWorld = 10;
+
+// The world (1 to kLevelCount) that holds the level `id`; 1 for ids outside every world.
+int WorldOfLevelId(int id);
+// The world of a saved game: that of its first level; 1 for a save without levels.
+int WorldOf(const GameCfg& save);
+
+}  // namespace worlds
+
+class WorldSelect : public engine::Component {
+ public:
+  // Before the levels' controllers (0), after the start-up component (-100),
+  // which hands the level root to the loader.
+  static constexpr int kExecutionOrder = -50;
+  static void Reflect(engine::TypeBuilder<WorldSelect>& t);
+  void OnCreate() override;
+};

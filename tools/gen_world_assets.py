@@ -1,0 +1,375 @@
+#!/usr/bin/env python3
+"""Writes the three worlds the game cycles through (Prefabs/Levels/Level1..3),
+each a chain of mines joined by bridges behind paid passageways, with every
+mine's structures, scenery, palette and prices.
+
+    python3 tools/gen_world_assets.py [asset-root]
+
+The pieces a mine nests (pit, ladder column, elevator, worker house,
+passageway, pit camera) are written by the other generators; this one places
+them and sets what differs per mine. Every price, reward and worker cost of a
+mine is in WORLDS below and nowhere else. Standard library only.
+
+Layout in a mine's own space: the pit of 5 x 5 around the origin with its
+landing along -z, the rim at height 1, the ground out to x +-14 and z -17.5 ..
+16.5 with a fence along its outer edge. Mines stand MINE_SPACING apart along
++x; a bridge spans the gap between one mine's east edge and the next one's
+west edge, and the passageway's gate closes the bridge's mouth.
+"""
+import random
+import sys
+
+sys.dont_write_bytecode = True  # keep tools/ free of caches
+from asset_common import asset_root, lit, r3, write_json
+import gen_economy_assets as economy
+import gen_level_assets as level
+import gen_structure_assets as structures
+
+MINE_SPACING = 36.0
+EDGE_X = 14.0  # the ground's east and west edges
+EDGE_Z = (-17.5, 16.5)  # its south and north edges
+SURFACE = level.SURFACE
+GAP = 1.5  # half the width of a bridge and of the fence's opening for it
+FENCE_H = 2.0  # the invisible part: high enough that no one steps or jumps over
+FENCE_T = 0.3
+# The worker house: its door and pad towards the pit's west rim, far enough
+# from the rim's fence that the pad has room for a miner.
+HOUSE_AT = ((-4.6, SURFACE, -3.3), (0, -90, 0))
+# The passageway's gate across the bridge's mouth, its pad on the ground.
+PASSAGE_AT = ((EDGE_X - 0.2, SURFACE, 0.0), (0, 90, 0))
+
+# Pads of the buildable structures, in the order they are built: two rows
+# behind the pit's far rim, inner ones first; the sell area last, behind them.
+PADS = [(-1.25, 3.4), (1.25, 3.4), (-3.75, 3.4), (3.75, 3.4),
+        (-1.25, 6.4), (1.25, 6.4), (-3.75, 6.4), (3.75, 6.4)]
+SELL_PAD = (0.0, 9.6)
+
+# ---------------------------------------------------------------- tuning --
+#
+# Per mine: the worker house's price, the worker and upgrade prices (and their
+# rise per worker and per grade), the passageway's price (the last one of a
+# world opens the win panel), the structures as (name, shape, blocks across,
+# up, deep, items to finish, money per item) and the sell area's money per
+# item. Shapes: "House" (a gable roof), "Tower" (a pointed roof).
+
+def town(names, prices, rewards):
+    shapes = ["House", "Tower", "House", "House", "Tower", "House", "House", "Tower"]
+    grids = [(2, 2, 2), (2, 3, 2), (3, 2, 2), (2, 2, 2), (2, 3, 2), (3, 2, 2), (3, 3, 2), (2, 4, 2)]
+    return [(n, s, g, p, r) for n, s, g, p, r in zip(names, shapes, grids, prices, rewards)]
+
+
+WORLDS = [
+    {"mines": [
+        {"theme": "Meadow", "house": 150, "worker": 200, "workerRise": 0.5, "upgrade": 100,
+         "upgradeRise": 0.4, "passage": 2500, "sell": 3, "workshop": True,
+         "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry"],
+                      [10, 20, 30, 40, 50, 60, 80, 100], [2, 3, 4, 4, 5, 5, 6, 7])},
+        {"theme": "Orchard", "house": 600, "worker": 400, "workerRise": 0.5, "upgrade": 200,
+         "upgradeRise": 0.4, "passage": 9000, "sell": 6,
+         "town": town(["Barn", "Silo", "Cottage", "Granary", "Lookout", "Inn", "Farmhouse", "Spire"],
+                      [20, 30, 40, 60, 80, 100, 120, 150], [5, 6, 6, 7, 8, 9, 10, 11])},
+    ]},
+    {"mines": [
+        {"theme": "Dunes", "house": 300, "worker": 300, "workerRise": 0.5, "upgrade": 150,
+         "upgradeRise": 0.4, "passage": 4000, "sell": 4,
+         "town": town(["Tent", "Minaret", "Bazaar", "Kiln", "Watchtower", "Caravanserai", "Palace",
+                       "Obelisk"], [10, 20, 30, 40, 50, 60, 80, 100], [3, 4, 5, 5, 6, 7, 8, 9])},
+        {"theme": "Canyon", "house": 900, "worker": 600, "workerRise": 0.5, "upgrade": 300,
+         "upgradeRise": 0.4, "passage": 13000, "sell": 8,
+         "town": town(["Hut", "Lookout", "Smelter", "Saloon", "Derrick", "Depot", "Ranch", "Beacon"],
+                      [20, 30, 40, 60, 80, 100, 120, 150], [6, 7, 8, 9, 10, 11, 12, 14])},
+    ]},
+    {"mines": [
+        {"theme": "Snow", "house": 450, "worker": 400, "workerRise": 0.5, "upgrade": 200,
+         "upgradeRise": 0.4, "passage": 6000, "sell": 5,
+         "town": town(["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall", "Lighthouse"],
+                      [10, 20, 30, 40, 50, 60, 80, 100], [4, 5, 6, 6, 7, 8, 9, 10])},
+        {"theme": "Glacier", "house": 1200, "worker": 800, "workerRise": 0.5, "upgrade": 400,
+         "upgradeRise": 0.4, "passage": 18000, "sell": 10,
+         "town": town(["Cabin", "Spire", "Forge", "Observatory", "Citadel", "Keep", "Castle", "Pinnacle"],
+                      [20, 30, 40, 60, 80, 100, 120, 150], [8, 9, 10, 11, 12, 13, 15, 17])},
+    ]},
+]
+
+# ---------------------------------------------------------------- palette --
+#
+# Per theme: grass, the ground's sides, the pit's dirt wall, the decor (leaves,
+# trunk, rock, and the decor's shape), and the town's walls and roofs (one
+# pair per structure, cycled).
+
+THEMES = {
+    "Meadow": {"grass": (0.48, 0.74, 0.32), "side": (0.70, 0.50, 0.32), "wall": (0.72, 0.52, 0.34),
+               "leaves": (0.2, 0.48, 0.2), "trunk": (0.5, 0.33, 0.18), "rock": (0.6, 0.6, 0.62),
+               "decor": "round",
+               "walls": [(0.95, 0.88, 0.72), (0.82, 0.84, 0.88), (0.93, 0.8, 0.62)],
+               "roofs": [(0.78, 0.3, 0.22), (0.3, 0.45, 0.7), (0.45, 0.62, 0.3)]},
+    "Orchard": {"grass": (0.62, 0.8, 0.3), "side": (0.66, 0.46, 0.3), "wall": (0.68, 0.5, 0.36),
+                "leaves": (0.92, 0.55, 0.66), "trunk": (0.45, 0.3, 0.2), "rock": (0.66, 0.62, 0.58),
+                "decor": "round",
+                "walls": [(0.98, 0.93, 0.8), (0.9, 0.76, 0.6), (0.85, 0.9, 0.8)],
+                "roofs": [(0.55, 0.2, 0.3), (0.85, 0.55, 0.2), (0.35, 0.3, 0.55)]},
+    "Dunes": {"grass": (0.92, 0.8, 0.52), "side": (0.86, 0.62, 0.38), "wall": (0.88, 0.62, 0.4),
+              "leaves": (0.42, 0.62, 0.32), "trunk": (0.42, 0.6, 0.3), "rock": (0.8, 0.58, 0.4),
+              "decor": "cactus",
+              "walls": [(0.96, 0.9, 0.78), (0.9, 0.78, 0.6), (0.98, 0.96, 0.9)],
+              "roofs": [(0.25, 0.6, 0.66), (0.9, 0.45, 0.25), (0.85, 0.72, 0.3)]},
+    "Canyon": {"grass": (0.85, 0.52, 0.34), "side": (0.72, 0.36, 0.24), "wall": (0.78, 0.42, 0.28),
+               "leaves": (0.55, 0.58, 0.28), "trunk": (0.5, 0.55, 0.26), "rock": (0.62, 0.32, 0.22),
+               "decor": "cactus",
+               "walls": [(0.88, 0.74, 0.56), (0.7, 0.5, 0.36), (0.92, 0.85, 0.7)],
+               "roofs": [(0.4, 0.26, 0.18), (0.3, 0.34, 0.4), (0.66, 0.2, 0.16)]},
+    "Snow": {"grass": (0.93, 0.96, 0.99), "side": (0.56, 0.6, 0.68), "wall": (0.62, 0.64, 0.72),
+             "leaves": (0.14, 0.36, 0.3), "trunk": (0.38, 0.26, 0.18), "rock": (0.7, 0.74, 0.8),
+             "decor": "pine",
+             "walls": [(0.72, 0.5, 0.34), (0.85, 0.86, 0.9), (0.62, 0.42, 0.3)],
+             "roofs": [(0.95, 0.97, 1.0), (0.2, 0.3, 0.5), (0.7, 0.2, 0.2)]},
+    "Glacier": {"grass": (0.76, 0.88, 0.98), "side": (0.44, 0.54, 0.7), "wall": (0.5, 0.6, 0.76),
+                "leaves": (0.2, 0.3, 0.46), "trunk": (0.32, 0.3, 0.36), "rock": (0.82, 0.9, 0.98),
+                "decor": "pine",
+                "walls": [(0.8, 0.86, 0.95), (0.6, 0.66, 0.8), (0.92, 0.94, 0.98)],
+                "roofs": [(0.25, 0.35, 0.65), (0.55, 0.7, 0.9), (0.4, 0.25, 0.55)]},
+}
+
+
+def theme_mat(theme, name):
+    return f"MaterIals/Level/{theme}/{name}"
+
+
+def write_theme_materials(root, theme, t):
+    m = {
+        "Grass": lit(t["grass"], "Textures/Pit/Grass", [4, 4]),
+        "GroundSide": lit(t["side"], "Textures/Pit/Dirt", [4, 1]),
+        "DirtWall": lit(t["wall"], "Textures/Pit/Dirt"),
+        "Leaves": lit(t["leaves"], "Textures/Pit/Grass"),
+        "Trunk": lit(t["trunk"], "Textures/Pit/Planks"),
+        "Rock": lit(t["rock"], "Textures/Pit/Dirt"),
+        "Trim": lit((0.42, 0.27, 0.15), "Textures/Pit/Planks"),
+        "Window": lit((0.55, 0.8, 0.95)),
+    }
+    for i, (w, r) in enumerate(zip(t["walls"], t["roofs"])):
+        m[f"Wall{i}"] = lit(w, "Textures/Pit/Block")
+        m[f"Roof{i}"] = lit(r, "Textures/Pit/Planks", [2, 2])
+    for name, data in m.items():
+        write_json(root, theme_mat(theme, name) + ".json", data)
+
+
+# ------------------------------------------------------------------ pieces --
+
+def pit_overrides(theme):
+    """The shared pit with this theme's ground and wall."""
+    grass = {"components": [{"type": "MeshRenderer", "sharedMaterials": [theme_mat(theme, "Grass")]}]}
+    side = {"components": [{"type": "MeshRenderer",
+                            "sharedMaterials": [theme_mat(theme, "GroundSide")]}]}
+    wall = {"components": [{"type": "MeshRenderer", "sharedMaterials": [
+        theme_mat(theme, "GroundSide"), theme_mat(theme, "DirtWall")]}]}
+    out = {}
+    for side_name in ("West", "East", "North", "South"):
+        out[f"Ground/{side_name}/Grass"] = grass
+        out[f"Ground/{side_name}/Soil"] = side
+        out[f"DirtWall/Wall{side_name}"] = wall
+    return out
+
+
+def invisible_wall(name, centre, size):
+    return {"name": name, "position": r3(centre), "scale": r3(size),
+            "components": [{"type": "BoxCollider", "size": [1, 1, 1]}]}
+
+
+def fence_run(name, a, b, axis, at, theme):
+    """A fence from a to b along `axis` ("x" or "z") at the other coordinate
+    `at`: low rails to see, and a higher box that holds."""
+    c, length = (a + b) / 2.0, b - a
+    if axis == "x":
+        centre, size = (c, 0, at), (length, 1, FENCE_T)
+    else:
+        centre, size = (at, 0, c), (FENCE_T, 1, length)
+    def scaled(y, h, thick):
+        sx, _, sz = size
+        return (sx if axis == "x" else thick, h, sz if axis == "z" else thick)
+    rail_mat = [theme_mat(theme, "Trim")]
+    return {"name": name, "children": [
+        invisible_wall("Hold", (centre[0], SURFACE + FENCE_H / 2, centre[2]), scaled(0, FENCE_H, FENCE_T)),
+        level.box("Rail", (centre[0], SURFACE + 0.55, centre[2]), scaled(0, 0.08, 0.08), rail_mat,
+                  collider=False),
+        level.box("Kick", (centre[0], SURFACE + 0.2, centre[2]), scaled(0, 0.08, 0.08), rail_mat,
+                  collider=False),
+    ]}
+
+
+def edges(theme, west_gap, east_gap):
+    """The fence along the ground's outer edge, open where a bridge meets it."""
+    x0, x1 = -EDGE_X + FENCE_T / 2, EDGE_X - FENCE_T / 2
+    z0, z1 = EDGE_Z[0] + FENCE_T / 2, EDGE_Z[1] - FENCE_T / 2
+    runs = [fence_run("South", -EDGE_X, EDGE_X, "x", z0, theme),
+            fence_run("North", -EDGE_X, EDGE_X, "x", z1, theme)]
+    for name, x, gap in (("West", x0, west_gap), ("East", x1, east_gap)):
+        if gap:
+            runs.append(fence_run(name + "S", EDGE_Z[0], -GAP, "z", x, theme))
+            runs.append(fence_run(name + "N", GAP, EDGE_Z[1], "z", x, theme))
+        else:
+            runs.append(fence_run(name, EDGE_Z[0], EDGE_Z[1], "z", x, theme))
+    return {"name": "Edges", "children": runs}
+
+
+def bridge(theme):
+    """From this mine's east edge to the next one's west edge, railed."""
+    x0, x1 = EDGE_X - 0.1, MINE_SPACING - EDGE_X + 0.1
+    cx, length = (x0 + x1) / 2.0, x1 - x0
+    planks = ["MaterIals/Level/Planks"]
+    trim = [theme_mat(theme, "Trim")]
+    posts = []
+    n = 5
+    for i in range(n):
+        x = x0 + 0.3 + i * (length - 0.6) / (n - 1)
+        for side, z in (("L", -GAP - 0.05), ("R", GAP + 0.05)):
+            posts.append(level.box(f"Post{side}{i}", (x, SURFACE + 0.3, z), (0.12, 0.6, 0.12), trim,
+                                   collider=False))
+    return {"name": "Bridge", "children": [
+        level.box("Deck", (cx, SURFACE - 0.1, 0), (length, 0.2, 2 * GAP), planks,
+                  extra=[{"type": "NavSurface"}]),
+        level.box("Beam", (cx, SURFACE - 0.45, 0), (length, 0.5, 0.3), trim, collider=False),
+        level.box("RailL", (cx, SURFACE + 0.6, -GAP - 0.05), (length, 0.08, 0.08), trim, collider=False),
+        level.box("RailR", (cx, SURFACE + 0.6, GAP + 0.05), (length, 0.08, 0.08), trim, collider=False),
+        invisible_wall("HoldL", (cx, SURFACE + FENCE_H / 2, -GAP - 0.1), (length, FENCE_H, 0.2)),
+        invisible_wall("HoldR", (cx, SURFACE + FENCE_H / 2, GAP + 0.1), (length, FENCE_H, 0.2)),
+    ] + posts}
+
+
+# Decor spots, clear of the town, the house, the way to the passageway and
+# the pads: (x, z).
+DECOR_SPOTS = [(-6.5, 4.5), (6.9, 5.8), (-6.8, -1.0), (6.8, -3.0), (-5.0, -7.5), (5.0, -7.8),
+               (-2.8, 12.8), (-8.5, 9.0), (8.5, 10.5), (3.5, 13.2), (-10.5, -4.0), (10.5, 5.0),
+               (-11.0, 12.0), (11.0, -9.0), (-9.5, -12.5), (1.0, -12.0), (-12.0, 3.5), (12.0, 12.5)]
+
+
+def tree(name, x, z, shape, theme, rnd):
+    leaves, trunk = [theme_mat(theme, "Leaves")], [theme_mat(theme, "Trunk")]
+    h = rnd.uniform(0.8, 1.2)
+    if shape == "cactus":
+        parts = [level.box("Trunk", (0, 0.6 * h, 0), (0.3, 1.2 * h, 0.3), leaves,
+                           extra=[{"type": "NavObstacle"}]),
+                 level.box("ArmL", (-0.28, 0.7 * h, 0), (0.26, 0.14, 0.14), leaves, collider=False),
+                 level.box("ArmLUp", (-0.38, 0.9 * h, 0), (0.14, 0.4 * h, 0.14), leaves, collider=False),
+                 level.box("ArmR", (0.26, 0.5 * h, 0), (0.22, 0.14, 0.14), leaves, collider=False),
+                 level.box("ArmRUp", (0.34, 0.68 * h, 0), (0.14, 0.34 * h, 0.14), leaves, collider=False)]
+    elif shape == "pine":
+        parts = [level.box("Trunk", (0, 0.25, 0), (0.18, 0.5, 0.18), trunk,
+                           extra=[{"type": "NavObstacle"}])]
+        parts += [level.box(f"Leaves{j}", (0, 0.5 + h * (0.25 + 0.38 * j), 0), (w, h * 0.42, w), leaves,
+                            collider=False)
+                  for j, w in enumerate((0.9, 0.64, 0.38, 0.16))]
+    else:
+        parts = [level.box("Trunk", (0, 0.3, 0), (0.2, 0.6, 0.2), trunk, extra=[{"type": "NavObstacle"}])]
+        parts += [level.box(f"Leaves{j}", (0, 0.55 + h * (0.22 + 0.3 * j), 0), (w, h * 0.34, w), leaves,
+                            collider=False)
+                  for j, w in enumerate((0.95, 0.7, 0.42))]
+    return {"name": name, "position": r3((x, SURFACE, z)),
+            "rotation": [0, round(rnd.uniform(0, 90), 1), 0], "children": parts}
+
+
+def decor(theme, seed):
+    t = THEMES[theme]
+    rnd = random.Random(seed)
+    items = []
+    for i, (x, z) in enumerate(DECOR_SPOTS):
+        if i % 3 == 2:
+            s = rnd.uniform(0.35, 0.6)
+            items.append(level.box(f"Rock{i}", (x, SURFACE + s * 0.35, z), (s, s * 0.7, s * 0.85),
+                                   [theme_mat(theme, "Rock")], extra=[{"type": "NavObstacle"}]))
+        else:
+            items.append(tree(f"Tree{i}", x, z, t["decor"], theme, rnd))
+    return {"name": "Decor", "children": items}
+
+
+def town_group(theme, mine):
+    t = THEMES[theme]
+    specs = []
+    for i, ((name, shape, grid, price, reward), pad) in enumerate(zip(mine["town"], PADS)):
+        k = i % len(t["walls"])
+        mats = (theme_mat(theme, f"Wall{k}"), theme_mat(theme, f"Roof{k}"), theme_mat(theme, "Trim"),
+                theme_mat(theme, "Window"))
+        specs.append(structures.Spec(name, "build", pad, grid, price, reward, shape, mats))
+    specs.append(structures.Spec("SellArea", "sell", SELL_PAD, None, structures.SELL_LIMIT,
+                                 mine["sell"], None, None))
+    return structures.structure_group(specs)
+
+
+def mine(world, index, spec, last):
+    w = world + 1
+    name = f"Mine{index + 1}"
+    theme = spec["theme"]
+    pre = name + "/"
+    comp = {"type": "Level1", "id": level_id(world, index), "slaveHouseUnlockPrice": spec["house"],
+            "workerPrice": spec["worker"], "workerPriceRateIncreasement": spec["workerRise"],
+            "upgradePrice": spec["upgrade"], "upgradePriceRateIncreasement": spec["upgradeRise"],
+            "structureGroup": pre + "Structures", "slaveHouse": pre + "SlaveHouse",
+            "passageway": pre + "Passageway", "ladder": pre + "Ladders", "elevator": pre + "Elevator"}
+    passage = {"type": "Passageway", "price": spec["passage"]}
+    if not last:
+        passage["nextLevel"] = f"Mine{index + 2}"
+    children = [
+        {"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit", "overrides": pit_overrides(theme)},
+        {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
+        {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
+        {"prefab": f"Prefabs/Levels/Towns/{theme}", "name": "Structures"},
+    ]
+    if spec.get("workshop"):
+        children.append({"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"})
+    children += [
+        {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",
+         "position": r3(HOUSE_AT[0]), "rotation": r3(HOUSE_AT[1])},
+        {"prefab": "Prefabs/Economy/Passageway", "name": "Passageway",
+         "position": r3(PASSAGE_AT[0]), "rotation": r3(PASSAGE_AT[1]), "components": [passage]},
+        {"prefab": f"Prefabs/Levels/Decor/{theme}", "name": "Decor"},
+        edges(theme, west_gap=index > 0, east_gap=not last),
+    ]
+    if not last:
+        children.append(bridge(theme))
+    children += [
+        {"prefab": "Prefabs/Ladder/LadderColumn", "name": "Ladders",
+         "position": r3(economy_ladder_at())},
+        {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"},
+        {"prefab": "Prefabs/Levels/PitCamera", "name": "PitCamera"},
+    ]
+    out = {"name": name, "components": [comp], "children": children}
+    if index > 0:
+        out["active"] = False
+        out["position"] = [MINE_SPACING * index, 0, 0]
+    return out
+
+
+def economy_ladder_at():
+    from gen_transport_assets import LADDER_AT
+    return LADDER_AT
+
+
+def level_id(world, index):
+    """Ids are unique over all worlds, so a save tells which world it is of:
+    world w (from 0) holds ids 10 w + 1, 10 w + 2, ..."""
+    return 10 * world + index + 1
+
+
+def world_template(world):
+    mines = WORLDS[world]["mines"]
+    return {"name": f"Level{world + 1}",
+            "components": [{"type": "LevelManager",
+                            "levels": [f"Mine{i + 1}" for i in range(len(mines))]}],
+            "children": [mine(world, i, m, i == len(mines) - 1) for i, m in enumerate(mines)]}
+
+
+def main(argv):
+    root = asset_root(argv[0] if argv else None)
+    for theme, t in THEMES.items():
+        write_theme_materials(root, theme, t)
+    seed = 21
+    for w, world in enumerate(WORLDS):
+        for m in world["mines"]:
+            write_json(root, f"Prefabs/Levels/Decor/{m['theme']}.json", decor(m["theme"], seed))
+            write_json(root, f"Prefabs/Levels/Towns/{m['theme']}.json", town_group(m["theme"], m))
+            seed += 1
+        write_json(root, f"Prefabs/Levels/Level{w + 1}.json", world_template(w))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
