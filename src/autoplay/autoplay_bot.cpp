@@ -36,13 +36,14 @@ constexpr double kEscapeFor = 0.5;
 constexpr float kMovedEnough = 0.2f;
 constexpr double kPanelTooLong = 10.0;
 constexpr float kBelowFloor = 1.0f;      // this far under the pit floor is a fall
-constexpr float kLostDepth = -25.0f;
 constexpr float kGoneDepth = 20.0f;   // this far under the floor nothing brings the miner back
 constexpr double kSettleSeconds = 0.5;
 constexpr double kShopPause = 20.0;
+constexpr float kThroughGate = 1.5f;  // past an open passageway's gate, on the far side
 constexpr double kIdleTooLong = 60.0;  // the bot itself got nowhere that long
 constexpr float kBodyRadius = 0.35f;   // the miner's reach around its centre
 constexpr float kBlockReach = 0.45f;   // a block this deep under a plate is out of reach from outside
+constexpr double kUpgradeEarnShare = 0.5;  // of a mine's earnings, at most this goes to upgrades
 constexpr int kUpgradeShare = 4;         // an upgrade may cost at most a quarter of what the passageway still needs
 
 float FlatDistance(glm::vec3 a, glm::vec3 b) {
@@ -140,7 +141,7 @@ glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY) {
 
 // The point of a volume nearest to `from` that has ground at the walker's
 // height (a tall volume may reach from the rim down into the pit).
-glm::vec3 WalkableStandPoint(const engine::Bounds& b, glm::vec3 from) {
+glm::vec3 WalkableStandPoint(const engine::Bounds& b, glm::vec3 from, bool* found = nullptr) {
   constexpr int kGrid = 7;
   const glm::vec3 lo = b.min(), hi = b.max();
   const float ix = std::min(kInset, 0.5f * (hi.x - lo.x)), iz = std::min(kInset, 0.5f * (hi.z - lo.z));
@@ -157,6 +158,7 @@ glm::vec3 WalkableStandPoint(const engine::Bounds& b, glm::vec3 from) {
         best = {x, from.y, z};
       }
     }
+  if (found) *found = bestD < std::numeric_limits<float>::max();
   return best;
 }
 
@@ -234,10 +236,13 @@ void Bot::SteerTo(glm::vec3 target, double t) {
     glm::vec3 end;
     if (engine::NavMesh::SamplePosition(target, 1.0f, &end) &&
         engine::NavMesh::CalculatePath(onMesh, end, &corners)) {
+      // The path may end short of the target (another mine's ground, or
+      // out of reach): its end first, then straight on.
+      const bool complete = FlatDistance(corners.back(), target) < 0.3f;
       for (size_t i = 1; i < corners.size(); ++i)
         if (FlatDistance(corners[i], pos_) > 0.15f) {
           aim = corners[i];
-          if (i + 1 == corners.size()) aim = target;
+          if (i + 1 == corners.size() && complete) aim = target;
           break;
         }
     }
@@ -334,6 +339,13 @@ Level1* Bot::LevelAt(glm::vec3 p) const {
   return best;
 }
 
+bool Bot::HouseWithinReach(Level1& level) const {
+  engine::Bounds b;
+  bool found = false;
+  if (TriggerBounds(level.slaveHouse.get(), &b)) WalkableStandPoint(b, pos_, &found);
+  return found;
+}
+
 glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
   *found = false;
   const engine::GameObject* layer = level.curMineralLayer.get();
@@ -426,8 +438,16 @@ void Bot::Observe(engine::World& world, Player& player, double t) {
   (void)world;
   pos_ = player.transform().position();
   money_ = GameManager::Instance().money;
+  if (money_ > lastSeenMoney_) earned_ += money_ - lastSeenMoney_;
+  lastSeenMoney_ = money_;
   here_ = LevelAt(pos_);
   home_ = Home();
+  // A new mine starts a new savings account.
+  if (home_ != earnedFor_) {
+    earnedFor_ = home_;
+    earned_ = 0;
+    upgradeSpent_ = 0;
+  }
   {
     const std::vector<Level1*> chain = LevelsInChainOrder();
     hereIndex_ = int(std::find(chain.begin(), chain.end(), here_) - chain.begin());
@@ -442,6 +462,15 @@ void Bot::Observe(engine::World& world, Player& player, double t) {
     if (!l.gameObject().activeInHierarchy()) continue;
     const std::string mine = MineName(int(i));
     const engine::GameObject* layer = l.curMineralLayer.get();
+    // The pit's outline, as the blocks seen so far show it.
+    if (pitBoxes_.size() <= i) pitBoxes_.resize(i + 1, FlatBox{glm::vec2(1e9f), glm::vec2(-1e9f)});
+    if (layer)
+      for (const engine::Transform* b : layer->transform().children()) {
+        const glm::vec3 p = b->position();
+        const glm::vec2 half = 0.5f * glm::vec2(std::abs(b->lossyScale().x), std::abs(b->lossyScale().z));
+        pitBoxes_[i].lo = glm::min(pitBoxes_[i].lo, glm::vec2(p.x, p.z) - half);
+        pitBoxes_[i].hi = glm::max(pitBoxes_[i].hi, glm::vec2(p.x, p.z) + half);
+      }
     const int blocks = l.curMineralLayerCount * 100000 + (layer ? layer->transform().childCount() : 0);
     if (lastBlocks_[i] >= 0 && blocks != lastBlocks_[i]) report_.Mark("first block dug", t);
     lastBlocks_[i] = blocks;
@@ -472,13 +501,13 @@ void Bot::Observe(engine::World& world, Player& player, double t) {
       report_.Mark(mine + " reached", t);
   }
 
-  // Falls: under the floor of the pit the miner is over, or lost below everything.
+  // Falls: under the floor of the pit the miner is over (or of the ground around it).
   fellNow_ = false;
   if (here_ && !riding_) {
     const engine::GameObject* layer = here_->curMineralLayer.get();
     const float floorY = layer ? Pos(layer).y - here_->SoilThickness() : 0.0f;
     const float lowest = std::min(floorY, here_->transform().position().y);
-    if (pos_.y < lowest - kBelowFloor || pos_.y < kLostDepth) {
+    if (pos_.y < lowest - kBelowFloor) {
       if (!falling_) {
         Problem("fall", t,
                 MineName(hereIndex_) + ": under the floor while trying to " + GoalName(goal_));
@@ -531,7 +560,11 @@ bool Bot::HandlePanels(engine::World& world, double t) {
       const int price = ParseInt(priceText->text, -1);
       if (price < 0) continue;
       const bool isHire = label->text.find("HIRE") != std::string::npos;
-      const bool allowed = isHire || passLeft == 0 || price * kUpgradeShare <= passLeft;
+      // Upgrades take a share of what this mine has earned; the rest is
+      // saved for the passageway.
+      const bool allowed = isHire || passLeft == 0 ||
+                           (price * kUpgradeShare <= passLeft &&
+                            double(upgradeSpent_) + price <= kUpgradeEarnShare * double(earned_));
       if (!allowed) continue;
       if (cheapest < 0 || price < cheapest) cheapest = price;
       if (price > money_) continue;
@@ -546,7 +579,10 @@ bool Bot::HandlePanels(engine::World& world, double t) {
     (void)hirePrice;
     rememberedBuyPrice_ = cheapest;
     if (hire && Tap(*hire)) return true;
-    if (upgrade && Tap(*upgrade)) return true;
+    if (upgrade && Tap(*upgrade)) {
+      upgradeSpent_ += upgradePrice;
+      return true;
+    }
     // Nothing more to buy now: close, walk on, and come back with more money.
     shopAgainAt_ = t + kShopPause;
   }
@@ -577,7 +613,14 @@ void Bot::Decide(Player& player, double t) {
   }
   const int load = player.curLoadCapacity;
   const int cap = player.curAttribute.loadCapacity;
-  const bool inPit = pos_.y < L->transform().position().y + kRimAbovePit;
+  // In the pit: low, or over its floor (a ride down may leave the miner
+  // hanging above it for a moment).
+  bool overPit = false;
+  if (hereIndex_ >= 0 && size_t(hereIndex_) < pitBoxes_.size()) {
+    const FlatBox& pit = pitBoxes_[size_t(hereIndex_)];
+    overPit = pit.lo.x < pit.hi.x && pit.Contains({pos_.x, pos_.z});
+  }
+  const bool inPit = pos_.y < L->transform().position().y + kRimAbovePit || overPit;
   SlaveHouse* house = nullptr;
   if (engine::GameObject* h = L->slaveHouse.get()) house = h->GetComponent<SlaveHouse>();
   Passageway* pass = nullptr;
@@ -590,10 +633,12 @@ void Bot::Decide(Player& player, double t) {
   const bool houseDue = house && !house->buyState && house->price > 0 && money_ >= house->price;
   const bool passDue = pass && !pass->buyState && pass->price > 0 && money_ >= pass->price;
   const int passLeft = pass && !pass->buyState ? pass->price : 0;
+  const bool hiresLeft = L->Workers().size() < size_t(UISlaveHouse::kSlotCount);
   const bool shopDue = house && house->buyState && rememberedBuyPrice_ >= 0 && t >= shopAgainAt_ &&
                        money_ >= rememberedBuyPrice_ &&
-                       (passLeft == 0 || rememberedBuyPrice_ * kUpgradeShare <= passLeft ||
-                        L->Workers().size() < size_t(UISlaveHouse::kSlotCount));
+                       (passLeft == 0 || hiresLeft ||
+                        (rememberedBuyPrice_ * kUpgradeShare <= passLeft &&
+                         double(upgradeSpent_) + rememberedBuyPrice_ <= kUpgradeEarnShare * double(earned_)));
 
   // While digging, the exit station is out of bounds.
   {
@@ -609,7 +654,7 @@ void Bot::Decide(Player& player, double t) {
     if (current && !current->isSellArea) need = std::max(1, current->price - current->currentDeliveredNum);
     if (load >= cap || load >= need) {
       want = Goal::RideUp;
-    } else if ((houseDue || shopDue) && houseFromPitTries_ < 1) {
+    } else if ((houseDue || shopDue) && houseFromPitTries_ < 1 && HouseWithinReach(*L)) {
       want = houseDue ? Goal::PayHouse : Goal::Shop;
     } else {
       bool found = false;
@@ -637,6 +682,7 @@ void Bot::Decide(Player& player, double t) {
     goal_ = want;
     goalSince_ = t;
     steering_ = false;
+    crossStage_ = 0;
     lastPayPrice_ = -1;
   }
 
@@ -718,6 +764,24 @@ void Bot::Decide(Player& player, double t) {
       break;
     }
     case Goal::Cross: {
+      // Through the open passageway first: from its pad through the gate, as
+      // a player walks the way the barrier stood (maps of the ground may still
+      // show the barrier).
+      if (crossStage_ < 2 && pass && pass->buyState) {
+        engine::Bounds padBox;
+        const glm::vec3 gate = pass->transform().position();
+        const glm::vec3 pad = TriggerBounds(&pass->gameObject(), &padBox) ? padBox.center : gate;
+        glm::vec3 through = gate - pad;
+        through.y = 0.0f;
+        if (glm::length(through) < 1e-3f) through = glm::vec3(1, 0, 0);
+        through = glm::normalize(through);
+        const glm::vec3 beyond = gate + through * kThroughGate;
+        if (crossStage_ == 0 && (FlatDistance(pos_, pad) < 0.4f || glm::dot(pos_ - gate, through) > 0.0f))
+          crossStage_ = 1;
+        if (crossStage_ == 1 && FlatDistance(pos_, beyond) < 0.4f) crossStage_ = 2;
+        SteerTo(crossStage_ == 0 ? glm::vec3(pad.x, pos_.y, pad.z) : glm::vec3(beyond.x, pos_.y, beyond.z), t);
+        break;
+      }
       engine::Bounds b;
       const Elevator* homeLift = home_->elevator.get();
       Structure* homeCurrent = nullptr;

@@ -74,6 +74,8 @@ class Bot {
   Level1* LevelAt(glm::vec3 p) const;
   Level1* Home() const;
   glm::vec3 DigTarget(Level1& level, bool* found) const;
+  // Whether the worker house's volume has ground at the miner's height.
+  bool HouseWithinReach(Level1& level) const;
 
   BotOptions options_;
   BalanceReport report_;
@@ -98,6 +100,7 @@ class Bot {
   glm::vec2 escapeDir_{0.0f};
   int escapes_ = 0;
   bool steering_ = false;
+  int crossStage_ = 0;  // 0: to the passageway's pad, 1: through its gate, 2: on to the next mine
   glm::vec3 progressTarget_{0.0f};  // getting closer to it counts as progress
   float bestLeft_ = 0;
   double progressTime_ = 0;
@@ -114,7 +117,12 @@ class Bot {
   Goal progressGoal_ = Goal::None;
   size_t lastMilestones_ = 0;
   double botProgressAt_ = 0;
-  int rememberedBuyPrice_ = -1;  // the cheapest purchase last seen on the hiring panel; -1: unknown
+  int rememberedBuyPrice_ = -1;
+  int lastSeenMoney_ = 0;
+  const Level1* earnedFor_ = nullptr;  // compared only
+  long long earned_ = 0;        // money gained in the current mine
+  long long upgradeSpent_ = 0;  // on upgrades there
+  static double UpgradeShare();  // the cheapest purchase last seen on the hiring panel; -1: unknown
   double panelSince_ = -1;
   std::string panelName_;
   int worldsFinished_ = 0;
@@ -129,6 +137,7 @@ class Bot {
   int hereIndex_ = 0;
   Level1* here_ = nullptr;
   Level1* home_ = nullptr;
+  std::vector<FlatBox> pitBoxes_;  // per level in chain order
   std::vector<int> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
 };
 
