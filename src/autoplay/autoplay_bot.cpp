@@ -1,6 +1,7 @@
 #include "autoplay/autoplay_bot.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -39,6 +40,8 @@ constexpr float kBelowFloor = 1.0f;      // this far under the pit floor is a fa
 constexpr float kGoneDepth = 20.0f;   // this far under the floor nothing brings the miner back
 constexpr double kSettleSeconds = 0.5;
 constexpr double kShopPause = 20.0;
+constexpr double kGiveUpTarget = 4.0;  // seconds without getting closer to a dig target
+constexpr double kSkipFor = 30.0;
 constexpr float kThroughGate = 1.5f;  // past an open passageway's gate, on the far side
 constexpr double kIdleTooLong = 60.0;  // the bot itself got nowhere that long
 constexpr float kBodyRadius = 0.35f;   // the miner's reach around its centre
@@ -121,22 +124,46 @@ bool GroundAt(float x, float z, float feetY) {
   return hit.point.y > feetY - 0.55f && hit.point.y < feetY + 0.3f;
 }
 
-// A corner to walk by so that the way from a to b keeps out of the box.
+// The first corner of the shortest walk from a to b around the box (b
+// itself when the straight way is clear): the four corners just outside it,
+// where there is ground, and the way along its sides.
 glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY) {
   const float m = 0.15f;
-  const glm::vec2 corners[4] = {{box.lo.x - m, box.lo.y - m}, {box.hi.x + m, box.lo.y - m},
-                                {box.hi.x + m, box.hi.y + m}, {box.lo.x - m, box.hi.y + m}};
-  glm::vec2 best = b;
-  float bestLen = std::numeric_limits<float>::max();
-  for (const glm::vec2& c : corners) {
-    if (Crosses(a, c, box) || !GroundAt(c.x, c.y, feetY)) continue;
-    const float len = glm::length(c - a) + glm::length(b - c);
-    if (len < bestLen) {
-      bestLen = len;
-      best = c;
+  std::array<glm::vec2, 6> node = {a,
+                                   glm::vec2{box.lo.x - m, box.lo.y - m},
+                                   glm::vec2{box.hi.x + m, box.lo.y - m},
+                                   glm::vec2{box.hi.x + m, box.hi.y + m},
+                                   glm::vec2{box.lo.x - m, box.hi.y + m},
+                                   b};
+  std::array<bool, 6> usable{};
+  for (size_t i = 0; i < node.size(); ++i)
+    usable[i] = i == 0 || i == 5 || GroundAt(node[i].x, node[i].y, feetY);
+  std::array<float, 6> dist;
+  std::array<int, 6> prev;
+  std::array<bool, 6> done{};
+  dist.fill(std::numeric_limits<float>::max());
+  prev.fill(-1);
+  dist[0] = 0;
+  for (;;) {
+    int u = -1;
+    for (int i = 0; i < 6; ++i)
+      if (!done[i] && usable[i] && dist[i] < std::numeric_limits<float>::max() && (u < 0 || dist[i] < dist[u]))
+        u = i;
+    if (u < 0 || u == 5) break;
+    done[u] = true;
+    for (int v = 1; v < 6; ++v) {
+      if (done[v] || !usable[v] || Crosses(node[u], node[v], box)) continue;
+      const float d = dist[u] + glm::length(node[v] - node[u]);
+      if (d < dist[v]) {
+        dist[v] = d;
+        prev[v] = u;
+      }
     }
   }
-  return best;
+  if (prev[5] < 0) return b;
+  int v = 5;
+  while (prev[v] != 0) v = prev[v];
+  return node[v];
 }
 
 // The point of a volume nearest to `from` that has ground at the walker's
@@ -295,6 +322,7 @@ void Bot::SteerTo(glm::vec3 target, double t) {
     const glm::vec2 side{-d.y, d.x};
     const int k = escapes_ % 3;
     escapeDir_ = k == 0 ? side : k == 1 ? -side : -d;
+    if (avoid_ && avoidBox_.Contains(glm::vec2(pos_.x, pos_.z) + 0.4f * escapeDir_)) escapeDir_ = -escapeDir_;
     escapeUntil_ = t + kEscapeFor;
     ++escapes_;
     // Lift the finger first: a press the joystick missed is pressed anew.
@@ -339,6 +367,12 @@ Level1* Bot::LevelAt(glm::vec3 p) const {
   return best;
 }
 
+bool Bot::Skipped(glm::vec3 p) const {
+  for (const auto& [where, until] : skipped_)
+    if (glm::distance(where, p) < 0.3f) return true;
+  return false;
+}
+
 bool Bot::HouseWithinReach(Level1& level) const {
   engine::Bounds b;
   bool found = false;
@@ -363,6 +397,7 @@ glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
     hi = glm::max(hi, p);
     const auto* m = o.GetComponent<Mineral>();
     if (m && m->isDigged) continue;
+    if (Skipped(p)) continue;
     const float d = FlatDistance(p, pos_);
     // A block under the station's plate cannot be dug without riding: last.
     if (avoid_ && avoidBox_.Contains({p.x, p.z}) &&
@@ -400,6 +435,7 @@ glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
     const glm::vec3 p = prop->transform().position();
     // Only what lies in the pit, where the miner can walk to it.
     if (p.y < floorY - 1.0f || p.y > floorY + 1.5f) continue;
+    if (Skipped(p)) continue;
     if (avoid_ && avoidBox_.Contains({p.x, p.z})) continue;
     if (nearestBlockD < std::numeric_limits<float>::max() &&
         (p.x < lo.x - 0.6f || p.x > hi.x + 0.6f || p.z < lo.z - 0.6f || p.z > hi.z + 0.6f))
@@ -700,7 +736,21 @@ void Bot::Decide(Player& player, double t) {
       break;
     case Goal::Dig: {
       bool found = false;
-      SteerTo(DigTarget(*L, &found), t);
+      const glm::vec3 target = DigTarget(*L, &found);
+      if (glm::distance(target, digTarget_) > 0.05f) {
+        digTarget_ = target;
+        digBest_ = FlatDistance(target, pos_);
+        digSince_ = t;
+      } else if (FlatDistance(target, pos_) < digBest_ - 0.1f) {
+        digBest_ = FlatDistance(target, pos_);
+        digSince_ = t;
+      } else if (t - digSince_ > kGiveUpTarget) {
+        // Out of reach (in a corner, behind a post): leave it for later.
+        skipped_.push_back({target, t + kSkipFor});
+        Problem("out of reach", t, "something to dig or pick up in the pit");
+        digSince_ = t;
+      }
+      SteerTo(target, t);
       break;
     }
     case Goal::RideUp: {
@@ -828,6 +878,7 @@ bool Bot::Before(engine::World& world) {
     tapUp_ = false;
   }
   if (tapCooldown_ > 0) --tapCooldown_;
+  std::erase_if(skipped_, [t](const auto& s) { return s.second < t; });
   if (options_.gameSeconds > 0 && t >= options_.gameSeconds) {
     Finish(world, "budget");
     return false;

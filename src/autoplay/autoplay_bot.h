@@ -15,6 +15,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "autoplay/balance_report.h"
@@ -137,6 +138,11 @@ class Bot {
   int hereIndex_ = 0;
   Level1* here_ = nullptr;
   Level1* home_ = nullptr;
+  glm::vec3 digTarget_{1e9f};
+  float digBest_ = 0;
+  double digSince_ = 0;
+  std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
+  bool Skipped(glm::vec3 p) const;
   std::vector<FlatBox> pitBoxes_;  // per level in chain order
   std::vector<int> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
 };
