@@ -470,8 +470,7 @@ void Bot::Problem(const std::string& kind, double t, const std::string& detail) 
   report_.AddProblem(std::move(p));
 }
 
-void Bot::Observe(engine::World& world, Player& player, double t) {
-  (void)world;
+void Bot::Observe(Player& player, double t) {
   pos_ = player.transform().position();
   money_ = GameManager::Instance().money;
   if (money_ > lastSeenMoney_) earned_ += money_ - lastSeenMoney_;
@@ -479,7 +478,7 @@ void Bot::Observe(engine::World& world, Player& player, double t) {
   here_ = LevelAt(pos_);
   home_ = Home();
   // A new mine starts a new savings account.
-  if (home_ != earnedFor_) {
+  if (earnedFor_.get() != home_) {
     earnedFor_ = home_;
     earned_ = 0;
     upgradeSpent_ = 0;
@@ -558,8 +557,7 @@ void Bot::Observe(engine::World& world, Player& player, double t) {
 
 // ------------------------------------------------------------ panels --
 
-bool Bot::HandlePanels(engine::World& world, double t) {
-  (void)world;
+bool Bot::HandlePanels(double t) {
   engine::GameObject* top = nullptr;
   for (auto& h : UiManager::Instance().GetUIList())
     if (engine::GameObject* s = h.get(); s && s->activeInHierarchy() && !s->destroyPending()) top = s;
@@ -586,7 +584,7 @@ bool Bot::HandlePanels(engine::World& world, double t) {
     const int passLeft = pass && !pass->buyState ? pass->price : 0;
     engine::GameObject* hire = nullptr;
     engine::GameObject* upgrade = nullptr;
-    int hirePrice = -1, upgradePrice = -1, cheapest = -1;
+    int upgradePrice = -1, cheapest = -1;
     for (BuyPropUICtr* row : top->GetComponentsInChildren<BuyPropUICtr>()) {
       if (!row->gameObject().activeInHierarchy() || row->gameObject().destroyPending()) continue;
       engine::Button* button = row->gameObject().GetComponentInChildren<engine::Button>();
@@ -606,13 +604,11 @@ bool Bot::HandlePanels(engine::World& world, double t) {
       if (price > money_) continue;
       if (isHire && !hire) {
         hire = &button->gameObject();
-        hirePrice = price;
       } else if (!isHire && (upgradePrice < 0 || price < upgradePrice)) {
         upgrade = &button->gameObject();
         upgradePrice = price;
       }
     }
-    (void)hirePrice;
     rememberedBuyPrice_ = cheapest;
     if (hire && Tap(*hire)) return true;
     if (upgrade && Tap(*upgrade)) {
@@ -624,7 +620,7 @@ bool Bot::HandlePanels(engine::World& world, double t) {
   }
   if (engine::Button* next = ButtonNamed(*top, "Next")) {
     // The win panel: this world is done.
-    if (winPanel_ != top) {
+    if (winPanel_.get() != top) {
       winPanel_ = top;
       ++worldsFinished_;
       report_.Mark("world " + std::to_string(worldsFinished_) + " finished", t);
@@ -714,12 +710,10 @@ void Bot::Decide(Player& player, double t) {
       report_.Trip(deliverStartLoad_ - load);
       delivering_ = false;
     }
-    lastGoal_ = goal_;
     goal_ = want;
     goalSince_ = t;
     steering_ = false;
     crossStage_ = 0;
-    lastPayPrice_ = -1;
   }
 
   // The station the bot does not mean to ride is steered around.
@@ -800,11 +794,6 @@ void Bot::Decide(Player& player, double t) {
         // without it, the bot walks out and comes back later.
         if (goal_ == Goal::Shop && house && house->buyState && t - goalSince_ > 2.0)
           shopAgainAt_ = t + kShopPause;
-        const int price = goal_ == Goal::PayPassage ? (pass ? pass->price : 0) : (house ? house->price : 0);
-        if (price != lastPayPrice_) {
-          lastPayPrice_ = price;
-          lastPayProgress_ = t;
-        }
       } else {
         SteerTo(WalkableStandPoint(b, pos_), t);
         // From the pit the house may be out of reach: after a while, go up
@@ -898,7 +887,7 @@ bool Bot::Before(engine::World& world) {
             std::string("while the bot meant to ") + GoalName(goal_));
   }
   riding_ = riding;
-  Observe(world, *player, t);
+  Observe(*player, t);
 
   if (report_.milestones().size() != milestoneCount_ || money_ > bestMoney_) {
     milestoneCount_ = report_.milestones().size();
@@ -942,7 +931,7 @@ bool Bot::Before(engine::World& world) {
     HoldStill();
     return true;
   }
-  if (HandlePanels(world, t)) {
+  if (HandlePanels(t)) {
     if (finishedAll_) {
       Finish(world, "finished");
       return false;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "autoplay/balance_report.h"
+#include "platform/scene/handle.h"
 
 namespace engine {
 class GameObject;
@@ -61,9 +62,9 @@ class Bot {
   enum class Goal { None, Dig, RideUp, Deliver, PayHouse, Shop, PayPassage, Cross, RideDown, Panel };
   static const char* GoalName(Goal g);
 
-  void Observe(engine::World& world, Player& player, double t);
+  void Observe(Player& player, double t);
   void Decide(Player& player, double t);
-  bool HandlePanels(engine::World& world, double t);
+  bool HandlePanels(double t);
   void SteerTo(glm::vec3 target, double t);
   void HoldStill();
   void FeedStick(glm::vec2 dir);
@@ -91,7 +92,6 @@ class Bot {
 
   // What the bot is doing.
   Goal goal_ = Goal::None;
-  Goal lastGoal_ = Goal::None;
   double goalSince_ = 0;
   bool riding_ = false;
   glm::vec3 pos_{0.0f};
@@ -110,24 +110,21 @@ class Bot {
   int deliverStartLoad_ = 0;
   bool delivering_ = false;
   int houseFromPitTries_ = 0;
-  double lastPayProgress_ = 0;
-  int lastPayPrice_ = -1;
   double shopAgainAt_ = 0;
   int lastLoad_ = -1;
   int lastMoney_ = 0;
   Goal progressGoal_ = Goal::None;
   size_t lastMilestones_ = 0;
   double botProgressAt_ = 0;
-  int rememberedBuyPrice_ = -1;
+  int rememberedBuyPrice_ = -1;  // the cheapest purchase last seen on the hiring panel; -1: unknown
   int lastSeenMoney_ = 0;
-  const Level1* earnedFor_ = nullptr;  // compared only
-  long long earned_ = 0;        // money gained in the current mine
-  long long upgradeSpent_ = 0;  // on upgrades there
-  static double UpgradeShare();  // the cheapest purchase last seen on the hiring panel; -1: unknown
+  engine::Handle<Level1> earnedFor_;  // the mine earned_ counts for
+  long long earned_ = 0;              // money gained in the current mine
+  long long upgradeSpent_ = 0;        // on upgrades there
   double panelSince_ = -1;
   std::string panelName_;
   int worldsFinished_ = 0;
-  const engine::GameObject* winPanel_ = nullptr;  // compared only, never used
+  engine::Handle<engine::GameObject> winPanel_;  // the win panel already counted
   bool finishedAll_ = false;
   double lastProgress_ = 0;
   int bestMoney_ = 0;
@@ -136,8 +133,9 @@ class Bot {
   bool falling_ = false;
   bool fellNow_ = false;  // fallen too deep to come back
   int hereIndex_ = 0;
-  Level1* here_ = nullptr;
-  Level1* home_ = nullptr;
+  // Looked up anew every frame, never kept past it.
+  Level1* here_ = nullptr;  // the mine the miner is at
+  Level1* home_ = nullptr;  // the furthest mine that is open
   glm::vec3 digTarget_{1e9f};
   float digBest_ = 0;
   double digSince_ = 0;
