@@ -545,7 +545,7 @@ void Bot::Observe(Player& player, double t) {
     if (pos_.y < lowest - kBelowFloor) {
       if (!falling_) {
         Problem("fall", t,
-                MineName(hereIndex_) + ": under the floor while trying to " + GoalName(goal_));
+                MineName(hereIndex_) + ": under the floor while trying to " + GoalName(groundGoal_));
       }
       falling_ = true;
       fellNow_ = pos_.y < lowest - kGoneDepth;
@@ -939,6 +939,9 @@ bool Bot::Before(engine::World& world) {
     return true;
   }
   Decide(*player, t);
+  // What the bot was about while it still had ground under its feet: a fall
+  // is reported with that, not with what it does once in the air.
+  if (GroundAt(pos_.x, pos_.z, pos_.y)) groundGoal_ = goal_;
   return true;
 }
 

@@ -92,6 +92,7 @@ class Bot {
 
   // What the bot is doing.
   Goal goal_ = Goal::None;
+  Goal groundGoal_ = Goal::None;
   double goalSince_ = 0;
   bool riding_ = false;
   glm::vec3 pos_{0.0f};
