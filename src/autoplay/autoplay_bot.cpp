@@ -195,8 +195,10 @@ engine::Button* ButtonNamed(engine::GameObject& root, const std::string& part) {
   return nullptr;
 }
 
-std::string MineName(int index) {
-  return "mine " + std::to_string(index + 1);
+// Mines of later worlds carry their world's number ("world 2 mine 1").
+std::string MineName(int world, int index) {
+  const std::string mine = "mine " + std::to_string(index + 1);
+  return world <= 1 ? mine : "world " + std::to_string(world) + " " + mine;
 }
 
 }  // namespace
@@ -495,7 +497,7 @@ void Bot::Observe(Player& player, double t) {
   for (size_t i = 0; i < levels.size(); ++i) {
     Level1& l = *levels[i];
     if (!l.gameObject().activeInHierarchy()) continue;
-    const std::string mine = MineName(int(i));
+    const std::string mine = MineName(worldsFinished_ + 1, int(i));
     const engine::GameObject* layer = l.curMineralLayer.get();
     // The pit's outline, as the blocks seen so far show it.
     if (pitBoxes_.size() <= i) pitBoxes_.resize(i + 1, FlatBox{glm::vec2(1e9f), glm::vec2(-1e9f)});
@@ -545,7 +547,7 @@ void Bot::Observe(Player& player, double t) {
     if (pos_.y < lowest - kBelowFloor) {
       if (!falling_) {
         Problem("fall", t,
-                MineName(hereIndex_) + ": under the floor while trying to " + GoalName(groundGoal_));
+                MineName(worldsFinished_ + 1, hereIndex_) + ": under the floor while trying to " + GoalName(groundGoal_));
       }
       falling_ = true;
       fellNow_ = pos_.y < lowest - kGoneDepth;
@@ -629,7 +631,16 @@ bool Bot::HandlePanels(double t) {
         return true;
       }
     }
-    if (Tap(next->gameObject())) return true;
+    if (Tap(next->gameObject())) {
+      // The next world is a new map: forget what this one looked like.
+      pitBoxes_.clear();
+      lastBlocks_.clear();
+      skipped_.clear();
+      houseFromPitTries_ = 0;
+      rememberedBuyPrice_ = -1;
+      shopAgainAt_ = 0;
+      return true;
+    }
   }
   if (engine::Button* close = ButtonNamed(*top, "Close")) Tap(close->gameObject());
   return true;
