@@ -176,7 +176,8 @@ def passageway():
     return {
         "name": "Passageway",
         "components": [
-            {"type": "Passageway", "price": 0, "pauseTime": 0.05},
+            # A step every physics step: a price of thousands is paid in seconds.
+            {"type": "Passageway", "price": 0, "pauseTime": 0.0},
             {"type": "NavObstacle", "size": r3((wd + 0.3, 2.5, 0.4)), "center": [0, 1.25, 0]},
             {"type": "BoxCollider", "size": r3((wd + 0.3, 2.5, 0.4)), "center": [0, 1.25, 0]},
             {"type": "BoxCollider", "index": 1, "isTrigger": True, "size": r3((wd - 0.4, 2.0, 1.4)),

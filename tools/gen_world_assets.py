@@ -60,20 +60,20 @@ def town(names, prices, rewards):
 
 WORLDS = [
     {"mines": [
-        {"theme": "Meadow", "house": 150, "worker": 200, "workerRise": 0.5, "upgrade": 100,
-         "upgradeRise": 0.4, "passage": 2500, "sell": 3, "workshop": True,
+        {"theme": "Meadow", "house": 120, "worker": 150, "workerRise": 0.5, "upgrade": 100,
+         "upgradeRise": 0.4, "passage": 2000, "sell": 4, "workshop": True,
          "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry"],
-                      [10, 20, 30, 40, 50, 60, 80, 100], [2, 3, 4, 4, 5, 5, 6, 7])},
+                      [10, 20, 30, 40, 50, 60, 80, 100], [2, 3, 4, 5, 6, 7, 8, 9])},
         {"theme": "Orchard", "house": 600, "worker": 400, "workerRise": 0.5, "upgrade": 200,
-         "upgradeRise": 0.4, "passage": 9000, "sell": 6,
+         "upgradeRise": 0.4, "passage": 10000, "sell": 6,
          "town": town(["Barn", "Silo", "Cottage", "Granary", "Lookout", "Inn", "Farmhouse", "Spire"],
                       [20, 30, 40, 60, 80, 100, 120, 150], [5, 6, 6, 7, 8, 9, 10, 11])},
     ]},
     {"mines": [
         {"theme": "Dunes", "house": 300, "worker": 300, "workerRise": 0.5, "upgrade": 150,
-         "upgradeRise": 0.4, "passage": 4000, "sell": 4,
+         "upgradeRise": 0.4, "passage": 3500, "sell": 5,
          "town": town(["Tent", "Minaret", "Bazaar", "Kiln", "Watchtower", "Caravanserai", "Palace",
-                       "Obelisk"], [10, 20, 30, 40, 50, 60, 80, 100], [3, 4, 5, 5, 6, 7, 8, 9])},
+                       "Obelisk"], [10, 20, 30, 40, 50, 60, 80, 100], [3, 4, 5, 6, 7, 8, 9, 10])},
         {"theme": "Canyon", "house": 900, "worker": 600, "workerRise": 0.5, "upgrade": 300,
          "upgradeRise": 0.4, "passage": 13000, "sell": 8,
          "town": town(["Hut", "Lookout", "Smelter", "Saloon", "Derrick", "Depot", "Ranch", "Beacon"],
@@ -81,9 +81,9 @@ WORLDS = [
     ]},
     {"mines": [
         {"theme": "Snow", "house": 450, "worker": 400, "workerRise": 0.5, "upgrade": 200,
-         "upgradeRise": 0.4, "passage": 6000, "sell": 5,
+         "upgradeRise": 0.4, "passage": 5000, "sell": 6,
          "town": town(["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall", "Lighthouse"],
-                      [10, 20, 30, 40, 50, 60, 80, 100], [4, 5, 6, 6, 7, 8, 9, 10])},
+                      [10, 20, 30, 40, 50, 60, 80, 100], [4, 5, 6, 7, 8, 9, 10, 11])},
         {"theme": "Glacier", "house": 1200, "worker": 800, "workerRise": 0.5, "upgrade": 400,
          "upgradeRise": 0.4, "passage": 18000, "sell": 10,
          "town": town(["Cabin", "Spire", "Forge", "Observatory", "Citadel", "Keep", "Castle", "Pinnacle"],

@@ -171,7 +171,8 @@ void TopViewMode::TopViewModeSet() {
 }
 
 void TopViewMode::OnUpdate() {
-  if (!curLevel) curLevel = LevelManager::FirstLevel();  // the world was replaced
+  if (!curLevel || !curLevel->gameObject().activeInHierarchy())
+    curLevel = LevelManager::FirstLevel();  // the world was replaced
   if (setTopViewMode) {
     setTopViewMode = false;
     topViewModeEnabled = true;

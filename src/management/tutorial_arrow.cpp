@@ -58,7 +58,8 @@ void TutorialArrow::OnStart() {
 }
 
 void TutorialArrow::OnUpdate() {
-  if (!curLevel) curLevel = LevelManager::FirstLevel();  // the world was replaced
+  if (!curLevel || !curLevel->gameObject().activeInHierarchy())
+    curLevel = LevelManager::FirstLevel();  // the world was replaced
   if (Player* p = player.get()) {
     Level1* level = curLevel.get();
     StructureGroup* group = level ? level->structureGroup.get() : nullptr;

@@ -59,9 +59,10 @@ Passageway* UIBlack::PassagewayOf(const Level1& l) {
 }
 
 Level1* UIBlack::FirstLevel() {
-  if (!level) {
+  if (!level || !level->gameObject().activeInHierarchy()) {
     // The level template was replaced (the win panel moves on to the next
-    // one): follow the level manager to the new first level.
+    // one, or the save is of another world than the scene's): follow the
+    // level manager to the new first level.
     if (LevelManager* manager = LevelManager::instance.get())
       for (const auto& l : manager->levels)
         if (l) {

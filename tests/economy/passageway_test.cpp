@@ -61,6 +61,34 @@ TEST(PassagewayOpening, PayingBeforeAnySaveOpensTheNextLevelAsAFreshOne) {
   EXPECT_EQ(EconomyScene::HouseOf(*second)->price, second->slaveHouseUnlockPrice);
 }
 
+bool WinPanelOpen() {
+  for (const auto& ui : UiManager::Instance().GetUIList())
+    if (ui && ui->name == "UIWinPanel(Clone)") return true;
+  return false;
+}
+
+TEST(PassagewayOpening, PayingOffTheLastPassagewayOpensTheWinPanelOnly) {
+  EconomyScene scene;
+  Level1* first = scene.AddLevels(2);
+  scene.Frame();
+  EconomyScene::Money() = 5000;
+  scene.PayAll(*EconomyScene::PassageOf(*first), *scene.playerCollider);
+  scene.Frames(2);
+  EXPECT_FALSE(WinPanelOpen()) << "a passageway to another mine does not end the world";
+
+  Level1* last = scene.LevelNamed("Mine2");
+  ASSERT_TRUE(last && last->gameObject().activeInHierarchy());
+  Passageway* end = EconomyScene::PassageOf(*last);
+  scene.PayAll(*end, *scene.playerCollider);
+  ASSERT_EQ(end->price, 0);
+  EXPECT_TRUE(WinPanelOpen());
+  // Restoring a save in which it was paid already opens nothing.
+  UiManager::Instance().GetUIList().clear();
+  end->InIt(0);
+  scene.Frames(2);
+  EXPECT_FALSE(WinPanelOpen());
+}
+
 TEST(PassagewayOpening, ASaveLandingBeforeTheNewLevelsFirstFrameStillLaysItOut) {
   EconomyScene scene;
   Level1* first = scene.AddLevels(2);

@@ -110,6 +110,8 @@ TEST(PaymentSteps, MovingJoystickStopsPaymentAndFreezesTheTimer) {
     EconomyScene::Money() = 1000;
     house->InIt(100, level);
     passage->InIt(100);
+    // Steps paced apart, so that there is time gathered to freeze.
+    house->pauseTime = passage->pauseTime = 0.05f;
     auto stay = [&] {
       if (site == Site::House)
         house->OnOverlapStay(*scene.playerCollider);

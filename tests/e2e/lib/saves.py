@@ -1,0 +1,31 @@
+"""Saved games for end-to-end scripts, in the game's own file format."""
+import json
+import os
+
+
+def level(delivered=0, house=0, depth=0, passage=0):
+    """A saved mine: items delivered to its structures, the worker house's
+    price left (0: built), the layers dug and the passageway's price left
+    (0: open)."""
+    return {"buildingDate": [delivered], "slaveHouseDate": house, "allSlaveDate": [],
+            "allSlavePosition": [], "curMineralLayerCount": depth, "nextLevelMoney": passage}
+
+
+def write(data_dir, money, levels):
+    """The save file in `data_dir`, with `levels` a list of (id, level)."""
+    os.makedirs(data_dir, exist_ok=True)
+    cfg = {"name": "qsav", "saveTime": "12:00:00", "money": money, "curLevel": 0,
+           "playerPosition": {"x": 0.0, "y": 0.0, "z": -3.0}, "playerGrade": 1,
+           "levelsDate": {str(i): l for i, l in levels}}
+    with open(os.path.join(data_dir, "GameCfgMgr.txt"), "w") as f:
+        json.dump([cfg], f)
+
+
+if __name__ == "__main__":
+    # saves.py DATA-DIR MONEY ID:DELIVERED:HOUSE:DEPTH:PASSAGE ...
+    import sys
+    levels = []
+    for spec in sys.argv[3:]:
+        i, d, h, n, p = (int(v) for v in spec.split(":"))
+        levels.append((i, level(d, h, n, p)))
+    write(sys.argv[1], int(sys.argv[2]), levels)
