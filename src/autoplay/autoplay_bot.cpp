@@ -40,6 +40,8 @@ constexpr float kBelowFloor = 1.0f;      // this far under the pit floor is a fa
 constexpr float kGoneDepth = 30.0f;   // this far under the floor nothing brings the miner back (the game rescues from 20)
 constexpr double kSettleSeconds = 0.5;
 constexpr double kShopPause = 20.0;
+constexpr float kKneeHeight = 0.3f;
+constexpr float kStartAhead = 0.3f;  // clear of the miner's own capsule
 constexpr double kGiveUpTarget = 4.0;  // seconds without getting closer to a dig target
 constexpr double kSkipFor = 30.0;
 constexpr float kThroughGate = 1.5f;  // past an open passageway's gate, on the far side
@@ -193,6 +195,14 @@ engine::Button* ButtonNamed(engine::GameObject& root, const std::string& part) {
   for (auto* b : root.GetComponentsInChildren<engine::Button>())
     if (b->IsInteractable() && b->gameObject().name.find(part) != std::string::npos) return b;
   return nullptr;
+}
+
+// A mine that is open and not on its way out (a world being replaced).
+bool Live(const Level1& l) {
+  if (!l.gameObject().activeInHierarchy()) return false;
+  for (const engine::Transform* t = &l.transform(); t; t = t->parent())
+    if (t->gameObject().destroyPending()) return false;
+  return true;
 }
 
 // Mines of later worlds carry their world's number ("world 2 mine 1").
@@ -349,7 +359,7 @@ void Bot::SteerTo(glm::vec3 target, double t) {
 Level1* Bot::Home() const {
   Level1* home = nullptr;
   for (Level1* l : LevelsInChainOrder())
-    if (l->gameObject().activeInHierarchy()) home = l;
+    if (Live(*l)) home = l;
   return home;
 }
 
@@ -357,7 +367,7 @@ Level1* Bot::LevelAt(glm::vec3 p) const {
   Level1* best = nullptr;
   float bestD = std::numeric_limits<float>::max();
   for (Level1* l : LevelsInChainOrder()) {
-    if (!l->gameObject().activeInHierarchy()) continue;
+    if (!Live(*l)) continue;
     const engine::GameObject* layer = l->curMineralLayer.get();
     const glm::vec3 c = layer ? Pos(layer) : l->transform().position();
     const float d = FlatDistance(c, p);
@@ -378,8 +388,18 @@ bool Bot::Skipped(glm::vec3 p) const {
 bool Bot::HouseWithinReach(Level1& level) const {
   engine::Bounds b;
   bool found = false;
-  if (TriggerBounds(level.slaveHouse.get(), &b)) WalkableStandPoint(b, pos_, &found);
-  return found;
+  if (!TriggerBounds(level.slaveHouse.get(), &b)) return false;
+  const glm::vec3 stand = WalkableStandPoint(b, pos_, &found);
+  if (!found) return false;
+  // Nothing solid in the way at knee height (a wall between landing and yard).
+  glm::vec3 dir = stand - pos_;
+  dir.y = 0.0f;
+  const float len = glm::length(dir);
+  if (len < kStartAhead) return true;
+  dir /= len;
+  return !engine::Physics::Raycast(pos_ + glm::vec3(0.0f, kKneeHeight, 0.0f) + dir * kStartAhead, dir,
+                                   len - kStartAhead, engine::kDefaultRaycastLayers, nullptr,
+                                   engine::TriggerQuery::Ignore);
 }
 
 glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
@@ -475,7 +495,10 @@ void Bot::Problem(const std::string& kind, double t, const std::string& detail) 
 void Bot::Observe(Player& player, double t) {
   pos_ = player.transform().position();
   money_ = GameManager::Instance().money;
-  if (money_ > lastSeenMoney_) earned_ += money_ - lastSeenMoney_;
+  if (money_ > lastSeenMoney_) {
+    earned_ += money_ - lastSeenMoney_;
+    gained_ = true;
+  }
   lastSeenMoney_ = money_;
   here_ = LevelAt(pos_);
   home_ = Home();
@@ -493,11 +516,24 @@ void Bot::Observe(Player& player, double t) {
   if (money_ > 0) report_.Mark("first money", t);
 
   const std::vector<Level1*> levels = LevelsInChainOrder();
+  // Another world's mines took the place of these: a new map to learn.
+  if (!levels.empty() && firstLevel_.get() != levels[0]) {
+    if (firstLevel_.get() || worldsFinished_ > worldIndex_) {
+      worldIndex_ = worldsFinished_;
+      pitBoxes_.clear();
+      lastBlocks_.clear();
+      skipped_.clear();
+      houseFromPitTries_ = 0;
+      rememberedBuyPrice_ = -1;
+      shopAgainAt_ = 0;
+    }
+    firstLevel_ = levels[0];
+  }
   if (lastBlocks_.size() < levels.size()) lastBlocks_.resize(levels.size(), -1);
   for (size_t i = 0; i < levels.size(); ++i) {
     Level1& l = *levels[i];
-    if (!l.gameObject().activeInHierarchy()) continue;
-    const std::string mine = MineName(worldsFinished_ + 1, int(i));
+    if (!Live(l)) continue;
+    const std::string mine = MineName(worldIndex_ + 1, int(i));
     const engine::GameObject* layer = l.curMineralLayer.get();
     // The pit's outline, as the blocks seen so far show it.
     if (pitBoxes_.size() <= i) pitBoxes_.resize(i + 1, FlatBox{glm::vec2(1e9f), glm::vec2(-1e9f)});
@@ -547,7 +583,7 @@ void Bot::Observe(Player& player, double t) {
     if (pos_.y < lowest - kBelowFloor) {
       if (!falling_) {
         Problem("fall", t,
-                MineName(worldsFinished_ + 1, hereIndex_) + ": under the floor while trying to " + GoalName(groundGoal_));
+                MineName(worldIndex_ + 1, hereIndex_) + ": under the floor while trying to " + GoalName(groundGoal_));
       }
       falling_ = true;
       fellNow_ = pos_.y < lowest - kGoneDepth;
@@ -625,22 +661,13 @@ bool Bot::HandlePanels(double t) {
     if (winPanel_.get() != top) {
       winPanel_ = top;
       ++worldsFinished_;
-      report_.Mark("world " + std::to_string(worldsFinished_) + " finished", t);
+      report_.Mark("world " + std::to_string(worldIndex_ + 1) + " finished", t);
       if (options_.worlds > 0 && worldsFinished_ >= options_.worlds) {
         finishedAll_ = true;
         return true;
       }
     }
-    if (Tap(next->gameObject())) {
-      // The next world is a new map: forget what this one looked like.
-      pitBoxes_.clear();
-      lastBlocks_.clear();
-      skipped_.clear();
-      houseFromPitTries_ = 0;
-      rememberedBuyPrice_ = -1;
-      shopAgainAt_ = 0;
-      return true;
-    }
+    if (Tap(next->gameObject())) return true;
   }
   if (engine::Button* close = ButtonNamed(*top, "Close")) Tap(close->gameObject());
   return true;
@@ -900,9 +927,9 @@ bool Bot::Before(engine::World& world) {
   riding_ = riding;
   Observe(*player, t);
 
-  if (report_.milestones().size() != milestoneCount_ || money_ > bestMoney_) {
+  if (report_.milestones().size() != milestoneCount_ || gained_) {
     milestoneCount_ = report_.milestones().size();
-    bestMoney_ = std::max(bestMoney_, money_);
+    gained_ = false;
     lastProgress_ = t;
   }
   // The bot's own progress: what it carries, spends or aims at changes.

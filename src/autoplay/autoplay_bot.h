@@ -41,7 +41,7 @@ struct FlatBox {
 struct BotOptions {
   double gameSeconds = 0;      // game-time budget; 0: none
   int worlds = 0;              // stop once this many worlds are finished; 0: play on
-  double stallSeconds = 300;   // no milestone and no money gained for this long: give up
+  double stallSeconds = 300;   // no milestone and no money coming in for this long: give up
   double stuckSeconds = 10;    // held the stick that long without getting anywhere: a problem
 };
 
@@ -125,10 +125,12 @@ class Bot {
   double panelSince_ = -1;
   std::string panelName_;
   int worldsFinished_ = 0;
+  int worldIndex_ = 0;                     // of the world being played, from 0
+  engine::Handle<Level1> firstLevel_;      // the first mine of that world
   engine::Handle<engine::GameObject> winPanel_;  // the win panel already counted
   bool finishedAll_ = false;
   double lastProgress_ = 0;
-  int bestMoney_ = 0;
+  bool gained_ = false;  // money came in this frame
   size_t milestoneCount_ = 0;
   int money_ = 0;
   bool falling_ = false;
