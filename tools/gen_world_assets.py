@@ -61,7 +61,7 @@ def town(names, prices, rewards):
 WORLDS = [
     {"mines": [
         {"theme": "Meadow", "house": 120, "worker": 150, "workerRise": 0.5, "upgrade": 100,
-         "upgradeRise": 0.4, "passage": 2000, "sell": 4, "workshop": True,
+         "upgradeRise": 0.4, "passage": 1800, "sell": 4, "workshop": True,
          "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry"],
                       [10, 20, 30, 40, 50, 60, 80, 100], [2, 3, 4, 5, 6, 7, 8, 9])},
         {"theme": "Orchard", "house": 600, "worker": 400, "workerRise": 0.5, "upgrade": 200,

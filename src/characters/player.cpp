@@ -421,8 +421,9 @@ void Player::PlayerFallRescue() {
       -(nearest->SoilThickness() * float(nearest->curMineralLayerCount)) - kFallDepth;
   if (at.y > floor) return;
   const engine::GameObject* house = nearest->slaveHouse.get();
-  const glm::vec3 home = house ? house->transform().TransformPoint(kDoorStep)
-                               : nearest->transform().position() + glm::vec3(0.0f, kRescueHeight, 0.0f);
+  const glm::vec3 home =
+      house ? house->transform().TransformPoint(kDoorStep)
+            : nearest->transform().position() + glm::vec3(0.0f, kRescueHeight, 0.0f);
   transform().SetPosition(home);
   curState = EBehaviourState::MoveToLadder;
 }

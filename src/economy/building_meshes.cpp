@@ -86,7 +86,7 @@ constexpr int kWalls = 0, kRoof = 1, kTrim = 2, kWindows = 3;
 
 void DoorAndWindows(Builder& b, float front, float wallTop, bool pair) {
   const float z = front - 0.004f;
-  b.FrontPanel(kTrim, -0.14f, 0.14f, -0.5f, -0.08f, z);  // door
+  b.FrontPanel(kTrim, -0.14f, 0.14f, -0.5f, -0.08f, z);   // door
   b.FrontPanel(kTrim, -0.17f, 0.17f, -0.06f, -0.03f, z);  // lintel
   const float wy0 = -0.22f, wy1 = std::min(wallTop - 0.08f, 0.02f);
   for (float cx : pair ? std::array<float, 2>{-0.32f, 0.32f} : std::array<float, 2>{0.0f, 0.0f}) {
@@ -107,8 +107,8 @@ std::shared_ptr<engine::Mesh> BuildHouse() {
   // Roof slopes, overhanging the walls, and their undersides.
   const float ox = 0.5f, oz = 0.5f, low = eaves - 0.04f;
   for (float s : {-1.0f, 1.0f}) {
-    const std::vector<glm::vec3> slope{{-ox, low, s * oz}, {ox, low, s * oz}, {ox, ridge, 0.0f},
-                                       {-ox, ridge, 0.0f}};
+    const std::vector<glm::vec3> slope{
+        {-ox, low, s * oz}, {ox, low, s * oz}, {ox, ridge, 0.0f}, {-ox, ridge, 0.0f}};
     b.Face(kRoof, slope, {0.0f, 1.0f, s});
     b.Face(kTrim, slope, {0.0f, -1.0f, -s});
   }

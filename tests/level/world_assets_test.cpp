@@ -34,7 +34,8 @@ class ShippedWorlds : public ::testing::TestWithParam<int> {
     mines = root->GetComponentsInChildren<Level1>(true);
     ASSERT_GE(mines.size(), 2u) << "a world of at least two mines";
     for (engine::NavSurface* s : root->GetComponentsInChildren<engine::NavSurface>(true))
-      if (auto* c = s->gameObject().GetComponent<engine::BoxCollider>()) walkable.push_back(Box(*c));
+      if (auto* c = s->gameObject().GetComponent<engine::BoxCollider>())
+        walkable.push_back(Box(*c));
     for (engine::BoxCollider* c : root->GetComponentsInChildren<engine::BoxCollider>(true))
       if (!c->isTrigger) solids.push_back({c, Box(*c)});
   }
@@ -108,7 +109,8 @@ TEST_P(ShippedWorlds, EveryPayAreaStandsOnGround) {
       areas.push_back({o->name, Box(*c)});
     }
     for (Structure* s : l->structureGroup->gameObject().GetComponentsInChildren<Structure>(true))
-      if (engine::BoxCollider* c = trigger(&s->gameObject())) areas.push_back({s->gameObject().name, Box(*c)});
+      if (engine::BoxCollider* c = trigger(&s->gameObject()))
+        areas.push_back({s->gameObject().name, Box(*c)});
     for (const auto& [name, b] : areas) {
       // The middle and every corner of its footprint, a miner's radius in.
       const float in = kRadius;
@@ -178,7 +180,8 @@ TEST_P(ShippedWorlds, TheWorkerHouseIsReachedFromTheRimAndNeverFromThePit) {
     engine::GameObject* house = l->slaveHouse.get();
     engine::BoxCollider* volume = nullptr;
     engine::BoxCollider* wall = nullptr;
-    for (engine::BoxCollider* c : house->GetComponents<engine::BoxCollider>()) (c->isTrigger ? volume : wall) = c;
+    for (engine::BoxCollider* c : house->GetComponents<engine::BoxCollider>())
+      (c->isTrigger ? volume : wall) = c;
     ASSERT_TRUE(volume && wall);
     const engine::Bounds area = Box(*volume);
     const glm::vec3 o = Origin(*l);

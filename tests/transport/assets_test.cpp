@@ -78,7 +78,8 @@ TEST_F(ShippedTransport, RidesStayClearOfTheStations) {
   const float kFarWall = 2.5f;  // the pit's far wall, in the level's space
   engine::GameObject* layer = engine::Resources::LoadTemplate("Prefabs/MineralLayer");
   ASSERT_NE(layer, nullptr);
-  for (const char* level : {"Prefabs/Levels/Level1", "Prefabs/Levels/Level2", "Prefabs/Levels/Level3"}) {
+  for (const char* level :
+       {"Prefabs/Levels/Level1", "Prefabs/Levels/Level2", "Prefabs/Levels/Level3"}) {
     SCOPED_TRACE(level);
     engine::GameObject* root = engine::Resources::LoadTemplate(level);
     ASSERT_NE(root, nullptr);
