@@ -21,9 +21,9 @@ struct Options {
   int startScene = 0;
   bool scriptFromFirstFrame = false;
   bool autoplay = false;
-  std::string reportFile;   // with autoplay: the balance report
-  double gameSeconds = 0;   // stop after this much game time; 0: no limit
-  int autoplayWorlds = 0;   // with autoplay: stop once this many worlds are finished
+  std::string reportFile;  // with autoplay: the balance report
+  double gameSeconds = 0;  // stop after this much game time; 0: no limit
+  int autoplayWorlds = 0;  // with autoplay: stop once this many worlds are finished
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "characters/player.h"
@@ -29,27 +30,30 @@
 namespace autoplay {
 namespace {
 
-constexpr float kRimAbovePit = 0.5f;     // above the level's base by this much: on the rim
-constexpr float kArrive = 0.25f;         // close enough to a point to stand still
-constexpr float kInset = 0.35f;          // how far into a trigger volume to stand
-constexpr double kEscapeAfter = 1.2;     // seconds without moving before side-stepping
+constexpr float kRimAbovePit = 0.5f;  // above the level's base by this much: on the rim
+constexpr float kArrive = 0.25f;      // close enough to a point to stand still
+constexpr float kInset = 0.35f;       // how far into a trigger volume to stand
+constexpr double kEscapeAfter = 1.2;  // seconds without moving before side-stepping
 constexpr double kEscapeFor = 0.5;
 constexpr float kMovedEnough = 0.2f;
 constexpr double kPanelTooLong = 10.0;
-constexpr float kBelowFloor = 1.0f;      // this far under the pit floor is a fall
-constexpr float kGoneDepth = 30.0f;   // this far under the floor nothing brings the miner back (the game rescues from 20)
+constexpr float kBelowFloor = 1.0f;  // this far under the pit floor is a fall
+constexpr float kGoneDepth =
+    30.0f;  // this far under the floor nothing brings the miner back (the game rescues from 20)
 constexpr double kSettleSeconds = 0.5;
 constexpr double kShopPause = 20.0;
 constexpr float kKneeHeight = 0.3f;
-constexpr float kStartAhead = 0.3f;  // clear of the miner's own capsule
+constexpr float kStartAhead = 0.3f;    // clear of the miner's own capsule
 constexpr double kGiveUpTarget = 4.0;  // seconds without getting closer to a dig target
 constexpr double kSkipFor = 30.0;
-constexpr float kThroughGate = 1.5f;  // past an open passageway's gate, on the far side
+constexpr float kThroughGate = 1.5f;   // past an open passageway's gate, on the far side
 constexpr double kIdleTooLong = 60.0;  // the bot itself got nowhere that long
 constexpr float kBodyRadius = 0.35f;   // the miner's reach around its centre
-constexpr float kBlockReach = 0.45f;   // a block this deep under a plate is out of reach from outside
+constexpr float kBlockReach =
+    0.45f;  // a block this deep under a plate is out of reach from outside
 constexpr double kUpgradeEarnShare = 0.5;  // of a mine's earnings, at most this goes to upgrades
-constexpr int kUpgradeShare = 4;         // an upgrade may cost at most a quarter of what the passageway still needs
+constexpr int kUpgradeShare =
+    4;  // an upgrade may cost at most a quarter of what the passageway still needs
 
 float FlatDistance(glm::vec3 a, glm::vec3 b) {
   return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
@@ -149,7 +153,8 @@ glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY) {
   for (;;) {
     int u = -1;
     for (int i = 0; i < 6; ++i)
-      if (!done[i] && usable[i] && dist[i] < std::numeric_limits<float>::max() && (u < 0 || dist[i] < dist[u]))
+      if (!done[i] && usable[i] && dist[i] < std::numeric_limits<float>::max() &&
+          (u < 0 || dist[i] < dist[u]))
         u = i;
     if (u < 0 || u == 5) break;
     done[u] = true;
@@ -173,7 +178,8 @@ glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY) {
 glm::vec3 WalkableStandPoint(const engine::Bounds& b, glm::vec3 from, bool* found = nullptr) {
   constexpr int kGrid = 7;
   const glm::vec3 lo = b.min(), hi = b.max();
-  const float ix = std::min(kInset, 0.5f * (hi.x - lo.x)), iz = std::min(kInset, 0.5f * (hi.z - lo.z));
+  const float ix = std::min(kInset, 0.5f * (hi.x - lo.x)),
+              iz = std::min(kInset, 0.5f * (hi.z - lo.z));
   glm::vec3 best = StandPoint(b, from);
   float bestD = std::numeric_limits<float>::max();
   for (int i = 0; i < kGrid; ++i)
@@ -215,16 +221,26 @@ std::string MineName(int world, int index) {
 
 const char* Bot::GoalName(Goal g) {
   switch (g) {
-    case Goal::None: return "idle";
-    case Goal::Dig: return "dig";
-    case Goal::RideUp: return "ride up";
-    case Goal::Deliver: return "deliver";
-    case Goal::PayHouse: return "pay the worker house";
-    case Goal::Shop: return "hire";
-    case Goal::PayPassage: return "pay the passageway";
-    case Goal::Cross: return "cross to the next mine";
-    case Goal::RideDown: return "ride down";
-    case Goal::Panel: return "panel";
+    case Goal::None:
+      return "idle";
+    case Goal::Dig:
+      return "dig";
+    case Goal::RideUp:
+      return "ride up";
+    case Goal::Deliver:
+      return "deliver";
+    case Goal::PayHouse:
+      return "pay the worker house";
+    case Goal::Shop:
+      return "hire";
+    case Goal::PayPassage:
+      return "pay the passageway";
+    case Goal::Cross:
+      return "cross to the next mine";
+    case Goal::RideDown:
+      return "ride down";
+    case Goal::Panel:
+      return "panel";
   }
   return "";
 }
@@ -334,7 +350,8 @@ void Bot::SteerTo(glm::vec3 target, double t) {
     const glm::vec2 side{-d.y, d.x};
     const int k = escapes_ % 3;
     escapeDir_ = k == 0 ? side : k == 1 ? -side : -d;
-    if (avoid_ && avoidBox_.Contains(glm::vec2(pos_.x, pos_.z) + 0.4f * escapeDir_)) escapeDir_ = -escapeDir_;
+    if (avoid_ && avoidBox_.Contains(glm::vec2(pos_.x, pos_.z) + 0.4f * escapeDir_))
+      escapeDir_ = -escapeDir_;
     escapeUntil_ = t + kEscapeFor;
     ++escapes_;
     // Lift the finger first: a press the joystick missed is pressed anew.
@@ -349,7 +366,8 @@ void Bot::SteerTo(glm::vec3 target, double t) {
     progressTime_ = t;
   }
   if (t - progressTime_ > options_.stuckSeconds) {
-    Problem("stuck", t, std::string("held the stick to ") + GoalName(goal_) + " without getting closer");
+    Problem("stuck", t,
+            std::string("held the stick to ") + GoalName(goal_) + " without getting closer");
     progressTime_ = t;  // counted once per stretch
   }
 }
@@ -397,8 +415,8 @@ bool Bot::HouseWithinReach(Level1& level) const {
   const float len = glm::length(dir);
   if (len < kStartAhead) return true;
   dir /= len;
-  return !engine::Physics::Raycast(pos_ + glm::vec3(0.0f, kKneeHeight, 0.0f) + dir * kStartAhead, dir,
-                                   len - kStartAhead, engine::kDefaultRaycastLayers, nullptr,
+  return !engine::Physics::Raycast(pos_ + glm::vec3(0.0f, kKneeHeight, 0.0f) + dir * kStartAhead,
+                                   dir, len - kStartAhead, engine::kDefaultRaycastLayers, nullptr,
                                    engine::TriggerQuery::Ignore);
 }
 
@@ -436,8 +454,10 @@ glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
       const glm::vec2 c = avoidBox_.Center();
       const float dx = q.x < c.x ? avoidBox_.lo.x - q.x : avoidBox_.hi.x - q.x;
       const float dz = q.y < c.y ? avoidBox_.lo.y - q.y : avoidBox_.hi.y - q.y;
-      if (std::abs(dx) < std::abs(dz)) q.x += dx + (dx < 0 ? -0.05f : 0.05f);
-      else q.y += dz + (dz < 0 ? -0.05f : 0.05f);
+      if (std::abs(dx) < std::abs(dz))
+        q.x += dx + (dx < 0 ? -0.05f : 0.05f);
+      else
+        q.y += dz + (dz < 0 ? -0.05f : 0.05f);
       if (d < nearestBlockD) {
         nearestBlockD = d;
         nearestBlock = {q.x, p.y, q.y};
@@ -496,7 +516,7 @@ void Bot::Observe(Player& player, double t) {
   pos_ = player.transform().position();
   money_ = GameManager::Instance().money;
   if (money_ > lastSeenMoney_) {
-    earned_ += money_ - lastSeenMoney_;
+    earned_ += int64_t(money_) - int64_t(lastSeenMoney_);
     gained_ = true;
   }
   lastSeenMoney_ = money_;
@@ -540,11 +560,13 @@ void Bot::Observe(Player& player, double t) {
     if (layer)
       for (const engine::Transform* b : layer->transform().children()) {
         const glm::vec3 p = b->position();
-        const glm::vec2 half = 0.5f * glm::vec2(std::abs(b->lossyScale().x), std::abs(b->lossyScale().z));
+        const glm::vec2 half =
+            0.5f * glm::vec2(std::abs(b->lossyScale().x), std::abs(b->lossyScale().z));
         pitBoxes_[i].lo = glm::min(pitBoxes_[i].lo, glm::vec2(p.x, p.z) - half);
         pitBoxes_[i].hi = glm::max(pitBoxes_[i].hi, glm::vec2(p.x, p.z) + half);
       }
-    const int blocks = l.curMineralLayerCount * 100000 + (layer ? layer->transform().childCount() : 0);
+    const int64_t blocks =
+        int64_t(l.curMineralLayerCount) * 100000 + (layer ? layer->transform().childCount() : 0);
     if (lastBlocks_[i] >= 0 && blocks != lastBlocks_[i]) report_.Mark("first block dug", t);
     lastBlocks_[i] = blocks;
     if (const StructureGroup* g = l.structureGroup.get()) {
@@ -583,7 +605,8 @@ void Bot::Observe(Player& player, double t) {
     if (pos_.y < lowest - kBelowFloor) {
       if (!falling_) {
         Problem("fall", t,
-                MineName(worldIndex_ + 1, hereIndex_) + ": under the floor while trying to " + GoalName(groundGoal_));
+                MineName(worldIndex_ + 1, hereIndex_) + ": under the floor while trying to " +
+                    GoalName(groundGoal_));
       }
       falling_ = true;
       fellNow_ = pos_.y < lowest - kGoneDepth;
@@ -598,7 +621,8 @@ void Bot::Observe(Player& player, double t) {
 bool Bot::HandlePanels(double t) {
   engine::GameObject* top = nullptr;
   for (auto& h : UiManager::Instance().GetUIList())
-    if (engine::GameObject* s = h.get(); s && s->activeInHierarchy() && !s->destroyPending()) top = s;
+    if (engine::GameObject* s = h.get(); s && s->activeInHierarchy() && !s->destroyPending())
+      top = s;
   if (!top) {
     panelSince_ = -1;
     return false;
@@ -635,7 +659,7 @@ bool Bot::HandlePanels(double t) {
       // Upgrades take a share of what this mine has earned; the rest is
       // saved for the passageway.
       const bool allowed = isHire || passLeft == 0 ||
-                           (price * kUpgradeShare <= passLeft &&
+                           (int64_t(price) * kUpgradeShare <= passLeft &&
                             double(upgradeSpent_) + price <= kUpgradeEarnShare * double(earned_));
       if (!allowed) continue;
       if (cheapest < 0 || price < cheapest) cheapest = price;
@@ -704,11 +728,12 @@ void Bot::Decide(Player& player, double t) {
   const bool passDue = pass && !pass->buyState && pass->price > 0 && money_ >= pass->price;
   const int passLeft = pass && !pass->buyState ? pass->price : 0;
   const bool hiresLeft = L->Workers().size() < size_t(UISlaveHouse::kSlotCount);
-  const bool shopDue = house && house->buyState && rememberedBuyPrice_ >= 0 && t >= shopAgainAt_ &&
-                       money_ >= rememberedBuyPrice_ &&
-                       (passLeft == 0 || hiresLeft ||
-                        (rememberedBuyPrice_ * kUpgradeShare <= passLeft &&
-                         double(upgradeSpent_) + rememberedBuyPrice_ <= kUpgradeEarnShare * double(earned_)));
+  const bool shopDue =
+      house && house->buyState && rememberedBuyPrice_ >= 0 && t >= shopAgainAt_ &&
+      money_ >= rememberedBuyPrice_ &&
+      (passLeft == 0 || hiresLeft ||
+       (int64_t(rememberedBuyPrice_) * kUpgradeShare <= passLeft &&
+        double(upgradeSpent_) + rememberedBuyPrice_ <= kUpgradeEarnShare * double(earned_)));
 
   // While digging, the exit station is out of bounds.
   {
@@ -721,7 +746,8 @@ void Bot::Decide(Player& player, double t) {
     want = Goal::Cross;
   } else if (inPit) {
     int need = cap;
-    if (current && !current->isSellArea) need = std::max(1, current->price - current->currentDeliveredNum);
+    if (current && !current->isSellArea)
+      need = std::max(1, current->price - current->currentDeliveredNum);
     if (load >= cap || load >= need) {
       want = Goal::RideUp;
     } else if ((houseDue || shopDue) && houseFromPitTries_ < 1 && HouseWithinReach(*L)) {
@@ -757,7 +783,8 @@ void Bot::Decide(Player& player, double t) {
   // The station the bot does not mean to ride is steered around.
   avoid_ = false;
   engine::Bounds station;
-  if (inPit && goal_ != Goal::RideUp && lift && TriggerBounds(lift->exit.get(), &station)) avoid_ = true;
+  if (inPit && goal_ != Goal::RideUp && lift && TriggerBounds(lift->exit.get(), &station))
+    avoid_ = true;
   if (!inPit && goal_ != Goal::RideDown && lift && TriggerBounds(lift->entrance.get(), &station))
     avoid_ = true;
   if (avoid_) avoidBox_ = Flat(station, kBodyRadius);
@@ -820,7 +847,8 @@ void Bot::Decide(Player& player, double t) {
     case Goal::PayHouse:
     case Goal::Shop:
     case Goal::PayPassage: {
-      engine::GameObject* target = goal_ == Goal::PayPassage ? L->passageway.get() : L->slaveHouse.get();
+      engine::GameObject* target =
+          goal_ == Goal::PayPassage ? L->passageway.get() : L->slaveHouse.get();
       engine::Bounds b;
       if (!TriggerBounds(target, &b)) {
         HoldStill();
@@ -853,10 +881,13 @@ void Bot::Decide(Player& player, double t) {
         if (glm::length(through) < 1e-3f) through = glm::vec3(1, 0, 0);
         through = glm::normalize(through);
         const glm::vec3 beyond = gate + through * kThroughGate;
-        if (crossStage_ == 0 && (FlatDistance(pos_, pad) < 0.4f || glm::dot(pos_ - gate, through) > 0.0f))
+        if (crossStage_ == 0 &&
+            (FlatDistance(pos_, pad) < 0.4f || glm::dot(pos_ - gate, through) > 0.0f))
           crossStage_ = 1;
         if (crossStage_ == 1 && FlatDistance(pos_, beyond) < 0.4f) crossStage_ = 2;
-        SteerTo(crossStage_ == 0 ? glm::vec3(pad.x, pos_.y, pad.z) : glm::vec3(beyond.x, pos_.y, beyond.z), t);
+        SteerTo(crossStage_ == 0 ? glm::vec3(pad.x, pos_.y, pad.z)
+                                 : glm::vec3(beyond.x, pos_.y, beyond.z),
+                t);
         break;
       }
       engine::Bounds b;
@@ -920,7 +951,8 @@ bool Bot::Before(engine::World& world) {
   }
   // A ride switches the miner's controls off until it ends.
   const bool riding = !player->enabled();
-  if (riding && !riding_ && goal_ != Goal::RideUp && goal_ != Goal::RideDown && goal_ != Goal::Cross) {
+  if (riding && !riding_ && goal_ != Goal::RideUp && goal_ != Goal::RideDown &&
+      goal_ != Goal::Cross) {
     Problem(goal_ == Goal::Dig ? "ride while digging" : "unplanned ride", t,
             std::string("while the bot meant to ") + GoalName(goal_));
   }
@@ -952,8 +984,8 @@ bool Bot::Before(engine::World& world) {
   }
   if (t - lastProgress_ > options_.stallSeconds) {
     Problem("no progress", t,
-            "nothing new for " + std::to_string(int(options_.stallSeconds)) + " s while trying to " +
-                GoalName(goal_));
+            "nothing new for " + std::to_string(int(options_.stallSeconds)) +
+                " s while trying to " + GoalName(goal_));
     Finish(world, "no progress");
     return false;
   }

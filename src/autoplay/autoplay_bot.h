@@ -13,6 +13,7 @@
 // worlds it was asked to finish, or when the game stops making progress.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <utility>
@@ -39,10 +40,10 @@ struct FlatBox {
 };
 
 struct BotOptions {
-  double gameSeconds = 0;      // game-time budget; 0: none
-  int worlds = 0;              // stop once this many worlds are finished; 0: play on
-  double stallSeconds = 300;   // no milestone and no money coming in for this long: give up
-  double stuckSeconds = 10;    // held the stick that long without getting anywhere: a problem
+  double gameSeconds = 0;     // game-time budget; 0: none
+  int worlds = 0;             // stop once this many worlds are finished; 0: play on
+  double stallSeconds = 300;  // no milestone and no money coming in for this long: give up
+  double stuckSeconds = 10;   // held the stick that long without getting anywhere: a problem
 };
 
 class Bot {
@@ -59,7 +60,18 @@ class Bot {
   BalanceReport& report() { return report_; }
 
  private:
-  enum class Goal { None, Dig, RideUp, Deliver, PayHouse, Shop, PayPassage, Cross, RideDown, Panel };
+  enum class Goal {
+    None,
+    Dig,
+    RideUp,
+    Deliver,
+    PayHouse,
+    Shop,
+    PayPassage,
+    Cross,
+    RideDown,
+    Panel
+  };
   static const char* GoalName(Goal g);
 
   void Observe(Player& player, double t);
@@ -120,13 +132,13 @@ class Bot {
   int rememberedBuyPrice_ = -1;  // the cheapest purchase last seen on the hiring panel; -1: unknown
   int lastSeenMoney_ = 0;
   engine::Handle<Level1> earnedFor_;  // the mine earned_ counts for
-  long long earned_ = 0;              // money gained in the current mine
-  long long upgradeSpent_ = 0;        // on upgrades there
+  int64_t earned_ = 0;                // money gained in the current mine
+  int64_t upgradeSpent_ = 0;          // on upgrades there
   double panelSince_ = -1;
   std::string panelName_;
   int worldsFinished_ = 0;
-  int worldIndex_ = 0;                     // of the world being played, from 0
-  engine::Handle<Level1> firstLevel_;      // the first mine of that world
+  int worldIndex_ = 0;                           // of the world being played, from 0
+  engine::Handle<Level1> firstLevel_;            // the first mine of that world
   engine::Handle<engine::GameObject> winPanel_;  // the win panel already counted
   bool finishedAll_ = false;
   double lastProgress_ = 0;
@@ -144,8 +156,8 @@ class Bot {
   double digSince_ = 0;
   std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
   bool Skipped(glm::vec3 p) const;
-  std::vector<FlatBox> pitBoxes_;  // per level in chain order
-  std::vector<int> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
+  std::vector<FlatBox> pitBoxes_;    // per level in chain order
+  std::vector<int64_t> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
 };
 
 }  // namespace autoplay

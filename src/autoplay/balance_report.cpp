@@ -70,10 +70,11 @@ engine::Json BalanceReport::ToJson() const {
     ms.push_back(engine::Json{{"name", m.name}, {"time", Round(m.time, 0.01)}});
   out["milestones"] = std::move(ms);
   engine::Json money = engine::Json::array();
-  for (const auto& [t, m] : money_) money.push_back(engine::Json{{"time", Round(t, 0.01)}, {"money", m}});
+  for (const auto& [t, m] : money_)
+    money.push_back(engine::Json{{"time", Round(t, 0.01)}, {"money", m}});
   out["money"] = std::move(money);
-  out["trips"] = engine::Json{{"count", trips()}, {"meanLoad", Round(meanLoad(), 0.01)},
-                              {"loads", tripLoads_}};
+  out["trips"] = engine::Json{
+      {"count", trips()}, {"meanLoad", Round(meanLoad(), 0.01)}, {"loads", tripLoads_}};
   engine::Json problems = engine::Json::array();
   for (const Problem& p : problems_)
     problems.push_back(engine::Json{{"kind", p.kind},
