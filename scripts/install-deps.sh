@@ -10,6 +10,7 @@ PACKAGES=(
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
+  python3
   xvfb xauth libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
 )
 

@@ -19,6 +19,7 @@ def _write(root, rel, text_or_bytes, mode):
 
 
 WIDTH = 100  # a value that fits on a line of this many characters stays on one
+RECORD_WIDTH = 150
 
 
 def compact_dumps(data, indent=0, column=0):
@@ -27,6 +28,13 @@ def compact_dumps(data, indent=0, column=0):
     nesting depth in spaces, `column` where the value starts on its line."""
     flat = json.dumps(data)
     if column + len(flat) <= WIDTH or not isinstance(data, (dict, list)) or not data:
+        return flat
+    # A record of plain values (a nested instance placed by name, position and
+    # scale) stays on its line up to RECORD_WIDTH, so that a list of them reads
+    # as a table.
+    if isinstance(data, dict) and len(flat) <= RECORD_WIDTH and all(
+            not isinstance(v, (dict, list)) or (isinstance(v, list) and all(
+                not isinstance(x, (dict, list)) for x in v)) for v in data.values()):
         return flat
     pad = " " * (indent + 1)
     if isinstance(data, dict):

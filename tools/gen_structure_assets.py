@@ -57,6 +57,18 @@ def label(name, y, text="", size=0.55):
                             "color": [1, 1, 1, 1], "outlineColor": [0.15, 0.1, 0.05, 1]}]}
 
 
+def block_prefab(material):
+    """The block template of a material ("MaterIals/Level/Meadow/Wall0" gives
+    "Prefabs/Levels/Towns/Meadow/Wall0"); see block_template."""
+    return "Prefabs/Levels/Towns/" + "/".join(material.split("/")[-2:])
+
+
+def block_template(material):
+    """One block of a structure: a cube in `material`, sized by its instance."""
+    return {"name": "Block", "components": [
+        {"type": "MeshRenderer", "mesh": "Cube", "sharedMaterials": [material]}]}
+
+
 def block_group(grid, shape, mats):
     """Child 1 of a structure: its blocks, bottom-up, the top layer in the
     roof's colour; its own renderer draws the finished building in one piece
@@ -72,10 +84,9 @@ def block_group(grid, shape, mats):
             for x in range(cols):
                 centre = ((x + 0.5) / cols - 0.5, (y + 0.5) / layers - 0.5, (z + 0.5) / rows - 0.5)
                 # A hair smaller than the cell, so neighbours do not z-fight.
-                blocks.append({"name": f"Block{i}", "position": r3(centre),
-                               "scale": r3((0.98 / cols, 0.98 / layers, 0.98 / rows)),
-                               "components": [{"type": "MeshRenderer", "mesh": "Cube",
-                                               "sharedMaterials": [roof if y == layers - 1 else wall]}]})
+                blocks.append({"prefab": block_prefab(roof if y == layers - 1 else wall),
+                               "name": f"Block{i}", "position": r3(centre),
+                               "scale": r3((0.98 / cols, 0.98 / layers, 0.98 / rows))})
                 i += 1
     # Behind the pad, standing on the ground.
     centre = (0, size[1] / 2, PAD[1] / 2 + 0.25 + size[2] / 2)

@@ -361,6 +361,10 @@ def main(argv):
     root = asset_root(argv[0] if argv else None)
     for theme, t in THEMES.items():
         write_theme_materials(root, theme, t)
+        for i in range(len(t["walls"])):
+            for part in ("Wall", "Roof"):
+                m = theme_mat(theme, f"{part}{i}")
+                write_json(root, structures.block_prefab(m) + ".json", structures.block_template(m))
     seed = 21
     for w, world in enumerate(WORLDS):
         for m in world["mines"]:

@@ -37,7 +37,7 @@ EOF
 "$quarry" --headless --seed 3 --script "$work/s.txt" --data-dir "$work/data" >"$work/out" 2>"$work/err" \
   || fail "run exited $?: $(tail -3 "$work/err")"
 
-python3 - "$work/out" <<'PY' || exit 1
+python3 - "$work/out" "$src" <<'PY' || exit 1
 import sys
 import dump
 from dump import fail
@@ -68,9 +68,12 @@ workers = hired["levels"][0]["allSlave"]
 if len(workers) != 1 or workers[0]["curGrade"] != 1:
     fail(f"the hire button did not add one worker of grade 1: {workers}")
 # workerPrice of the first level, no worker yet.
+import json, os
+level = json.load(open(os.path.join(sys.argv[2], "assets", "Prefabs", "Levels", "Level1.json")))
+price = next(c for c in level["children"][0]["components"] if c["type"] == "Level1")["workerPrice"]
 spent = entered["money"] - hired["money"]
-if spent != 200:
-    fail(f"the first hire cost {spent}, not 200")
+if spent != price:
+    fail(f"the first hire cost {spent}, not {price}")
 view = hired["topView"]
 if view["workerNum"] != 1 or view["selectedWorker"] != "Worker" or not view["isfollow"]:
     fail(f"the new worker is not selected and followed: {view}")
@@ -79,8 +82,8 @@ if view["curSelectedWorkerIndex"] != 0:
 
 if len(switched["levels"][0]["allSlave"]) != 2:
     fail("the second hire did not add a worker")
-if hired["money"] - switched["money"] != 700:
-    fail(f"the second hire cost {hired['money'] - switched['money']}, not 200 + 500")
+if hired["money"] - switched["money"] != price + 500:
+    fail(f"the second hire cost {hired['money'] - switched['money']}, not {price} + 500")
 # Hired second (index 1, followed), the switch wraps to the first worker.
 if switched["topView"]["curSelectedWorkerIndex"] != 0:
     fail(f"the switch did not wrap to 0: {switched['topView']}")
