@@ -141,12 +141,17 @@ void UIWinPanel::Reflect(engine::TypeBuilder<UIWinPanel>& t) {
 void UIWinPanel::OnStart() {
   GameManager& gm = GameManager::Instance();
   if (!gm.passEffect) gm.passEffect = engine::Resources::LoadTemplate(kPassEffectPath);
-  if (engine::GameObject* effect = engine::Instantiate(gm.passEffect.get())) {
-    effect->transform().SetLocalScale(glm::vec3(kPassEffectScale));
-    if (engine::Camera* camera = engine::Camera::main())
-      effect->transform().SetPosition(
-          camera->transform().TransformPoint({0.0f, 0.0f, kPassEffectDistance}));
-  }
+  // Cloned in its place: its bursts go off as it is created, from where it
+  // stands then (cloned at the origin and moved after, they went off there).
+  engine::Camera* camera = engine::Camera::main();
+  const glm::vec3 at = camera
+                           ? camera->transform().TransformPoint({0.0f, 0.0f, kPassEffectDistance})
+                           : glm::vec3(0.0f);
+  engine::GameObject* effect =
+      gm.passEffect && engine::World::HasCurrent()
+          ? engine::World::Current().Instantiate(gm.passEffect.get(), at, glm::quat(1, 0, 0, 0))
+          : nullptr;
+  if (effect) effect->transform().SetLocalScale(glm::vec3(kPassEffectScale));
   gm.gameSwitch = false;
 }
 

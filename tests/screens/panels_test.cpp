@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "core/game_manager.h"
+#include "platform/particles/particles.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
 #include "screens/screen_opener.h"
@@ -74,6 +75,27 @@ TEST_F(PanelsTest, WinPanelStopsTheGameAndCelebratesInFrontOfTheCamera) {
   const glm::vec3 expected = cam->transform().position() + cam->transform().forward() * 10.0f;
   EXPECT_NEAR(glm::distance(effect->transform().position(), expected), 0.0f, 1e-4f);
   EXPECT_EQ(effect->transform().localScale(), glm::vec3(5.0f));
+}
+
+TEST_F(PanelsTest, TheCelebrationBurstsWhereItIsShown) {
+  // Its bursts go off as the effect is created; cloned elsewhere and moved
+  // after, they would fly from there, out of sight.
+  WriteAsset("Prefabs/Uis/Effects/PassEffect.json", R"({"name": "PassEffect", "children": [
+    {"name": "Gold", "components": [{"type": "ParticleEmitter", "burstCount": 8, "speed": 0, "gravity": 0}]}]})");
+  engine::Resources::ClearCache();
+  gm().passEffect = nullptr;
+  engine::GameObject* cam = world->CreateObject("Main Camera");
+  cam->tag = "MainCamera";
+  cam->AddComponent<engine::Camera>();
+  cam->transform().SetPosition({30, 6, -5});
+  Open("UIWinPanel");
+  engine::GameObject* effect = world->Find("PassEffect(Clone)");
+  ASSERT_NE(effect, nullptr);
+  auto* burst = effect->GetComponentInChildren<engine::ParticleEmitter>();
+  ASSERT_NE(burst, nullptr);
+  ASSERT_FALSE(burst->particles().empty());
+  for (const engine::Particle& p : burst->particles())
+    EXPECT_NEAR(glm::distance(p.position, effect->transform().position()), 0.0f, 1e-3f);
 }
 
 TEST_F(PanelsTest, WinPanelWithoutACelebrationOrCameraStillStopsTheGame) {
