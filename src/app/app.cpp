@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <csignal>
+#include <fstream>
 #include <iostream>
 #include <thread>
 
 #include "app/desktop.h"
 #include "app/script.h"
+#include "autoplay/autoplay_bot.h"
 #include "core/ui_in_it.h"
 #include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
@@ -131,12 +133,27 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.set_version_flag("--version", VersionText(), "Print the name and version and exit");
   cli.add_flag("--dev-keys", o.devKeys,
                "Development keys: 1 clears the save, 2 adds money, 3 speeds up, 4 slows down");
+  cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through the player's own inputs");
+  cli.add_option("--report", o.reportFile, "With --autoplay: write the balance report (JSON) here");
+  cli.add_option("--game-time", o.gameSeconds, "Stop after this many seconds of game time")
+      ->check(FiniteIn(0.0, 1.0e9));
+  cli.add_option("--autoplay-worlds", o.autoplayWorlds,
+                 "With --autoplay: stop once this many worlds are finished (0: play on)")
+      ->check(WholeNumber(0, 1000));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
   o.seedSet = seed->count() > 0;
+  if (!o.reportFile.empty() && !o.autoplay) {
+    std::cerr << "quarry: --report needs --autoplay\n";
+    return 2;
+  }
+  if (o.autoplay && !o.scriptFile.empty()) {
+    std::cerr << "quarry: --autoplay and --script both want the joystick; choose one\n";
+    return 2;
+  }
   return std::nullopt;
 }
 
@@ -232,13 +249,22 @@ class MainLoop {
   MainLoop(const Options& o, engine::World& world, engine::Window* window,
            std::optional<ScriptRunner>& runner)
       : o_(o), world_(world), window_(window), runner_(runner),
-        dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {}
+        dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {
+    if (o.autoplay) {
+      autoplay::BotOptions bo;
+      bo.gameSeconds = o.gameSeconds;
+      bo.worlds = o.autoplayWorlds;
+      bot_.emplace(bo);
+      bot_->report().meta = {{"seed", o.seedSet ? o.seed : 1}, {"dt", dt_}};
+    }
+  }
 
   // Runs until a way out; returns the exit code.
   int Run() {
     for (;;) {
       if (ShouldStop()) break;
       if (!FeedScript()) break;
+      if (!FeedBot()) break;
       // A paused application steps no frames: no game time passes, and a
       // window sleeps until something happens instead of spinning.
       if (world_.applicationPaused()) {
@@ -258,6 +284,7 @@ class MainLoop {
 
   bool ShouldStop() {
     if (o_.frames >= 0 && frame_ >= o_.frames) return true;
+    if (!bot_ && o_.gameSeconds > 0 && world_.time().time >= o_.gameSeconds) return true;
     if (engine::Application::quitRequested() || g_stopSignal) return true;
     return window_ && !window_->PollEvents();
   }
@@ -265,12 +292,7 @@ class MainLoop {
   // This frame's script input; false when the run ends with the script.
   bool FeedScript() {
     if (!runner_ || scriptDone_) return true;
-    // Scripts drive the game, so by default they start once the loading
-    // screen (scene 0) has handed over; a loading screen that never does is
-    // given 30 s.
-    const bool loading = o_.startScene == 0 && world_.activeSceneIndex() <= 0 &&
-                         !o_.scriptFromFirstFrame && world_.time().unscaledTime < 30.0;
-    if (loading || runner_->Before(world_)) return true;
+    if (Loading() || runner_->Before(world_)) return true;
     if (runner_->failed()) {
       std::cerr << "quarry: " << runner_->error() << "\n";
       exitCode_ = 2;
@@ -280,6 +302,20 @@ class MainLoop {
     // Headless runs and screenshot runs end with their script; otherwise the
     // window stays open for play.
     return !(o_.headless || runner_->quit() || !o_.screenshot.empty());
+  }
+
+  // This frame's bot input; false when the bot has played its budget.
+  bool FeedBot() {
+    if (!bot_ || Loading()) return true;
+    return bot_->Before(world_);
+  }
+
+  // Scripts and the bot drive the game, so by default they start once the
+  // loading screen (scene 0) has handed over; a loading screen that never
+  // does is given 30 s.
+  bool Loading() const {
+    return o_.startScene == 0 && world_.activeSceneIndex() <= 0 && !o_.scriptFromFirstFrame &&
+           world_.time().unscaledTime < 30.0;
   }
 
   void WaitWhilePaused() {
@@ -312,6 +348,7 @@ class MainLoop {
 
   // Every way out saves first, as a pause does; then the screenshot.
   void Leave() {
+    if (bot_) WriteReport();
     engine::Application::BeginExit();
     world_.BroadcastAppPause(true);
     if (window_ && !o_.screenshot.empty() && !window_->SaveScreenshot(o_.screenshot)) {
@@ -320,6 +357,17 @@ class MainLoop {
     }
     if (!o_.profileFile.empty() && !engine::profile::WriteSummary(o_.profileFile)) {
       std::cerr << "quarry: could not write " << o_.profileFile << "\n";
+      exitCode_ = exitCode_ ? exitCode_ : 1;
+    }
+  }
+
+  void WriteReport() {
+    bot_->Stop(world_, "run ended");
+    if (o_.reportFile.empty()) return;
+    std::ofstream out(o_.reportFile, std::ios::binary | std::ios::trunc);
+    out << bot_->report().ToJson().dump(1) << "\n";
+    if (!out.flush()) {
+      std::cerr << "quarry: could not write " << o_.reportFile << "\n";
       exitCode_ = exitCode_ ? exitCode_ : 1;
     }
   }
@@ -333,6 +381,7 @@ class MainLoop {
   long frame_ = 0;
   int exitCode_ = 0;
   bool scriptDone_ = false;
+  std::optional<autoplay::Bot> bot_;
 };
 
 }  // namespace

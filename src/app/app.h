@@ -23,6 +23,10 @@ struct Options {
   bool fullscreen = false;
   bool devKeys = false;  // digit keys 1 to 4 act
   std::string profileFile;  // non-empty: time the frames and write a summary there
+  bool autoplay = false;
+  std::string reportFile;  // with autoplay: the balance report
+  double gameSeconds = 0;  // stop after this much game time; 0: no limit
+  int autoplayWorlds = 0;  // with autoplay: stop once this many worlds are finished
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

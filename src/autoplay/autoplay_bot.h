@@ -1,0 +1,163 @@
+// A bot that plays the game the way a good player would, through the player's
+// own inputs only: the joystick finger the movement keys use, and taps on the
+// buttons that are on screen. It reads only what a player sees: where blocks,
+// items, pads, stations and houses are, the prices on signs and panels, its
+// own load and the money counter.
+//
+// Its plan, every frame: dig toward the nearest free item (else the nearest
+// block) of the pit, ride up when the backpack is full or holds what the
+// current structure still needs, hand the load over on the current pad, pay
+// the worker house, hire and upgrade workers, pay the passageway, cross to the
+// next mine, press Next on the win panel; otherwise ride down again. It keeps
+// a balance report on the way and stops by itself at its budget, after the
+// worlds it was asked to finish, or when the game stops making progress.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "autoplay/balance_report.h"
+#include "platform/scene/handle.h"
+
+namespace engine {
+class GameObject;
+class World;
+}  // namespace engine
+
+class Level1;
+class Player;
+
+namespace autoplay {
+
+// A box on the ground, x and z.
+struct FlatBox {
+  glm::vec2 lo{0.0f}, hi{0.0f};
+  bool Contains(glm::vec2 p) const { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; }
+  glm::vec2 Center() const { return 0.5f * (lo + hi); }
+};
+
+struct BotOptions {
+  double gameSeconds = 0;     // game-time budget; 0: none
+  int worlds = 0;             // stop once this many worlds are finished; 0: play on
+  double stallSeconds = 300;  // no milestone and no money coming in for this long: give up
+  double stuckSeconds = 10;   // held the stick that long without getting anywhere: a problem
+};
+
+class Bot {
+ public:
+  explicit Bot(BotOptions options);
+
+  // Call before each frame once the game scene runs: looks at the screen and
+  // feeds this frame's input. False once the bot has stopped.
+  bool Before(engine::World& world);
+  // Ends the run from outside (a frame budget, the window closed).
+  void Stop(engine::World& world, const std::string& reason);
+  bool stopped() const { return stopped_; }
+
+  BalanceReport& report() { return report_; }
+
+ private:
+  enum class Goal {
+    None,
+    Dig,
+    RideUp,
+    Deliver,
+    PayHouse,
+    Shop,
+    PayPassage,
+    Cross,
+    RideDown,
+    Panel
+  };
+  static const char* GoalName(Goal g);
+
+  void Observe(Player& player, double t);
+  void Decide(Player& player, double t);
+  bool HandlePanels(double t);
+  void SteerTo(glm::vec3 target, double t);
+  void HoldStill();
+  void FeedStick(glm::vec2 dir);
+  void ReleaseStick();
+  bool Tap(engine::GameObject& button);
+  void Problem(const std::string& kind, double t, const std::string& detail);
+  void Finish(engine::World& world, const std::string& reason);
+
+  Level1* LevelAt(glm::vec3 p) const;
+  Level1* Home() const;
+  glm::vec3 DigTarget(Level1& level, bool* found) const;
+  // Whether the worker house's volume has ground at the miner's height.
+  bool HouseWithinReach(Level1& level) const;
+
+  BotOptions options_;
+  BalanceReport report_;
+  bool stopped_ = false;
+  double startTime_ = -1;
+
+  // Input of the last frame.
+  bool stickHeld_ = false;
+  bool tapUp_ = false;
+  glm::vec2 tapPos_{0.0f};
+  int tapCooldown_ = 0;  // frames to leave a panel alone after a tap
+
+  // What the bot is doing.
+  Goal goal_ = Goal::None;
+  Goal groundGoal_ = Goal::None;
+  double goalSince_ = 0;
+  bool riding_ = false;
+  glm::vec3 pos_{0.0f};
+  glm::vec3 lastMovePos_{0.0f};
+  double lastMoveTime_ = 0;
+  double escapeUntil_ = -1;
+  glm::vec2 escapeDir_{0.0f};
+  int escapes_ = 0;
+  bool steering_ = false;
+  int crossStage_ = 0;  // 0: to the passageway's pad, 1: through its gate, 2: on to the next mine
+  glm::vec3 progressTarget_{0.0f};  // getting closer to it counts as progress
+  float bestLeft_ = 0;
+  double progressTime_ = 0;
+  bool avoid_ = false;  // keep out of avoidBox_
+  FlatBox avoidBox_;
+  int deliverStartLoad_ = 0;
+  bool delivering_ = false;
+  int houseFromPitTries_ = 0;
+  double shopAgainAt_ = 0;
+  int lastLoad_ = -1;
+  int lastMoney_ = 0;
+  Goal progressGoal_ = Goal::None;
+  size_t lastMilestones_ = 0;
+  double botProgressAt_ = 0;
+  int rememberedBuyPrice_ = -1;  // the cheapest purchase last seen on the hiring panel; -1: unknown
+  int lastSeenMoney_ = 0;
+  engine::Handle<Level1> earnedFor_;  // the mine earned_ counts for
+  int64_t earned_ = 0;                // money gained in the current mine
+  int64_t upgradeSpent_ = 0;          // on upgrades there
+  double panelSince_ = -1;
+  std::string panelName_;
+  int worldsFinished_ = 0;
+  int worldIndex_ = 0;                           // of the world being played, from 0
+  engine::Handle<Level1> firstLevel_;            // the first mine of that world
+  engine::Handle<engine::GameObject> winPanel_;  // the win panel already counted
+  bool finishedAll_ = false;
+  double lastProgress_ = 0;
+  bool gained_ = false;  // money came in this frame
+  size_t milestoneCount_ = 0;
+  int money_ = 0;
+  bool falling_ = false;
+  bool fellNow_ = false;  // fallen too deep to come back
+  int hereIndex_ = 0;
+  // Looked up anew every frame, never kept past it.
+  Level1* here_ = nullptr;  // the mine the miner is at
+  Level1* home_ = nullptr;  // the furthest mine that is open
+  glm::vec3 digTarget_{1e9f};
+  float digBest_ = 0;
+  double digSince_ = 0;
+  std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
+  bool Skipped(glm::vec3 p) const;
+  std::vector<FlatBox> pitBoxes_;    // per level in chain order
+  std::vector<int64_t> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
+};
+
+}  // namespace autoplay

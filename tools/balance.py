@@ -1,0 +1,340 @@
+#!/usr/bin/env python3
+"""Balance reports of autoplay runs (`quarry --autoplay --report FILE.json`).
+
+    balance.py run QUARRY OUT_DIR [--seeds 1-10] [--jobs 2] [--dt S] [--game-time S] [--assets DIR]
+        plays one fresh game per seed and writes OUT_DIR/seed-N.json
+    balance.py table REPORT...      milestone medians and ranges over the runs
+    balance.py chart REPORT OUT.png money over time with the milestones marked
+    balance.py gate REPORT...       exits 1 when a run misses a bound (see BOUNDS)
+
+Only the standard library: the chart is drawn and encoded here.
+"""
+import argparse
+import json
+import os
+import shutil
+import statistics
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+from concurrent.futures import ThreadPoolExecutor
+
+# Game-time bounds (seconds) a fresh game must keep, and problems it must not show.
+BOUNDS = [
+    ("first money", 30),
+    ("mine 1 worker house paid", 180),
+    ("mine 2 reached", 15 * 60),
+    ("world 1 finished", 45 * 60),
+]
+FORBIDDEN_PROBLEMS = ("fall", "stuck", "frozen panel")
+# Shown in the table even when no run reached them.
+EXPECTED = ["first money", "mine 1 worker house paid", "mine 1 worker 1 hired", "mine 1 passageway paid",
+            "mine 2 reached", "world 1 finished"]
+
+
+def load(path):
+    with open(path) as f:
+        return json.load(f)
+
+
+def milestone_times(report):
+    return {m["name"]: m["time"] for m in report["milestones"]}
+
+
+def fmt_time(t):
+    if t is None:
+        return "-"
+    m, s = divmod(int(round(t)), 60)
+    return f"{m}:{s:02d}"
+
+
+# ------------------------------------------------------------------ run --
+
+def parse_seeds(text):
+    out = []
+    for part in text.split(","):
+        if "-" in part:
+            a, b = part.split("-")
+            out.extend(range(int(a), int(b) + 1))
+        else:
+            out.append(int(part))
+    return out
+
+
+def run(args):
+    os.makedirs(args.out_dir, exist_ok=True)
+
+    def one(seed):
+        data = tempfile.mkdtemp(prefix="quarry-autoplay-")
+        report = os.path.join(args.out_dir, f"seed-{seed}.json")
+        cmd = [args.quarry, "--headless", "--autoplay", "--seed", str(seed), "--dt", str(args.dt),
+               "--game-time", str(args.game_time), "--autoplay-worlds", str(args.worlds),
+               "--data-dir", data, "--report", report]
+        if args.assets:
+            cmd += ["--assets", args.assets]
+        try:
+            p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        finally:
+            shutil.rmtree(data, ignore_errors=True)
+        if p.returncode != 0:
+            return seed, f"exit {p.returncode}: {p.stderr.strip()[-300:]}"
+        return seed, None
+
+    failed = False
+    with ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        for seed, err in pool.map(one, parse_seeds(args.seeds)):
+            if err:
+                print(f"seed {seed}: {err}", file=sys.stderr)
+                failed = True
+    return 1 if failed else 0
+
+
+# ---------------------------------------------------------------- table --
+
+def table(args):
+    reports = [load(p) for p in args.reports]
+    n = len(reports)
+    names = []
+    for r in reports:
+        for m in r["milestones"]:
+            if m["name"] not in names:
+                names.append(m["name"])
+    times = [milestone_times(r) for r in reports]
+
+    def order(name):
+        got = [t[name] for t in times if name in t]
+        return statistics.median(got)
+
+    names.sort(key=order)
+    if not args.all:
+        names = [x for x in names if " grade " not in x]
+    width = max([len(x) for x in names] + [24])
+    print(f"{'milestone':<{width}}  reached   median      range")
+    for name in names:
+        got = sorted(t[name] for t in times if name in t)
+        print(f"{name:<{width}}  {len(got):>3}/{n:<3}  {fmt_time(statistics.median(got)):>7}  "
+              f"{fmt_time(got[0]):>6} - {fmt_time(got[-1]):<6}")
+    for name in EXPECTED:
+        if name not in names:
+            print(f"{name:<{width}}  {0:>3}/{n:<3}  {'-':>7}  never reached")
+    trips = [r["trips"]["count"] for r in reports]
+    loads = [r["trips"]["meanLoad"] for r in reports]
+    end = [r["gameTime"] for r in reports]
+    money = [r["money"][-1]["money"] if r["money"] else 0 for r in reports]
+    print()
+    print(f"{'trips':<{width}}  median {statistics.median(trips):g}, range {min(trips)} - {max(trips)}; "
+          f"mean load median {statistics.median(loads):.1f}")
+    print(f"{'end of run':<{width}}  median {fmt_time(statistics.median(end))}, money at the end "
+          f"median {statistics.median(money):g}")
+    reasons = {}
+    for r in reports:
+        reasons[r["stopReason"]] = reasons.get(r["stopReason"], 0) + 1
+    print(f"{'stopped because':<{width}}  " + ", ".join(f"{k} x{v}" for k, v in sorted(reasons.items())))
+    problems = {}
+    for r in reports:
+        for p in r["problems"]:
+            key = f"{p['kind']}: {p['detail']}"
+            runs, first = problems.get(key, (0, None))
+            problems[key] = (runs + 1, p["time"] if first is None else min(first, p["time"]))
+    for key, (runs, first) in sorted(problems.items()):
+        print(f"{'problem':<{width}}  {key} (in {runs}/{n} runs, first at {fmt_time(first)})")
+    return 0
+
+
+# ----------------------------------------------------------------- gate --
+
+def gate(args):
+    bad = 0
+    for path in args.reports:
+        r = load(path)
+        seed = r.get("meta", {}).get("seed", path)
+        t = milestone_times(r)
+        misses = []
+        for name, bound in BOUNDS:
+            if name not in t:
+                misses.append(f"{name}: never reached (bound {fmt_time(bound)})")
+            elif t[name] > bound:
+                misses.append(f"{name}: at {fmt_time(t[name])}, bound {fmt_time(bound)}")
+        for p in r["problems"]:
+            if p["kind"] in FORBIDDEN_PROBLEMS:
+                x, y, z = p["position"]
+                misses.append(f"{p['kind']} at {fmt_time(p['time'])} near ({x:.1f}, {y:.1f}, {z:.1f}): "
+                              f"{p['detail']}")
+        status = "ok" if not misses else "FAIL"
+        print(f"seed {seed}: {status} (stopped: {r['stopReason']} at {fmt_time(r['gameTime'])})")
+        for m in misses:
+            print(f"  {m}")
+        bad += bool(misses)
+    return 1 if bad else 0
+
+
+# ---------------------------------------------------------------- chart --
+
+# 5x7 glyphs, one 5-bit row each, top row first.
+FONT = {
+    "0": [14, 17, 19, 21, 25, 17, 14], "1": [4, 12, 4, 4, 4, 4, 14], "2": [14, 17, 1, 2, 4, 8, 31],
+    "3": [31, 2, 4, 2, 1, 17, 14], "4": [2, 6, 10, 18, 31, 2, 2], "5": [31, 16, 30, 1, 1, 17, 14],
+    "6": [6, 8, 16, 30, 17, 17, 14], "7": [31, 1, 2, 4, 8, 8, 8], "8": [14, 17, 17, 14, 17, 17, 14],
+    "9": [14, 17, 17, 15, 1, 2, 12], "A": [14, 17, 17, 31, 17, 17, 17], "B": [30, 17, 17, 30, 17, 17, 30],
+    "C": [14, 17, 16, 16, 16, 17, 14], "D": [28, 18, 17, 17, 17, 18, 28], "E": [31, 16, 16, 30, 16, 16, 31],
+    "F": [31, 16, 16, 30, 16, 16, 16], "G": [14, 17, 16, 23, 17, 17, 15], "H": [17, 17, 17, 31, 17, 17, 17],
+    "I": [14, 4, 4, 4, 4, 4, 14], "J": [7, 2, 2, 2, 2, 18, 12], "K": [17, 18, 20, 24, 20, 18, 17],
+    "L": [16, 16, 16, 16, 16, 16, 31], "M": [17, 27, 21, 21, 17, 17, 17], "N": [17, 17, 25, 21, 19, 17, 17],
+    "O": [14, 17, 17, 17, 17, 17, 14], "P": [30, 17, 17, 30, 16, 16, 16], "Q": [14, 17, 17, 17, 21, 18, 13],
+    "R": [30, 17, 17, 30, 20, 18, 17], "S": [15, 16, 16, 14, 1, 1, 30], "T": [31, 4, 4, 4, 4, 4, 4],
+    "U": [17, 17, 17, 17, 17, 17, 14], "V": [17, 17, 17, 17, 17, 10, 4], "W": [17, 17, 17, 21, 21, 21, 10],
+    "X": [17, 17, 10, 4, 10, 17, 17], "Y": [17, 17, 17, 10, 4, 4, 4], "Z": [31, 1, 2, 4, 8, 16, 31],
+    " ": [0] * 7, ":": [0, 12, 12, 0, 12, 12, 0], ".": [0, 0, 0, 0, 0, 12, 12], "-": [0, 0, 0, 31, 0, 0, 0],
+    "/": [1, 1, 2, 4, 8, 16, 16], "(": [2, 4, 8, 8, 8, 4, 2], ")": [8, 4, 2, 2, 2, 4, 8],
+    ",": [0, 0, 0, 0, 12, 4, 8], "=": [0, 0, 31, 0, 31, 0, 0],
+}
+
+PALETTE = [(214, 39, 40), (44, 160, 44), (255, 127, 14), (148, 103, 189), (23, 190, 207),
+           (140, 86, 75), (227, 119, 194), (188, 189, 34)]
+
+
+class Canvas:
+    def __init__(self, w, h, bg=(255, 255, 255)):
+        self.w, self.h = w, h
+        self.px = bytearray(bytes(bg) * (w * h))
+
+    def set(self, x, y, c):
+        if 0 <= x < self.w and 0 <= y < self.h:
+            i = (y * self.w + x) * 3
+            self.px[i:i + 3] = bytes(c)
+
+    def rect(self, x0, y0, x1, y1, c):
+        for y in range(max(0, y0), min(self.h, y1)):
+            for x in range(max(0, x0), min(self.w, x1)):
+                self.set(x, y, c)
+
+    def line(self, x0, y0, x1, y1, c, thick=1):
+        steps = max(abs(x1 - x0), abs(y1 - y0), 1)
+        for i in range(steps + 1):
+            x = round(x0 + (x1 - x0) * i / steps)
+            y = round(y0 + (y1 - y0) * i / steps)
+            for dx in range(thick):
+                for dy in range(thick):
+                    self.set(x + dx, y + dy, c)
+
+    def text(self, x, y, s, c=(0, 0, 0), scale=1):
+        for ch in s.upper():
+            rows = FONT.get(ch, FONT[" "])
+            for r, bits in enumerate(rows):
+                for col in range(5):
+                    if bits & (1 << (4 - col)):
+                        self.rect(x + col * scale, y + r * scale, x + (col + 1) * scale,
+                                  y + (r + 1) * scale, c)
+            x += 6 * scale
+        return x
+
+    def png(self, path):
+        raw = b"".join(b"\x00" + bytes(self.px[y * self.w * 3:(y + 1) * self.w * 3]) for y in range(self.h))
+
+        def chunk(tag, data):
+            body = tag + data
+            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+        with open(path, "wb") as f:
+            f.write(b"\x89PNG\r\n\x1a\n")
+            f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", self.w, self.h, 8, 2, 0, 0, 0)))
+            f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+            f.write(chunk(b"IEND", b""))
+
+
+def nice_step(span, target):
+    raw = max(span / max(target, 1), 1e-9)
+    mag = 10 ** int(f"{raw:e}".split("e")[1])
+    for m in (1, 2, 5, 10):
+        if raw <= m * mag:
+            return m * mag
+    return 10 * mag
+
+
+def chart(args):
+    r = load(args.report)
+    money = [(s["time"], s["money"]) for s in r["money"]]
+    marks = [m for m in r["milestones"] if " grade " not in m["name"]]
+    grades = [m for m in r["milestones"] if " grade " in m["name"]]
+    t_max = max([r["gameTime"]] + [t for t, _ in money] + [1.0])
+    m_max = max([m for _, m in money] + [10])
+    W, left, right, top, plot_h = 1000, 70, 20, 40, 380
+    legend_rows = (len(marks) + 1) // 2
+    H = top + plot_h + 40 + 14 * legend_rows + 30
+    cv = Canvas(W, H)
+    x0, x1, y0, y1 = left, W - right, top + plot_h, top
+
+    def X(t):
+        return round(x0 + (x1 - x0) * t / t_max)
+
+    def Y(m):
+        return round(y0 - (y0 - y1) * m / m_max)
+
+    seed = r.get("meta", {}).get("seed", "?")
+    cv.text(left, 12, f"MONEY OVER GAME TIME - SEED {seed} - STOPPED: {r['stopReason']} AT {fmt_time(r['gameTime'])}",
+            scale=2)
+    step = nice_step(t_max, 10)
+    t = 0.0
+    while t <= t_max + 1e-6:
+        cv.line(X(t), y1, X(t), y0, (232, 232, 232))
+        cv.text(X(t) - 12, y0 + 6, fmt_time(t), (90, 90, 90))
+        t += step
+    mstep = nice_step(m_max, 6)
+    m = 0
+    while m <= m_max + 1e-6:
+        cv.line(x0, Y(m), x1, Y(m), (232, 232, 232))
+        label = f"{int(m)}"
+        cv.text(x0 - 6 - 6 * len(label), Y(m) - 3, label, (90, 90, 90))
+        m += mstep
+    cv.line(x0, y0, x1, y0, (0, 0, 0))
+    cv.line(x0, y1, x0, y0, (0, 0, 0))
+    for g in grades:
+        cv.line(X(g["time"]), y0 - 6, X(g["time"]), y0, (120, 120, 120))
+    for i, mk in enumerate(marks):
+        c = PALETTE[i % len(PALETTE)]
+        x = X(mk["time"])
+        for y in range(y1, y0, 4):
+            cv.line(x, y, x, y + 1, c)
+        cv.text(x + 2, y1 + 2 + 9 * (i % 4), str(i + 1), c)
+    for (ta, ma), (tb, mb) in zip(money, money[1:]):
+        cv.line(X(ta), Y(ma), X(tb), Y(mb), (31, 119, 180), thick=2)
+    ly = y0 + 24
+    for i, mk in enumerate(marks):
+        c = PALETTE[i % len(PALETTE)]
+        col, row = i % 2, i // 2
+        cv.text(left + col * 460, ly + row * 14, f"{i + 1} {mk['name']} {fmt_time(mk['time'])}", c)
+    fy = ly + legend_rows * 14 + 6
+    probs = ", ".join(f"{p['kind']} {fmt_time(p['time'])}" for p in r["problems"]) or "none"
+    cv.text(left, fy, f"TICKS: WORKER UPGRADES. PROBLEMS: {probs}"[:150], (120, 0, 0))
+    cv.png(args.out)
+    return 0
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = ap.add_subparsers(dest="cmd", required=True)
+    p = sub.add_parser("run")
+    p.add_argument("quarry")
+    p.add_argument("out_dir")
+    p.add_argument("--seeds", default="1-10")
+    p.add_argument("--jobs", type=int, default=2)
+    p.add_argument("--dt", type=float, default=1 / 30)
+    p.add_argument("--game-time", type=float, default=45 * 60)
+    p.add_argument("--worlds", type=int, default=1)
+    p.add_argument("--assets")
+    p = sub.add_parser("table")
+    p.add_argument("reports", nargs="+")
+    p.add_argument("--all", action="store_true", help="also every worker upgrade")
+    p = sub.add_parser("chart")
+    p.add_argument("report")
+    p.add_argument("out")
+    p = sub.add_parser("gate")
+    p.add_argument("reports", nargs="+")
+    args = ap.parse_args()
+    return {"run": run, "table": table, "chart": chart, "gate": gate}[args.cmd](args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
