@@ -81,7 +81,8 @@ void RenderFrames(benchmark::State& state) {
     return;
   }
   for (auto _ : state) frame();
-  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["draws"] = Graphics::lastFrameStats().drawCalls;
   Graphics::SetBatching(true);
 }

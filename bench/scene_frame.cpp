@@ -38,7 +38,11 @@ void BM_Frame(benchmark::State& state) {
   state.counters["objects"] = double(state.range(0));
   state.counters["updating"] = double(state.range(1));
 }
-BENCHMARK(BM_Frame)->Args({500, 500})->Args({10000, 500})->Args({10000, 5000})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame)
+    ->Args({500, 500})
+    ->Args({10000, 500})
+    ->Args({10000, 5000})
+    ->Unit(benchmark::kMicrosecond);
 
 void BM_CloneTemplate(benchmark::State& state) {
   engine::World w;

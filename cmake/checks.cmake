@@ -5,8 +5,7 @@ add_test(NAME layering COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/check-layering.s
 add_test(NAME layering_check_cases COMMAND bash ${CMAKE_SOURCE_DIR}/tests/layering/check_test.sh ${CMAKE_SOURCE_DIR})
 
 # Every C++ file follows .clang-format (skipped when clang-format is missing).
-# Off until the tree has been formatted once; then this defaults to ON.
-option(QUARRY_FORMAT_CHECK "Test that every C++ file follows .clang-format" OFF)
+option(QUARRY_FORMAT_CHECK "Test that every C++ file follows .clang-format" ON)
 if(QUARRY_FORMAT_CHECK)
   add_test(NAME format COMMAND bash ${CMAKE_SOURCE_DIR}/scripts/format.sh --check)
   set_tests_properties(format PROPERTIES SKIP_RETURN_CODE 77)

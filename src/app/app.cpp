@@ -4,8 +4,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -57,8 +57,8 @@ CLI::Validator FiniteIn(double lo, double hi) {
         const char* end = text.data() + text.size();
         auto [p, ec] = std::from_chars(text.data(), end, v);
         if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
-          return "'" + text.substr(0, 40) + "' is not a number from " + std::to_string(lo) + " to " +
-                 std::to_string(hi);
+          return "'" + text.substr(0, 40) + "' is not a number from " + std::to_string(lo) +
+                 " to " + std::to_string(hi);
         return {};
       },
       "NUMBER in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
@@ -82,7 +82,8 @@ std::string MissingAssets(int startScene) {
   if (!list || !list->is_array()) return "Scenes/scenes.json is missing or unreadable";
   std::string missing;
   auto need = [&](const std::string& path) {
-    if (!engine::Resources::LoadJson(path + ".json")) missing += (missing.empty() ? "" : ", ") + path;
+    if (!engine::Resources::LoadJson(path + ".json"))
+      missing += (missing.empty() ? "" : ", ") + path;
   };
   auto sceneAt = [&](int index) -> std::string {
     if (index < 0 || index >= int(list->size()) || !(*list)[size_t(index)].is_string()) return {};
@@ -99,11 +100,14 @@ std::string MissingAssets(int startScene) {
 }
 
 const CLI::Validator NotEmpty(
-    [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; }, "DIR");
+    [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
+    "DIR");
 
 // Set from a signal handler; the loop ends after the frame and saves.
 volatile std::sig_atomic_t g_stopSignal = 0;
-void OnStopSignal(int sig) { g_stopSignal = sig; }
+void OnStopSignal(int sig) {
+  g_stopSignal = sig;
+}
 }  // namespace
 
 std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
@@ -164,8 +168,8 @@ namespace {
 std::optional<int> SetUpFolders(const Options& o) {
   engine::Resources::SetRoot(FindAssetRoot(o.assetsDir));
   engine::Files::SetDataPath(engine::Resources::root());
-  engine::Files::SetPersistentDataPath(o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath()
-                                                         : o.dataDir);
+  engine::Files::SetPersistentDataPath(
+      o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath() : o.dataDir);
   StartLogFile();
   if (!engine::Files::DirectoryExists(engine::Resources::FullPath("Scenes"))) {
     std::cerr << "quarry: no assets found at " << engine::Resources::root()
@@ -205,7 +209,8 @@ std::optional<int> LoadScript(const Options& o, float dt, std::optional<ScriptRu
 }
 
 // A window, or with --headless only the screen size.
-std::optional<int> OpenDisplay(const Options& o, bool scripted, std::unique_ptr<engine::Window>& window) {
+std::optional<int> OpenDisplay(const Options& o, bool scripted,
+                               std::unique_ptr<engine::Window>& window) {
   if (o.headless) {
     engine::Screen::SetSize(o.width, o.height);
     return std::nullopt;
@@ -248,7 +253,10 @@ class MainLoop {
  public:
   MainLoop(const Options& o, engine::World& world, engine::Window* window,
            std::optional<ScriptRunner>& runner)
-      : o_(o), world_(world), window_(window), runner_(runner),
+      : o_(o),
+        world_(world),
+        window_(window),
+        runner_(runner),
         dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {
     if (o.autoplay) {
       autoplay::BotOptions bo;

@@ -21,7 +21,7 @@ struct Options {
   int startScene = 0;
   bool scriptFromFirstFrame = false;
   bool fullscreen = false;
-  bool devKeys = false;  // digit keys 1 to 4 act
+  bool devKeys = false;     // digit keys 1 to 4 act
   std::string profileFile;  // non-empty: time the frames and write a summary there
   bool autoplay = false;
   std::string reportFile;  // with autoplay: the balance report

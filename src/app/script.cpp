@@ -8,8 +8,8 @@
 #include <sstream>
 
 #include "platform/debug/state_dump.h"
-#include "platform/numeric/saturate.h"
 #include "platform/input/input.h"
+#include "platform/numeric/saturate.h"
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
 
@@ -48,7 +48,8 @@ glm::vec2 RefToScreen(glm::vec2 ref) {
           ref.y * float(engine::Screen::height()) / 1920.0f};
 }
 
-std::optional<Script> ParseScript(const std::string& file, const std::string& text, std::string& error) {
+std::optional<Script> ParseScript(const std::string& file, const std::string& text,
+                                  std::string& error) {
   Script script{file, {}};
   std::istringstream in(text);
   std::string raw;
@@ -115,7 +116,8 @@ std::optional<Script> ParseScript(const std::string& file, const std::string& te
   return script;
 }
 
-ScriptRunner::ScriptRunner(Script script, float frameTime) : script_(std::move(script)), dt_(frameTime) {}
+ScriptRunner::ScriptRunner(Script script, float frameTime)
+    : script_(std::move(script)), dt_(frameTime) {}
 
 bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& msg) {
   error_ = script_.file + ":" + std::to_string(c.line) + ": " + msg;

@@ -6,11 +6,10 @@
 #pragma once
 
 #include <cstddef>
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/glm.hpp>
 
 namespace engine {
 class World;
@@ -32,7 +31,8 @@ struct Script {
 };
 
 // Parses a script; on error returns nullopt and sets `error` to "file:line: message".
-std::optional<Script> ParseScript(const std::string& file, const std::string& text, std::string& error);
+std::optional<Script> ParseScript(const std::string& file, const std::string& text,
+                                  std::string& error);
 
 // Plays a script frame by frame: Before() feeds this frame's input and runs
 // instant commands. Runtime failures (a missing button) set `error`.
@@ -59,10 +59,10 @@ class ScriptRunner {
   Script script_;
   float dt_;
   size_t next_ = 0;
-  int framesLeft_ = 0;    // of the running timed command
+  int framesLeft_ = 0;  // of the running timed command
   const ScriptCommand* running_ = nullptr;
   bool stickHeld_ = false;
-  int releaseKey_ = -1;   // digit key to release on the next frame
+  int releaseKey_ = -1;  // digit key to release on the next frame
   bool releaseTap_ = false;
   glm::vec2 tapPos_{0};
   bool quit_ = false;

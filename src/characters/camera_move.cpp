@@ -19,8 +19,7 @@ void CameraMove::OnStart() {
   startVector = transform().position();
   // Straight to the follow point: gliding out from inside the player showed
   // the miner's head filling the screen through the opening transition.
-  if (engine::GameObject* p = curPlayer.get())
-    transform().SetPosition(FollowPoint(*p));
+  if (engine::GameObject* p = curPlayer.get()) transform().SetPosition(FollowPoint(*p));
 }
 
 void CameraMove::OnUpdate() {

@@ -238,8 +238,9 @@ std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text) {
 bool HasEveryMember(const std::string& text) {
   static const char* const kGame[] = {"name",           "saveTime",    "money",     "curLevel",
                                       "playerPosition", "playerGrade", "levelsDate"};
-  static const char* const kLevel[] = {"buildingDate",     "slaveHouseDate",       "allSlaveDate",
-                                       "allSlavePosition", "curMineralLayerCount", "nextLevelMoney"};
+  static const char* const kLevel[] = {"buildingDate",         "slaveHouseDate",
+                                       "allSlaveDate",         "allSlavePosition",
+                                       "curMineralLayerCount", "nextLevelMoney"};
   auto j = SaveJson::Parse(text);
   if (!j || !j->is_array()) return false;
   for (const Json& g : *j) {

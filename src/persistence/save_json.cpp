@@ -127,7 +127,8 @@ class FloatSax {
     // The ordered object looks keys up one by one; an index per open object
     // keeps a long one (a hand-made save of 100,000 levels) linear. A repeated
     // key replaces the earlier value, as the library's parser does.
-    auto& members = static_cast<engine::Json::object_t::Container&>(top.get_ref<engine::Json::object_t&>());
+    auto& members =
+        static_cast<engine::Json::object_t::Container&>(top.get_ref<engine::Json::object_t&>());
     auto [at, fresh] = frame.keys.emplace(key_, members.size());
     if (!fresh) {
       members[at->second].second = std::move(v);

@@ -208,7 +208,8 @@ void UIBlack::Restore() {
   // The levels read the save list while they rebuild, so it is clamped in place.
   const std::vector<std::string> clamped = ClampToBounds(cfgs.front(), Bounds());
   if (!clamped.empty()) {
-    for (const std::string& line : clamped) engine::LogLine("The saved game asks for too much: " + line);
+    for (const std::string& line : clamped)
+      engine::LogLine("The saved game asks for too much: " + line);
     mgr.KeepOriginalAside("was clamped to what the game can have");
   }
   // What the player carries and the coins on their way belong to the game

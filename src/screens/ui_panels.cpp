@@ -7,10 +7,10 @@
 #include "core/saturate.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
+#include "platform/application/application.h"
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/time/time.h"
-#include "platform/application/application.h"
 
 QUARRY_COMPONENT(UIGameStart);
 QUARRY_COMPONENT(UIMenu);

@@ -1,6 +1,7 @@
+#include "app/script.h"
+
 #include <gtest/gtest.h>
 
-#include "app/script.h"
 #include "platform/input/input.h"
 #include "platform/screen/screen.h"
 #include "support/test_world.h"
@@ -38,13 +39,13 @@ TEST(ScriptParse, RejectsBadLinesNamingFileAndLine) {
     const char* text;
     const char* error;
   };
-  for (Case c : {Case{"wait\n", "s.txt:1: usage: wait"}, Case{"wait -1\n", "s.txt:1:"},
-                 Case{"dump\nstick 1 2\n", "s.txt:2: usage: stick"},
-                 Case{"key 5\n", "s.txt:1: usage: key"}, Case{"key a\n", "s.txt:1:"},
-                 Case{"key escape\n", "s.txt:1: usage: key"},
-                 Case{"tap 1 2 3\n", "s.txt:1: usage: tap"}, Case{"press\n", "s.txt:1: usage: press"},
-                 Case{"wait nan\n", "s.txt:1:"}, Case{"\n\nfly\n", "s.txt:3: unknown command 'fly'"},
-                 Case{"dump now\n", "s.txt:1: dump takes no arguments"}}) {
+  for (Case c :
+       {Case{"wait\n", "s.txt:1: usage: wait"}, Case{"wait -1\n", "s.txt:1:"},
+        Case{"dump\nstick 1 2\n", "s.txt:2: usage: stick"}, Case{"key 5\n", "s.txt:1: usage: key"},
+        Case{"key a\n", "s.txt:1:"}, Case{"key escape\n", "s.txt:1: usage: key"},
+        Case{"tap 1 2 3\n", "s.txt:1: usage: tap"}, Case{"press\n", "s.txt:1: usage: press"},
+        Case{"wait nan\n", "s.txt:1:"}, Case{"\n\nfly\n", "s.txt:3: unknown command 'fly'"},
+        Case{"dump now\n", "s.txt:1: dump takes no arguments"}}) {
     std::string err;
     EXPECT_FALSE(ParseScript("s.txt", c.text, err)) << c.text;
     EXPECT_EQ(err.rfind(c.error, 0), 0u) << "got: " << err;

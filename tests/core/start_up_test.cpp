@@ -190,7 +190,7 @@ TEST_F(StartUpTest, CycleSaveFiresAfterTenSecondsAndItsEventComesAtTheNextPump) 
   EventManager::Instance().AddListener(EEventType::SaveEvent,
                                        EventListener(&saves, "count", [&](auto&) { ++saves; }));
   world.Frames(79);  // 9.875 s of timer time since the first frame
-  world.Frame();  // 10 s: the timer fires after this frame's pump
+  world.Frame();     // 10 s: the timer fires after this frame's pump
   EXPECT_EQ(saves, 0);
   world.Frame();
   EXPECT_EQ(saves, 1);

@@ -23,7 +23,9 @@ struct PaymentCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const PaymentCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PaymentCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 std::vector<int> Expand(const std::vector<std::pair<int, int>>& runs) {
   std::vector<int> out;

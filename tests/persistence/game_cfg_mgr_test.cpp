@@ -124,7 +124,8 @@ TEST_F(GameCfgMgrTest, SavesThatCannotBeReadAreKeptAsideWhateverTheReason) {
 }
 
 TEST_F(GameCfgMgrTest, ADeepVolumeFileIsKeptAsideAndBothSwitchesAreOff) {
-  const std::string deep = R"({"MusicOn":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  const std::string deep =
+      R"({"MusicOn":1,"x":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
   WriteText(VolumePath(), deep);
   EXPECT_FALSE(GameCfgMgr::Instance().MusicOn());
   EXPECT_EQ(ReadText(data_ / (GameCfgMgr::volumeFileName + ".unreadable")), deep);
@@ -177,13 +178,15 @@ TEST_F(GameCfgMgrTest, TheLastGoodCopyRestoresWhatTheSaveLost) {
   const Case cases[] = {
       {"missing", std::nullopt, nullptr},
       {"unreadable", std::string("[{\"money\":"), ".unreadable"},
-      {"a damaged member name", std::string(R"([{"money":40,"playerGrade":2,"levelsDAte":{"1":{}}}])"),
-       ".lost"},
+      {"a damaged member name",
+       std::string(R"([{"money":40,"playerGrade":2,"levelsDAte":{"1":{}}}])"), ".lost"},
       {"a damaged money name",
-       std::string(R"([{"name":"qsav","saveTime":"1","moNey":40,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"slaveHouseDate":0,"allSlaveDate":[],"allSlavePosition":[],"curMineralLayerCount":3,"nextLevelMoney":0}}}])"),
+       std::string(
+           R"([{"name":"qsav","saveTime":"1","moNey":40,"curLevel":0,"playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"slaveHouseDate":0,"allSlaveDate":[],"allSlavePosition":[],"curMineralLayerCount":3,"nextLevelMoney":0}}}])"),
        ".lost"},
       {"a shallower pit",
-       std::string(R"([{"money":40,"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"curMineralLayerCount":2}}}])"),
+       std::string(
+           R"([{"money":40,"playerGrade":2,"levelsDate":{"1":{"buildingDate":[12],"curMineralLayerCount":2}}}])"),
        ".lost"},
   };
   for (const Case& c : cases) {
@@ -194,8 +197,10 @@ TEST_F(GameCfgMgrTest, TheLastGoodCopyRestoresWhatTheSaveLost) {
     GameCfgMgr::Instance().cfgs = *SaveFormat::ReadGameCfgs(good);
     ASSERT_TRUE(GameCfgMgr::Instance().GameSave());
     EXPECT_EQ(ReadText(GameCfgMgr::GoodCopyPath()), ReadText(SavePath()));
-    if (c.main) WriteText(SavePath(), *c.main);
-    else std::filesystem::remove(SavePath());
+    if (c.main)
+      WriteText(SavePath(), *c.main);
+    else
+      std::filesystem::remove(SavePath());
 
     testing_support::LogCapture log;
     GameCfgMgr::ResetForTests();

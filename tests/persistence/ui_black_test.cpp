@@ -6,11 +6,11 @@
 #include <filesystem>
 
 #include "economy/slave_house_fixture.h"
+#include "economy/structure_fixture.h"
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
-#include "persistence/save_notice.h"
-#include "economy/structure_fixture.h"
 #include "persistence/file_utils.h"
+#include "persistence/save_notice.h"
 #include "platform/files/files.h"
 
 namespace {

@@ -8,15 +8,21 @@ std::vector<std::string>& Captured() {
   static std::vector<std::string> v;
   return v;
 }
-void Sink(std::string_view line) { Captured().emplace_back(line); }
+void Sink(std::string_view line) {
+  Captured().emplace_back(line);
+}
 }  // namespace
 
 LogCapture::LogCapture() {
   Captured().clear();
   engine::SetLogSink(&Sink);
 }
-LogCapture::~LogCapture() { engine::SetLogSink(nullptr); }
-const std::vector<std::string>& LogCapture::lines() const { return Captured(); }
+LogCapture::~LogCapture() {
+  engine::SetLogSink(nullptr);
+}
+const std::vector<std::string>& LogCapture::lines() const {
+  return Captured();
+}
 bool LogCapture::Contains(const std::string& text) const {
   for (auto& l : Captured())
     if (l.find(text) != std::string::npos) return true;

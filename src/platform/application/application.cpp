@@ -19,10 +19,20 @@ void Quit() {
   S().requested = true;
   if (S().handler) S().handler();
 }
-bool quitRequested() { return S().requested; }
-void BeginExit() { S().exiting = true; }
-bool exiting() { return S().exiting; }
-void SetQuitHandler(std::function<void()> handler) { S().handler = std::move(handler); }
-void ResetForTests() { S() = State{}; }
+bool quitRequested() {
+  return S().requested;
+}
+void BeginExit() {
+  S().exiting = true;
+}
+bool exiting() {
+  return S().exiting;
+}
+void SetQuitHandler(std::function<void()> handler) {
+  S().handler = std::move(handler);
+}
+void ResetForTests() {
+  S() = State{};
+}
 
 }  // namespace engine::Application

@@ -30,7 +30,8 @@ void Register(int order, const std::string& name, Section section) {
 
 void Unregister(const std::string& name) {
   auto& l = List();
-  l.erase(std::remove_if(l.begin(), l.end(), [&](const Entry& e) { return e.name == name; }), l.end());
+  l.erase(std::remove_if(l.begin(), l.end(), [&](const Entry& e) { return e.name == name; }),
+          l.end());
 }
 
 Json Collect() {

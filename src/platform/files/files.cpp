@@ -34,10 +34,18 @@ bool& ReadFaults() {
 }
 }  // namespace
 
-const std::string& persistentDataPath() { return PersistentPath(); }
-void SetPersistentDataPath(const std::string& dir) { PersistentPath() = dir; }
-const std::string& dataPath() { return DataPathRef(); }
-void SetDataPath(const std::string& dir) { DataPathRef() = dir; }
+const std::string& persistentDataPath() {
+  return PersistentPath();
+}
+void SetPersistentDataPath(const std::string& dir) {
+  PersistentPath() = dir;
+}
+const std::string& dataPath() {
+  return DataPathRef();
+}
+void SetDataPath(const std::string& dir) {
+  DataPathRef() = dir;
+}
 
 std::string DefaultPersistentDataPath() {
   if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return Join(xdg, "quarry");
@@ -110,7 +118,9 @@ bool WriteWhole(int fd, const std::string& text) {
   return true;
 }
 
-std::string TemporaryPrefix(const std::string& path) { return path + ".tmp"; }
+std::string TemporaryPrefix(const std::string& path) {
+  return path + ".tmp";
+}
 
 // A name nobody else can have planted: O_EXCL refuses an existing file and a
 // symbolic link alike, so a link at the temporary name is never followed.
@@ -182,7 +192,9 @@ int RemoveStaleTemporaries(const std::string& path) {
   return removed;
 }
 
-void FailReadsForTests(bool fail) { ReadFaults() = fail; }
+void FailReadsForTests(bool fail) {
+  ReadFaults() = fail;
+}
 
 bool Delete(const std::string& path) {
   std::error_code ec;

@@ -23,8 +23,8 @@ bool Exists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // with parents; true if it exists after
 // nullopt (logged) when the file cannot be read or holds more than maxBytes.
-std::optional<std::string> ReadAllText(const std::string& path,
-                                       std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
+std::optional<std::string> ReadAllText(
+    const std::string& path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
 // Create or overwrite, UTF-8, durably: the text goes to a temporary file of a
 // unique name beside the target (created exclusively, so a planted file or link
 // is never written through), is synced, renamed over the target, and the

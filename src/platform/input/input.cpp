@@ -86,7 +86,8 @@ glm::vec2 StickPoint(glm::vec2 dir) {
   if (len > 1.0f) dir /= len;
   // The centre keeps its place on any screen; the reach scales the same way
   // in x and y, or a full-screen landscape window would bend every direction.
-  const glm::vec2 scale = glm::vec2(float(Screen::width()), float(Screen::height())) / s.stickReference;
+  const glm::vec2 scale =
+      glm::vec2(float(Screen::width()), float(Screen::height())) / s.stickReference;
   return s.stickCentre * scale + dir * s.stickReach * std::min(scale.x, scale.y);
 }
 

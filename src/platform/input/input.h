@@ -49,8 +49,8 @@ bool GetKey(Key key);      // held
 
 // --- The on-screen joystick as a finger ---
 // Where the game's joystick sits: `centre`, and how far a finger on it reaches
-// (`reach`), in units of a reference screen of `referenceSize`. Until the game sets it: the middle of the
-// screen, reaching a tenth of its shorter side. Reset() goes back to that.
+// (`reach`), in units of a reference screen of `referenceSize`. Until the game sets it: the middle
+// of the screen, reaching a tenth of its shorter side. Reset() goes back to that.
 void SetStickGeometry(glm::vec2 referenceSize, glm::vec2 centre, float reach);
 // The screen point of a finger holding the joystick at `dir` (length up to 1;
 // longer is cut to 1): the centre scaled to the screen axis by axis, plus the

@@ -26,11 +26,23 @@ glm::vec<N, float> ReadVec(const Json& j, glm::vec<N, float> v) {
 }
 }  // namespace
 
-glm::vec2 JsonVec2(const Json& j, glm::vec2 f) { return ReadVec<2>(j, f); }
-glm::vec3 JsonVec3(const Json& j, glm::vec3 f) { return ReadVec<3>(j, f); }
-glm::vec4 JsonVec4(const Json& j, glm::vec4 f) { return ReadVec<4>(j, f); }
-Json ToJson(glm::vec2 v) { return Json::array({v.x, v.y}); }
-Json ToJson(glm::vec3 v) { return Json::array({v.x, v.y, v.z}); }
-Json ToJson(glm::vec4 v) { return Json::array({v.x, v.y, v.z, v.w}); }
+glm::vec2 JsonVec2(const Json& j, glm::vec2 f) {
+  return ReadVec<2>(j, f);
+}
+glm::vec3 JsonVec3(const Json& j, glm::vec3 f) {
+  return ReadVec<3>(j, f);
+}
+glm::vec4 JsonVec4(const Json& j, glm::vec4 f) {
+  return ReadVec<4>(j, f);
+}
+Json ToJson(glm::vec2 v) {
+  return Json::array({v.x, v.y});
+}
+Json ToJson(glm::vec3 v) {
+  return Json::array({v.x, v.y, v.z});
+}
+Json ToJson(glm::vec4 v) {
+  return Json::array({v.x, v.y, v.z, v.w});
+}
 
 }  // namespace engine

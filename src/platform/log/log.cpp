@@ -115,6 +115,8 @@ void CloseLogFile() {
   l.fileSink.reset();
 }
 
-void SetLogSink(LogSink sink) { g_sink = sink; }
+void SetLogSink(LogSink sink) {
+  g_sink = sink;
+}
 
 }  // namespace engine

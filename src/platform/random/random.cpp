@@ -10,13 +10,21 @@ std::mt19937_64& Gen() {
   static std::mt19937_64 gen(1);
   return gen;
 }
-double Unit() { return double(Gen()() >> 11) * (1.0 / 9007199254740991.0); }  // [0, 1]
-double UnitOpen() { return double(Gen()() >> 11) * (1.0 / 9007199254740992.0); }  // [0, 1)
+double Unit() {
+  return double(Gen()() >> 11) * (1.0 / 9007199254740991.0);
+}  // [0, 1]
+double UnitOpen() {
+  return double(Gen()() >> 11) * (1.0 / 9007199254740992.0);
+}  // [0, 1)
 }  // namespace
 
-void InitState(uint64_t seed) { Gen().seed(seed); }
+void InitState(uint64_t seed) {
+  Gen().seed(seed);
+}
 
-float Range(float lo, float hi) { return static_cast<float>(lo + (double(hi) - lo) * Unit()); }
+float Range(float lo, float hi) {
+  return static_cast<float>(lo + (double(hi) - lo) * Unit());
+}
 
 int Range(int lo, int hi) {
   if (hi <= lo) return lo;
@@ -24,7 +32,9 @@ int Range(int lo, int hi) {
   return static_cast<int>(int64_t(lo) + int64_t(UnitOpen() * double(span)));
 }
 
-float value() { return static_cast<float>(Unit()); }
+float value() {
+  return static_cast<float>(Unit());
+}
 
 glm::vec2 insideUnitCircle() {
   for (;;) {

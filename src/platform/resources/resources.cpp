@@ -52,12 +52,16 @@ bool SafeRelative(const std::string& p) {
 
 }  // namespace
 
-const std::string& root() { return Root(); }
+const std::string& root() {
+  return Root();
+}
 void SetRoot(const std::string& dir) {
   Root() = dir;
   Files::SetDataPath(dir);
 }
-std::string FullPath(const std::string& relative) { return Files::Join(Root(), relative); }
+std::string FullPath(const std::string& relative) {
+  return Files::Join(Root(), relative);
+}
 bool Exists(const std::string& relative) {
   return SafeRelative(relative) && Files::Exists(FullPath(relative));
 }
@@ -75,7 +79,9 @@ std::optional<Json> LoadJson(const std::string& relative) {
   return j;
 }
 
-GameObject* LoadTemplate(const std::string& path) { return World::Current().LoadTemplate(path); }
+GameObject* LoadTemplate(const std::string& path) {
+  return World::Current().LoadTemplate(path);
+}
 
 void RegisterLoader(std::type_index type, AnyLoader loader) {
   TheCache().loaders[type] = std::move(loader);
@@ -92,6 +98,8 @@ std::shared_ptr<void> LoadAny(std::type_index type, const std::string& path) {
   return res;
 }
 
-void ClearCache() { TheCache().items.clear(); }
+void ClearCache() {
+  TheCache().items.clear();
+}
 
 }  // namespace engine::Resources

@@ -10,7 +10,9 @@ int CastCache::NewTarget() {
   return next++;
 }
 
-Transform& Component::transform() const { return owner_->transform(); }
+Transform& Component::transform() const {
+  return owner_->transform();
+}
 
 bool Component::isActiveAndEnabled() const {
   return enabled_ && owner_->activeInHierarchy() && !owner_->isTemplate() && !owner_->dormant_;
@@ -29,13 +31,14 @@ void Component::SetEnabled(bool on) {
 
 void Component::Invoke(std::string_view method, float delay) {
   World& w = owner_->world();
-  w.invocations_.push_back(
-      World::Invocation{Handle<Component>(this), std::string(method), nullptr, w.time_.time + delay});
+  w.invocations_.push_back(World::Invocation{Handle<Component>(this), std::string(method), nullptr,
+                                             w.time_.time + delay});
 }
 
 void Component::Invoke(std::function<void()> fn, float delay) {
   World& w = owner_->world();
-  w.invocations_.push_back(World::Invocation{Handle<Component>(this), {}, std::move(fn), w.time_.time + delay});
+  w.invocations_.push_back(
+      World::Invocation{Handle<Component>(this), {}, std::move(fn), w.time_.time + delay});
 }
 
 bool Component::IsInvoking(std::string_view method) const {

@@ -31,11 +31,11 @@ class Component : public Entity {
   T* GetComponent() const;
 
   // --- Hooks. Overriding one is what makes the engine call it. ---
-  virtual void OnCreate() {}   // on creation (once, when its object is first active)
-  virtual void OnEnable() {}   // when enabled
-  virtual void OnDisable() {}  // when disabled, deactivated or destroyed
-  virtual void OnStart() {}    // on its first frame, before its first per-frame step
-  virtual void OnUpdate() {}   // every frame
+  virtual void OnCreate() {}       // on creation (once, when its object is first active)
+  virtual void OnEnable() {}       // when enabled
+  virtual void OnDisable() {}      // when disabled, deactivated or destroyed
+  virtual void OnStart() {}        // on its first frame, before its first per-frame step
+  virtual void OnUpdate() {}       // every frame
   virtual void OnFixedUpdate() {}  // every physics step
   virtual void OnLateUpdate() {}   // at the end of every frame
   virtual void OnOverlapBegin(Collider& /*other*/) {}
@@ -64,9 +64,9 @@ class Component : public Entity {
   GameObject* owner_ = nullptr;
   const TypeInfo* type_ = nullptr;
   bool enabled_ = true;
-  bool created_ = false;      // OnCreate ran
-  bool enableCalled_ = false; // OnEnable ran without a matching OnDisable
-  bool started_ = false;      // OnStart ran
+  bool created_ = false;       // OnCreate ran
+  bool enableCalled_ = false;  // OnEnable ran without a matching OnDisable
+  bool started_ = false;       // OnStart ran
   bool inStartQueue_ = false;
   bool doomed_ = false;
   bool dead_ = false;  // destruction hooks ran; freed at the end of this frame

@@ -54,7 +54,9 @@ Entity* Lookup(EntityId id) {
   const Slot& s = t.slots[id.index];
   return s.generation == id.generation ? s.ptr : nullptr;
 }
-size_t LiveCount() { return T().live; }
+size_t LiveCount() {
+  return T().live;
+}
 }  // namespace entity_table
 
 const FieldInfo* TypeInfo::Field(std::string_view n) const {
@@ -85,7 +87,9 @@ const TypeInfo* Find(std::string_view name) {
     if (t->name == name) return t;
   return nullptr;
 }
-std::vector<const TypeInfo*> All() { return {List().begin(), List().end()}; }
+std::vector<const TypeInfo*> All() {
+  return {List().begin(), List().end()};
+}
 }  // namespace type_registry
 
 }  // namespace engine

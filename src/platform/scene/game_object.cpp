@@ -17,10 +17,12 @@ void GameObject::RefreshActive(bool parentActive) {
 void GameObject::SetActive(bool on) {
   if (activeSelf_ == on) return;
   activeSelf_ = on;
-  bool parentActive = transform_.parent() ? transform_.parent()->gameObject().activeInHierarchy_ : true;
+  bool parentActive =
+      transform_.parent() ? transform_.parent()->gameObject().activeInHierarchy_ : true;
   bool before = activeInHierarchy_;
   RefreshActive(parentActive);
-  if (!dormant_ && !isTemplate_ && before != activeInHierarchy_) world_.ObjectActivationChanged(this);
+  if (!dormant_ && !isTemplate_ && before != activeInHierarchy_)
+    world_.ObjectActivationChanged(this);
 }
 
 Component* GameObject::AddComponent(const TypeInfo& type) {

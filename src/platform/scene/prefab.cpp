@@ -89,13 +89,17 @@ GameObject* World::BuildFromJson(const Json& data, Transform* parent, ReadContex
 
 void World::ApplyObjectJson(GameObject* obj, const Json& data, ReadContext& ctx, bool asTemplate) {
   if (!data.is_object()) return;
-  if (auto it = data.find("name"); it != data.end() && it->is_string()) obj->name = it->get<std::string>();
-  if (auto it = data.find("tag"); it != data.end() && it->is_string()) obj->tag = it->get<std::string>();
+  if (auto it = data.find("name"); it != data.end() && it->is_string())
+    obj->name = it->get<std::string>();
+  if (auto it = data.find("tag"); it != data.end() && it->is_string())
+    obj->tag = it->get<std::string>();
   if (auto it = data.find("layer"); it != data.end() && it->is_number_integer())
     obj->layer = std::clamp(it->get<int>(), 0, 31);
-  if (auto it = data.find("active"); it != data.end() && it->is_boolean()) obj->activeSelf_ = it->get<bool>();
+  if (auto it = data.find("active"); it != data.end() && it->is_boolean())
+    obj->activeSelf_ = it->get<bool>();
   Transform& t = obj->transform_;
-  if (auto it = data.find("position"); it != data.end()) t.localPosition_ = JsonVec3(*it, t.localPosition_);
+  if (auto it = data.find("position"); it != data.end())
+    t.localPosition_ = JsonVec3(*it, t.localPosition_);
   if (auto it = data.find("rotation"); it != data.end())
     t.localRotation_ = QuatFromEuler(JsonVec3(*it, t.localEulerAngles()));
   if (auto it = data.find("scale"); it != data.end()) t.localScale_ = JsonVec3(*it, t.localScale_);
@@ -127,7 +131,9 @@ void World::ApplyComponentsJson(GameObject* obj, const Json& list, ReadContext& 
       LogLine(ctx.source + ": unknown component type " + typeName);
       continue;
     }
-    int index = entry.contains("index") && entry["index"].is_number_integer() ? entry["index"].get<int>() : 0;
+    int index = entry.contains("index") && entry["index"].is_number_integer()
+                    ? entry["index"].get<int>()
+                    : 0;
     Component* target = nullptr;
     int seen = 0;
     for (auto& c : obj->components_)

@@ -42,7 +42,9 @@ class ReadContext {
  public:
   using Resolver = std::function<GameObject*(const std::string& path)>;
   explicit ReadContext(Resolver resolver) : resolver_(std::move(resolver)) {}
-  GameObject* Resolve(const std::string& path) const { return resolver_ ? resolver_(path) : nullptr; }
+  GameObject* Resolve(const std::string& path) const {
+    return resolver_ ? resolver_(path) : nullptr;
+  }
   void Defer(std::function<void()> fn) { deferred_.push_back(std::move(fn)); }
   void RunDeferred() {
     for (size_t i = 0; i < deferred_.size(); ++i) deferred_[i]();
@@ -90,7 +92,8 @@ I IntegerOf(const Json& j) {
       if (v > int64_t(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
     } else {
       if (v < 0) return 0;
-      if (uint64_t(v) > uint64_t(std::numeric_limits<I>::max())) return std::numeric_limits<I>::max();
+      if (uint64_t(v) > uint64_t(std::numeric_limits<I>::max()))
+        return std::numeric_limits<I>::max();
     }
     return I(v);
   }
@@ -101,8 +104,10 @@ template <class F>
 struct FieldTraits<F, std::enable_if_t<std::is_arithmetic_v<F> || std::is_enum_v<F>>> {
   static void Read(F& f, const Json& j, ReadContext&) {
     if constexpr (std::is_same_v<F, bool>) {
-      if (j.is_boolean()) f = j.get<bool>();
-      else if (j.is_number()) f = j.get<double>() != 0;
+      if (j.is_boolean())
+        f = j.get<bool>();
+      else if (j.is_number())
+        f = j.get<double>() != 0;
     } else if constexpr (std::is_enum_v<F>) {
       using U = std::underlying_type_t<F>;
       if (j.is_number_integer()) f = static_cast<F>(IntegerOf<U>(j));
@@ -218,7 +223,7 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<MethodInfo> methods;
   uint32_t hooks = 0;
-  int executionOrder = 0;  // lower runs its creation hooks first within one load
+  int executionOrder = 0;   // lower runs its creation hooks first within one load
   mutable CastCache casts;  // filled by component lookups
 
   const FieldInfo* Field(std::string_view n) const;
@@ -254,7 +259,7 @@ class TypeBuilder {
   template <class B>
   TypeBuilder& Base() {
     static_assert(std::is_base_of_v<B, T>);
-    if constexpr (requires(TypeBuilder<T>& b) { B::Reflect(b); }) B::Reflect(*this);
+    if constexpr (requires(TypeBuilder<T> & b) { B::Reflect(b); }) B::Reflect(*this);
     return *this;
   }
 
@@ -284,7 +289,7 @@ TypeInfo& TypeOf() {
     ti->hooks = DetectHooks<T>();
     if constexpr (requires { T::kExecutionOrder; }) ti->executionOrder = T::kExecutionOrder;
     TypeBuilder<T> b(*ti);
-    if constexpr (requires(TypeBuilder<T>& tb) { T::Reflect(tb); }) T::Reflect(b);
+    if constexpr (requires(TypeBuilder<T> & tb) { T::Reflect(tb); }) T::Reflect(b);
     return ti;
   }();
   return *info;
@@ -302,7 +307,6 @@ struct ComponentRegistrar {
 
 // Makes a component type known to prefab and scene data by its C++ name. Put
 // it in the type's .cpp file at namespace scope.
-#define QUARRY_COMPONENT(T) \
-  static const ::engine::ComponentRegistrar<T> quarry_registrar_##T(#T)
+#define QUARRY_COMPONENT(T) static const ::engine::ComponentRegistrar<T> quarry_registrar_##T(#T)
 #define QUARRY_COMPONENT_NAMED(T, NAME) \
   static const ::engine::ComponentRegistrar<T> quarry_registrar_##NAME(#NAME)

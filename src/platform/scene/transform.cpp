@@ -67,15 +67,17 @@ void Transform::MarkDirty() {
 
 const glm::mat4& Transform::localToWorldMatrix() const {
   if (dirty_) {
-    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) * glm::mat4_cast(localRotation_) *
-                      glm::scale(glm::mat4(1.0f), localScale_);
+    glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
+                      glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;
     dirty_ = false;
   }
   return world_;
 }
 
-glm::mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+glm::mat4 Transform::worldToLocalMatrix() const {
+  return glm::inverse(localToWorldMatrix());
+}
 glm::vec3 Transform::TransformPoint(glm::vec3 p) const {
   return glm::vec3(localToWorldMatrix() * glm::vec4(p, 1.0f));
 }
@@ -83,7 +85,9 @@ glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const {
   return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
-glm::vec3 Transform::localEulerAngles() const { return EulerFromQuat(localRotation_); }
+glm::vec3 Transform::localEulerAngles() const {
+  return EulerFromQuat(localRotation_);
+}
 
 void Transform::SetLocalPosition(glm::vec3 p) {
   localPosition_ = p;
@@ -93,13 +97,17 @@ void Transform::SetLocalRotation(glm::quat q) {
   localRotation_ = glm::normalize(q);
   MarkDirty();
 }
-void Transform::SetLocalEulerAngles(glm::vec3 d) { SetLocalRotation(QuatFromEuler(d)); }
+void Transform::SetLocalEulerAngles(glm::vec3 d) {
+  SetLocalRotation(QuatFromEuler(d));
+}
 void Transform::SetLocalScale(glm::vec3 s) {
   localScale_ = s;
   MarkDirty();
 }
 
-glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
+glm::vec3 Transform::position() const {
+  return glm::vec3(localToWorldMatrix()[3]);
+}
 glm::quat Transform::rotation() const {
   glm::quat q = localRotation_;
   for (Transform* p = parent_; p; p = p->parent_) q = p->localRotation_ * q;
@@ -125,7 +133,9 @@ void Transform::SetRotation(glm::quat q) {
     SetLocalRotation(q);
   }
 }
-void Transform::SetEulerAngles(glm::vec3 d) { SetRotation(QuatFromEuler(d)); }
+void Transform::SetEulerAngles(glm::vec3 d) {
+  SetRotation(QuatFromEuler(d));
+}
 void Transform::SetPositionAndRotation(glm::vec3 p, glm::quat q) {
   SetPosition(p);
   SetRotation(q);

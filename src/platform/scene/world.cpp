@@ -47,14 +47,19 @@ World& World::Current() {
   }
   return *g_current;
 }
-bool World::HasCurrent() { return g_current != nullptr; }
-void World::MakeCurrent() { g_current = this; }
+bool World::HasCurrent() {
+  return g_current != nullptr;
+}
+void World::MakeCurrent() {
+  g_current = this;
+}
 
 void World::AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys) {
   FrameSystem* raw = sys.get();
   systems_[key] = std::move(sys);
-  auto pos = std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
-                              [](FrameSystem* a, FrameSystem* b) { return a->order() < b->order(); });
+  auto pos =
+      std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
+                       [](FrameSystem* a, FrameSystem* b) { return a->order() < b->order(); });
   systemOrder_.insert(pos, raw);
 }
 
@@ -125,13 +130,15 @@ GameObject* World::CloneTree(const GameObject* source, Transform* parent, RemapT
   return root;
 }
 
-GameObject* World::Instantiate(const GameObject* source, Transform* parent, bool worldPositionStays) {
+GameObject* World::Instantiate(const GameObject* source, Transform* parent,
+                               bool worldPositionStays) {
   if (!source) return nullptr;
   RemapTable remap;
   GameObject* root = CloneTree(source, parent, remap, false);
   if (parent && worldPositionStays) {
     root->transform_.localPosition_ = parent->InverseTransformPoint(source->transform_.position());
-    root->transform_.localRotation_ = glm::inverse(parent->rotation()) * source->transform_.rotation();
+    root->transform_.localRotation_ =
+        glm::inverse(parent->rotation()) * source->transform_.rotation();
     root->transform_.MarkDirty();
   }
   root->name += "(Clone)";
@@ -159,7 +166,8 @@ void World::Awaken(const std::vector<GameObject*>& roots) {
     for (Transform* t : o->transform_.children_) rec(&t->owner_);
   };
   for (GameObject* r : roots) {
-    r->RefreshActive(r->transform_.parent_ ? r->transform_.parent_->owner_.activeInHierarchy_ : true);
+    r->RefreshActive(r->transform_.parent_ ? r->transform_.parent_->owner_.activeInHierarchy_
+                                           : true);
     rec(r);
   }
   std::stable_sort(comps.begin(), comps.end(), [](Component* a, Component* b) {
@@ -274,7 +282,8 @@ GameObject* World::FindPath(std::string_view path) const {
   while (!path.empty() && path.front() == '/') path.remove_prefix(1);
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
-  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+  std::string_view rest =
+      slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
   for (GameObject* r : roots_) {
     if (r->name != first) continue;
     if (Transform* t = r->transform_.Find(rest)) return &t->owner_;
@@ -284,8 +293,7 @@ GameObject* World::FindPath(std::string_view path) const {
 
 GameObject* World::FindWithTag(std::string_view tag) const {
   for (GameObject* r : roots_)
-    if (GameObject* f = FirstActive(r, [&](const GameObject& o) { return o.tag == tag; }))
-      return f;
+    if (GameObject* f = FirstActive(r, [&](const GameObject& o) { return o.tag == tag; })) return f;
   return nullptr;
 }
 
@@ -327,7 +335,8 @@ int HookSection(const char* phase, const TypeInfo& type) {
   auto& byType = cache[phase];
   auto it = byType.find(&type);
   if (it != byType.end()) return it->second;
-  return byType.emplace(&type, profile::Section(std::string(phase) + "/" + type.name)).first->second;
+  return byType.emplace(&type, profile::Section(std::string(phase) + "/" + type.name))
+      .first->second;
 }
 }  // namespace
 
@@ -412,7 +421,9 @@ void World::Step(float realDeltaSeconds) {
 
 // A copy, because a system may be created while another one runs (the first
 // tween started from a contact callback, say); it joins from the next phase.
-std::vector<FrameSystem*> World::Systems() const { return systemOrder_; }
+std::vector<FrameSystem*> World::Systems() const {
+  return systemOrder_;
+}
 
 void World::RunStarts() {
   while (!startQueue_.empty()) {
@@ -509,12 +520,15 @@ void World::RunInvokesAndRoutines() {
     if (routines_[i].startFrame == time_.frameCount) continue;  // waits count from the next frame
     Routine r = std::move(routines_[i].routine);
     bool alive = r.Tick(time_.deltaTime);
-    if (alive && routines_[i].owner) routines_[i].routine = std::move(r);
-    else routines_[i].owner.reset();
+    if (alive && routines_[i].owner)
+      routines_[i].routine = std::move(r);
+    else
+      routines_[i].owner.reset();
   }
-  routines_.erase(std::remove_if(routines_.begin(), routines_.end(),
-                                 [](const RunningRoutine& r) { return !r.owner || r.routine.done(); }),
-                  routines_.end());
+  routines_.erase(
+      std::remove_if(routines_.begin(), routines_.end(),
+                     [](const RunningRoutine& r) { return !r.owner || r.routine.done(); }),
+      routines_.end());
 }
 
 void World::BroadcastAppPause(bool paused) {
@@ -561,17 +575,18 @@ void World::DeleteTree(GameObject* obj) {
 
 void World::CompactLists() {
   auto compact = [](HookList& l) {
-    l.items.erase(std::remove_if(l.items.begin(), l.items.end(), [](Component* c) { return c->dead_; }),
-                  l.items.end());
+    l.items.erase(
+        std::remove_if(l.items.begin(), l.items.end(), [](Component* c) { return c->dead_; }),
+        l.items.end());
   };
   compact(update_);
   compact(fixedUpdate_);
   compact(lateUpdate_);
   compact(appPause_);
   compact(postRender_);
-  startQueue_.erase(std::remove_if(startQueue_.begin(), startQueue_.end(),
-                                   [](Component* c) { return c->dead_; }),
-                    startQueue_.end());
+  startQueue_.erase(
+      std::remove_if(startQueue_.begin(), startQueue_.end(), [](Component* c) { return c->dead_; }),
+      startQueue_.end());
 }
 
 void World::RunDestruction() {
@@ -620,7 +635,9 @@ std::shared_ptr<SceneLoad> World::LoadSceneAsync(int index) {
   return load;
 }
 
-void World::LoadScene(int index) { LoadSceneAsync(index); }
+void World::LoadScene(int index) {
+  LoadSceneAsync(index);
+}
 
 void World::ActivatePendingScene() {
   if (!pendingLoad_) return;
@@ -657,7 +674,8 @@ void World::InstantiateScene(int index) {
     std::string_view p = path;
     size_t slash = p.find('/');
     std::string_view first = p.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : p.substr(slash + 1);
     for (GameObject* r : built)
       if (r->name == first)
         if (Transform* t = r->transform().Find(rest)) return &t->gameObject();
@@ -676,8 +694,14 @@ void World::InstantiateScene(int index) {
 GameObject* Instantiate(const GameObject* source, Transform* parent) {
   return World::Current().Instantiate(source, parent);
 }
-void Destroy(GameObject* obj) { World::Current().Destroy(obj); }
-void Destroy(Component* c) { World::Current().Destroy(c); }
-GameObject* Find(std::string_view name) { return World::Current().Find(name); }
+void Destroy(GameObject* obj) {
+  World::Current().Destroy(obj);
+}
+void Destroy(Component* c) {
+  World::Current().Destroy(c);
+}
+GameObject* Find(std::string_view name) {
+  return World::Current().Find(name);
+}
 
 }  // namespace engine

@@ -218,7 +218,9 @@ class World {
 };
 
 // --- Free functions on the current world ---
-inline World& CurrentWorld() { return World::Current(); }
+inline World& CurrentWorld() {
+  return World::Current();
+}
 GameObject* Instantiate(const GameObject* source, Transform* parent = nullptr);
 void Destroy(GameObject* obj);
 void Destroy(Component* c);

@@ -12,8 +12,8 @@ struct WindowOptions {
   int width = 540;
   int height = 960;
   std::string title = "quarry";
-  bool vsync = true;  // off for benchmarks
-  bool audio = true;  // open the audio device with the window
+  bool vsync = true;        // off for benchmarks
+  bool audio = true;        // open the audio device with the window
   bool fullscreen = false;  // F11 switches at any time
   std::string appId;        // the window class desktops match to the desktop entry
   std::string iconPath;     // a PNG; none when empty or unreadable

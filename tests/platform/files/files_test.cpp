@@ -1,10 +1,11 @@
+#include "platform/files/files.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files/files.h"
 #include "support/test_world.h"
 
 namespace F = engine::Files;

@@ -19,7 +19,9 @@ struct PassCase {
   bool movingIsTrigger;  // else the still box is the trigger
   bool dynamic;          // moved by its velocity, else by its transform
 };
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OverlapPass : public PhysicsTest, public ::testing::WithParamInterface<PassCase> {};
 

@@ -70,7 +70,9 @@ struct ObstacleCase {
   float rampDegrees;
   bool climbs;
 };
-void PrintTo(const ObstacleCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ObstacleCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Obstacle : public PhysicsTest, public ::testing::WithParamInterface<ObstacleCase> {};
 
@@ -117,7 +119,9 @@ struct ContactCase {
   const char* name;
   bool dropOnto;  // the crate falls on the character, else the character walks into it
 };
-void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ContactCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CharacterContact : public PhysicsTest, public ::testing::WithParamInterface<ContactCase> {};
 

@@ -40,7 +40,9 @@ struct RayCase {
   const char* expected;  // nullptr: no hit
   float distance;
 };
-void PrintTo(const RayCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RayCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Ray : public RayScene, public ::testing::WithParamInterface<RayCase> {};
 

@@ -1,8 +1,8 @@
+#include "platform/random/random.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
-
-#include "platform/random/random.h"
 
 namespace R = engine::Random;
 

@@ -83,9 +83,9 @@ TEST(Hooks, DestructionHappensAtEndOfFrameChildrenFirst) {
   EXPECT_TRUE(hp) << "still alive until the end of the frame";
   EXPECT_TRUE(Take().empty());
   w.Frame();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"p:fixed", "c:fixed", "p:update", "c:update", "p:late",
-                                              "c:late", "c:disable", "c:destroy", "p:disable",
-                                              "p:destroy"}));
+  EXPECT_EQ(Take(), (std::vector<std::string>{"p:fixed", "c:fixed", "p:update", "c:update",
+                                              "p:late", "c:late", "c:disable", "c:destroy",
+                                              "p:disable", "p:destroy"}));
   EXPECT_FALSE(hp);
   EXPECT_FALSE(hc);
   EXPECT_EQ(hp.get(), nullptr);
@@ -100,7 +100,8 @@ TEST(Hooks, ComponentAddedDuringFrameStartsNextFrame) {
   EXPECT_EQ(log, (std::vector<std::string>{"r:create", "r:enable"}));
   ASSERT_TRUE(s->spawned);
   w.Frame();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"late:start", "late:fixed", "late:update", "late:late"}));
+  EXPECT_EQ(Take(),
+            (std::vector<std::string>{"late:start", "late:fixed", "late:update", "late:late"}));
 }
 
 TEST(Hooks, DisabledAndInactiveGetNoPerFrameHooks) {

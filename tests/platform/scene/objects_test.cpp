@@ -42,9 +42,9 @@ TEST(Clone, CopiesTreeRemapsInsideReferencesAndNamesRoot) {
   auto* ll = lid->AddComponent<Link>();
   rl->value = 7;
   rl->list = {1, 2, 3};
-  rl->target = lid;     // inside: must be remapped
-  rl->peer = ll;        // inside component: remapped
-  ll->target = outside; // outside: kept
+  rl->target = lid;      // inside: must be remapped
+  rl->peer = ll;         // inside component: remapped
+  ll->target = outside;  // outside: kept
   ll->SetEnabled(false);
 
   GameObject* copy = w->Instantiate(root);

@@ -129,8 +129,9 @@ TEST(Prefab, MissingResourcesAreEmptyReferences) {
 
 TEST(Prefab, UnknownTypesAndFieldsAreLoggedNotFatal) {
   AssetDir assets;
-  assets.Write("Prefabs/Odd.json",
-               R"({"components": [{"type": "NoSuchType"}, {"type": "Part", "nope": 1, "weight": 3}]})");
+  assets.Write(
+      "Prefabs/Odd.json",
+      R"({"components": [{"type": "NoSuchType"}, {"type": "Part", "nope": 1, "weight": 3}]})");
   TestWorld w;
   testing_support::LogCapture log;
   GameObject* o = w->Instantiate(w->LoadTemplate("Prefabs/Odd"));
