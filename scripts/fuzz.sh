@@ -13,7 +13,12 @@ seconds="${1:-20}"
 out="${FUZZ_BUILD:-build-fuzz}"
 command -v clang++ >/dev/null || { echo "fuzz: clang++ is needed (scripts/install-deps.sh)"; exit 1; }
 cmake -S cmake/fuzz -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$out" -j "${JOBS:-2}" >/dev/null
+# Quiet unless the build fails: then its last lines say why.
+if ! cmake --build "$out" -j "${JOBS:-2}" >"$out/build.log" 2>&1; then
+  tail -30 "$out/build.log"
+  echo "fuzz: the harnesses did not build"
+  exit 1
+fi
 
 run() {  # run NAME SEED-DIRS...
   local name="$1"; shift
