@@ -126,17 +126,11 @@ bool ScriptRunner::Fail(const ScriptCommand& c, const std::string& msg) {
 
 // The same finger the movement keys use, so scripts and keyboards steer alike.
 void ScriptRunner::FeedStick(glm::vec2 dir) {
-  if (!stickHeld_) {
-    engine::Input::FeedPointerDown(engine::Input::StickPoint({0, 0}));
-    stickHeld_ = true;
-  }
-  engine::Input::FeedPointerMove(engine::Input::StickPoint(dir));
+  finger_.Hold(dir);
 }
 
 void ScriptRunner::ReleaseStick() {
-  if (!stickHeld_) return;
-  engine::Input::FeedPointerUp(engine::Input::pointerPosition());
-  stickHeld_ = false;
+  finger_.Release();
 }
 
 bool ScriptRunner::Before(engine::World& world) {

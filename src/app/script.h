@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/input.h"
+
 namespace engine {
 class World;
 }
@@ -61,7 +63,7 @@ class ScriptRunner {
   size_t next_ = 0;
   int framesLeft_ = 0;  // of the running timed command
   const ScriptCommand* running_ = nullptr;
-  bool stickHeld_ = false;
+  engine::Input::StickFinger finger_;
   int releaseKey_ = -1;  // digit key to release on the next frame
   bool releaseTap_ = false;
   glm::vec2 tapPos_{0};

@@ -250,17 +250,11 @@ Bot::Bot(BotOptions options) : options_(options) {}
 // ------------------------------------------------------------ input --
 
 void Bot::FeedStick(glm::vec2 dir) {
-  if (!stickHeld_) {
-    engine::Input::FeedPointerDown(engine::Input::StickPoint({0, 0}));
-    stickHeld_ = true;
-  }
-  engine::Input::FeedPointerMove(engine::Input::StickPoint(dir));
+  finger_.Hold(dir);
 }
 
 void Bot::ReleaseStick() {
-  if (!stickHeld_) return;
-  engine::Input::FeedPointerUp(engine::Input::pointerPosition());
-  stickHeld_ = false;
+  finger_.Release();
 }
 
 void Bot::HoldStill() {
@@ -271,7 +265,7 @@ void Bot::HoldStill() {
 // A press on the button's centre this frame, released the next.
 bool Bot::Tap(engine::GameObject& button) {
   auto* rect = button.GetComponent<engine::RectTransform>();
-  if (!rect || stickHeld_ || tapUp_) return false;
+  if (!rect || finger_.held() || tapUp_) return false;
   const engine::Rect r = rect->screenRect();
   tapPos_ = {r.x + 0.5f * r.width, r.y + 0.5f * r.height};
   engine::Input::FeedPointerDown(tapPos_);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "autoplay/balance_report.h"
+#include "platform/input/input.h"
 #include "platform/scene/handle.h"
 
 namespace engine {
@@ -97,7 +98,7 @@ class Bot {
   double startTime_ = -1;
 
   // Input of the last frame.
-  bool stickHeld_ = false;
+  engine::Input::StickFinger finger_;
   bool tapUp_ = false;
   glm::vec2 tapPos_{0.0f};
   int tapCooldown_ = 0;  // frames to leave a panel alone after a tap

@@ -80,6 +80,20 @@ void SetStickGeometry(glm::vec2 referenceSize, glm::vec2 centre, float reach) {
   s.stickReach = reach;
 }
 
+void StickFinger::Hold(glm::vec2 dir) {
+  if (!held_) {
+    FeedPointerDown(StickPoint({0, 0}));
+    held_ = true;
+  }
+  FeedPointerMove(StickPoint(dir));
+}
+
+void StickFinger::Release() {
+  if (!held_) return;
+  FeedPointerUp(pointerPosition());
+  held_ = false;
+}
+
 glm::vec2 StickPoint(glm::vec2 dir) {
   const State& s = S();
   float len = glm::length(dir);

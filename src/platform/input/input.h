@@ -65,6 +65,19 @@ glm::vec2 StickPoint(glm::vec2 dir);
 void SetKeysDriveStick(bool on);
 bool stickFromKeys();  // the pointer is currently the keys' finger
 
+// A finger on the joystick held by code (input scripts, the autoplay bot), as
+// a player's would be: pressed at StickPoint({0, 0}) on the first Hold, then
+// dragged to StickPoint(dir); Release lifts it where it is.
+class StickFinger {
+ public:
+  void Hold(glm::vec2 dir);
+  void Release();
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+};
+
 // --- Feeding (between frames) ---
 void FeedPointerDown(glm::vec2 position);
 void FeedPointerMove(glm::vec2 position);

@@ -27,6 +27,31 @@ TEST(Input, PointerPressHoldRelease) {
   EXPECT_FALSE(I::GetPointerUp());
 }
 
+TEST(Input, AStickFingerPressesAtTheCentreDragsAndLiftsWhereItIs) {
+  I::Reset();
+  engine::Screen::SetSize(540, 960);
+  I::StickFinger finger;
+  finger.Release();  // nothing held: nothing to lift
+  I::NewFrame();
+  EXPECT_FALSE(I::GetPointerUp());
+  finger.Hold({1, 0});
+  I::NewFrame();
+  EXPECT_TRUE(finger.held());
+  EXPECT_TRUE(I::GetPointerDown());
+  EXPECT_EQ(I::pointerPressPosition(), I::StickPoint({0, 0}));
+  EXPECT_EQ(I::pointerPosition(), I::StickPoint({1, 0}));
+  finger.Hold({0, 1});  // held on: dragged, not pressed again
+  I::NewFrame();
+  EXPECT_FALSE(I::GetPointerDown());
+  EXPECT_EQ(I::pointerPosition(), I::StickPoint({0, 1}));
+  finger.Release();
+  I::NewFrame();
+  EXPECT_FALSE(finger.held());
+  EXPECT_TRUE(I::GetPointerUp());
+  EXPECT_FALSE(I::GetPointer());
+  I::Reset();
+}
+
 TEST(Input, TapWithinOneFrameIsSeenAsBothPressAndRelease) {
   I::Reset();
   I::FeedPointerDown({5, 5});
