@@ -24,7 +24,7 @@ REACH_HEIGHT = 2.0   # height of the trigger volumes
 # (x, z), block grid (columns x, layers y, rows z), price, reward per item,
 # the finished piece's shape (a mesh of the game: "House" or "Tower") and its
 # materials (walls, roof, trim, windows).
-Spec = collections.namedtuple("Spec", "name kind pad grid price reward shape mats")
+Plan = collections.namedtuple("Plan", "name kind pad grid price reward shape mats")
 # The most items a restore puts into a sell area.
 SELL_LIMIT = 100000
 
@@ -95,8 +95,8 @@ def block_group(grid, shape, mats):
             "children": blocks}
 
 
-def structure(spec):
-    name, kind, pad, grid = spec.name, spec.kind, spec.pad, spec.grid
+def structure(plan):
+    name, kind, pad, grid = plan.name, plan.kind, plan.pad, plan.grid
     sell = kind == "sell"
     area = {"name": "DeliveryArea", "children": [
         box("Pad", (0, 0.03, 0), (PAD[0], 0.06, PAD[1]), "SellPad" if sell else "Pad"),
@@ -118,7 +118,7 @@ def structure(spec):
             box("Awning", (0, 1.8, 0.05), (1.6, 0.1, 0.9), "Awning"),
         ]})
     else:
-        children.append(block_group(grid, spec.shape, spec.mats))
+        children.append(block_group(grid, plan.shape, plan.mats))
     return {
         "name": name,
         "position": r3((pad[0], SURFACE, pad[1])),
@@ -131,12 +131,12 @@ def structure(spec):
     }
 
 
-def structure_group(specs):
+def structure_group(plans):
     return {
         "name": "Structures",
         "components": [{"type": "StructureGroup", "structures": [
-            {"structure": s.name, "structurePrice": s.price, "perMoneyReward": s.reward} for s in specs]}],
-        "children": [structure(s) for s in specs],
+            {"structure": s.name, "structurePrice": s.price, "perMoneyReward": s.reward} for s in plans]}],
+        "children": [structure(s) for s in plans],
     }
 
 

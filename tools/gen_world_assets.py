@@ -283,28 +283,28 @@ def decor(theme, seed):
 
 def town_group(theme, mine):
     t = THEMES[theme]
-    specs = []
+    plans = []
     for i, ((name, shape, grid, price, reward), pad) in enumerate(zip(mine["town"], PADS)):
         k = i % len(t["walls"])
         mats = (theme_mat(theme, f"Wall{k}"), theme_mat(theme, f"Roof{k}"), theme_mat(theme, "Trim"),
                 theme_mat(theme, "Window"))
-        specs.append(structures.Spec(name, "build", pad, grid, price, reward, shape, mats))
-    specs.append(structures.Spec("SellArea", "sell", SELL_PAD, None, structures.SELL_LIMIT,
+        plans.append(structures.Plan(name, "build", pad, grid, price, reward, shape, mats))
+    plans.append(structures.Plan("SellArea", "sell", SELL_PAD, None, structures.SELL_LIMIT,
                                  mine["sell"], None, None))
-    return structures.structure_group(specs)
+    return structures.structure_group(plans)
 
 
-def mine(world, index, spec, last):
+def mine(world, index, plan, last):
     w = world + 1
     name = f"Mine{index + 1}"
-    theme = spec["theme"]
+    theme = plan["theme"]
     pre = name + "/"
-    comp = {"type": "Level1", "id": level_id(world, index), "slaveHouseUnlockPrice": spec["house"],
-            "workerPrice": spec["worker"], "workerPriceRateIncreasement": spec["workerRise"],
-            "upgradePrice": spec["upgrade"], "upgradePriceRateIncreasement": spec["upgradeRise"],
+    comp = {"type": "Level1", "id": level_id(world, index), "slaveHouseUnlockPrice": plan["house"],
+            "workerPrice": plan["worker"], "workerPriceRateIncreasement": plan["workerRise"],
+            "upgradePrice": plan["upgrade"], "upgradePriceRateIncreasement": plan["upgradeRise"],
             "structureGroup": pre + "Structures", "slaveHouse": pre + "SlaveHouse",
             "passageway": pre + "Passageway", "ladder": pre + "Ladders", "elevator": pre + "Elevator"}
-    passage = {"type": "Passageway", "price": spec["passage"]}
+    passage = {"type": "Passageway", "price": plan["passage"]}
     if not last:
         passage["nextLevel"] = f"Mine{index + 2}"
     children = [
@@ -313,7 +313,7 @@ def mine(world, index, spec, last):
         {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
         {"prefab": f"Prefabs/Levels/Towns/{theme}", "name": "Structures"},
     ]
-    if spec.get("workshop"):
+    if plan.get("workshop"):
         children.append({"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"})
     children += [
         {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",

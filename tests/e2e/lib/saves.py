@@ -31,7 +31,7 @@ if __name__ == "__main__":
     # saves.py DATA-DIR MONEY ID:DELIVERED:HOUSE:DEPTH:PASSAGE ...
     import sys
     levels = []
-    for spec in sys.argv[3:]:
-        i, d, h, n, p = (int(v) for v in spec.split(":"))
+    for plan in sys.argv[3:]:
+        i, d, h, n, p = (int(v) for v in plan.split(":"))
         levels.append((i, level(d, h, n, p)))
     write(sys.argv[1], int(sys.argv[2]), levels)

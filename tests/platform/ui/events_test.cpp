@@ -378,17 +378,17 @@ TEST_F(PointerEvents, SubmitPressesTheSelectedButton) {
 // The focus keys step through the buttons a player can see and press, in
 // drawing order, wrapping round; Submit presses the one they reached.
 TEST_F(PointerEvents, FocusKeysStepThroughTheUncoveredButtons) {
-  struct Spec {
+  struct Case {
     const char* name;
     glm::vec2 at;
     bool interactable;
   };
-  const Spec specs[] = {{"Left", {-150, 0}, true},
+  const Case cases[] = {{"Left", {-150, 0}, true},
                         {"Off", {0, 0}, false},
                         {"Right", {150, 0}, true},
                         {"Covered", {0, 300}, true}};
   std::vector<std::string> clicked;
-  for (const Spec& sp : specs) {
+  for (const Case& sp : cases) {
     auto* obj = Add(sp.name, nullptr,
                     Placement{{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100}, sp.at});
     auto* b = obj->AddComponent<Button>();
