@@ -508,17 +508,8 @@ void Player::PlayerFallRescue() {
   // Nearest by ground distance among the levels that are open: the one the
   // player fell from. A player with no level list keeps its own level.
   const glm::vec3 at = transform().position();
-  const Level1* nearest = level.get();
-  float best = -1.0f;
-  if (const LevelManager* manager = LevelManager::instance.get()) {
-    for (const auto& h : manager->levels) {
-      const Level1* l = h.get();
-      if (!l || !l->gameObject().activeInHierarchy()) continue;
-      const glm::vec3 d = l->transform().position() - at;
-      const float dist = d.x * d.x + d.z * d.z;
-      if (best < 0.0f || dist < best) best = dist, nearest = l;
-    }
-  }
+  const Level1* nearest = LevelManager::NearestOpen(at);
+  if (!nearest) nearest = level.get();
   if (!nearest) return;
   const float floor =
       -(nearest->SoilThickness() * float(nearest->curMineralLayerCount)) - kFallDepth;

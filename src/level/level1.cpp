@@ -237,6 +237,21 @@ Level1* LevelManager::FirstLevel() {
   return nullptr;
 }
 
+Level1* LevelManager::NearestOpen(glm::vec3 at) {
+  const LevelManager* manager = instance.get();
+  if (!manager) return nullptr;
+  Level1* nearest = nullptr;
+  float best = 0.0f;
+  for (const auto& h : manager->levels) {
+    Level1* l = h.get();
+    if (!l || !l->gameObject().activeInHierarchy()) continue;
+    const glm::vec3 d = l->transform().position() - at;
+    const float dist = d.x * d.x + d.z * d.z;
+    if (!nearest || dist < best) best = dist, nearest = l;
+  }
+  return nearest;
+}
+
 void LevelManager::OnCreate() {
   if (LevelManager* other = instance.get(); other && other != this) engine::Destroy(other);
   instance = this;

@@ -96,4 +96,7 @@ class LevelManager : public engine::Component {
   // The first level of the current manager (the world on show), or nullptr.
   // What holds a level of a world that has been replaced follows it here.
   static Level1* FirstLevel();
+  // The open level of the current manager whose origin is nearest to `at`
+  // along the ground (the mine a character stands in or by), or nullptr.
+  static Level1* NearestOpen(glm::vec3 at);
 };

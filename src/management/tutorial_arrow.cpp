@@ -53,6 +53,7 @@ void TutorialArrow::ArrowFloating() {
 }
 
 void TutorialArrow::OnStart() {
+  miner = player;
   if (!player) {
     curStructure = StructureTarget();
     PosUpdate();
@@ -63,6 +64,14 @@ void TutorialArrow::OnStart() {
 void TutorialArrow::OnUpdate() {
   if (!curLevel || !curLevel->gameObject().activeInHierarchy())
     curLevel = LevelManager::FirstLevel();  // the world was replaced
+  if (const Player* m = miner.get())
+    if (Level1* here = LevelManager::NearestOpen(m->transform().position());
+        here && here != curLevel.get()) {
+      // Crossed into another mine: its own structures, house and passageway.
+      curLevel = here;
+      curStructure = {};
+      atPayment = false;
+    }
   if (Player* p = player.get()) {
     Level1* level = curLevel.get();
     StructureGroup* group = level ? level->structureGroup.get() : nullptr;

@@ -20,6 +20,9 @@ class TutorialArrow : public engine::Component {
 
  private:
   engine::Handle<engine::GameObject> curStructure;
+  // The player the arrow guides, kept after the first phase lets go of
+  // `player`: the arrow shows the way in the mine the player is in.
+  engine::Handle<Player> miner;
 
  public:
   static void Reflect(engine::TypeBuilder<TutorialArrow>& t);

@@ -54,6 +54,10 @@ for d in crossing:
 x, y, z = end["player"]["position"]
 if x < 40 or y < 0.9:
     fail(f"did not reach the second mine's passageway: {end['player']['position']}")
+# The guide arrow shows the way in the mine the player is in, not back in the first.
+arrow = end["arrow"]
+if arrow is None or arrow["position"][0] < 28:
+    fail(f"the guide arrow points back into the first mine: {arrow}")
 passage2 = end["levels"][1]["passageway"]
 if passage2["price"] >= mine2["passageway"]["price"]:
     fail(f"nothing paid into the second passageway: {passage2}")
