@@ -90,11 +90,38 @@ bool HoldsLiveProp(const engine::GameObject& slot) {
 }
 }  // namespace
 
+namespace {
+bool SameSlots(const std::vector<engine::Handle<engine::GameObject>>& slots,
+               const std::vector<engine::EntityId>& ids) {
+  if (slots.size() != ids.size()) return false;
+  for (size_t i = 0; i < ids.size(); ++i)
+    if (!(slots[i].id() == ids[i])) return false;
+  return true;
+}
+}  // namespace
+
+// Every character recounts its backpack every frame, and most frames nothing
+// in it changed: the count is redone only when the stack's subtree changed.
+// That holds as long as every listed slot is inside that subtree, so a slot
+// moved or listed from elsewhere makes it count afresh every time.
 int PropStack::LoadedSlotNum() const {
+  const engine::GameObject& self = gameObject();
+  const uint64_t version = self.subtreeVersion();
+  if (version == countedVersion_ && SameSlots(slots, countedSlots_)) return counted_;
   int n = 0;
-  for (const auto& h : slots)
-    if (engine::GameObject* slot = h.get())
-      if (HoldsLiveProp(*slot)) ++n;
+  bool allInside = true;
+  for (const auto& h : slots) {
+    engine::GameObject* slot = h.get();
+    if (!slot) continue;
+    if (!slot->transform().IsChildOf(&self.transform())) allInside = false;
+    const auto* c = slot->GetComponent<PropContainer>();
+    if (c ? c->HoldsProp() : HoldsLiveProp(*slot)) ++n;
+  }
+  counted_ = n;
+  countedVersion_ = allInside ? version : 0;
+  countedSlots_.clear();
+  if (allInside)
+    for (const auto& h : slots) countedSlots_.push_back(h.id());
   return n;
 }
 
@@ -130,8 +157,14 @@ void PropStack::OnUpdate() {
     character->curLoadCapacity = LoadedSlotNum();
 }
 
+// Searched again only when something below the slot changed.
 bool PropContainer::HoldsProp() const {
-  return HoldsLiveProp(gameObject());
+  const uint64_t version = gameObject().subtreeVersion();
+  if (version != heldVersion_) {
+    held_ = HoldsLiveProp(gameObject());
+    heldVersion_ = version;
+  }
+  return held_;
 }
 
 void PropContainer::OnUpdate() {

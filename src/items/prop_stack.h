@@ -48,6 +48,12 @@ class PropStack : public engine::Component {
  private:
   void AddSlot();
   void AddRow();
+
+  // The last count, kept while nothing below the stack changed and `slots`
+  // still lists the same objects, all of them below the stack.
+  mutable uint64_t countedVersion_ = 0;
+  mutable std::vector<engine::EntityId> countedSlots_;
+  mutable int counted_ = 0;
 };
 
 // One slot of a backpack. An item in it is its only child, at local zero.
@@ -63,4 +69,9 @@ class PropContainer : public engine::Component {
   // Whether an active item sits in this slot or below it now.
   bool HoldsProp() const;
   void OnUpdate() override;
+
+ private:
+  // HoldsProp's answer for the slot's subtree version it was found at.
+  mutable uint64_t heldVersion_ = 0;
+  mutable bool held_ = false;
 };

@@ -3,14 +3,28 @@
 #include "platform/scene/world.h"
 
 namespace engine {
+namespace {
+// One clock for every world: a version is never handed out twice, so an
+// object made where another died cannot match a value remembered for it.
+uint64_t g_subtreeClock = 0;
+}  // namespace
 
 GameObject::GameObject(World& world, std::string n)
-    : name(std::move(n)), world_(world), transform_(*this) {}
+    : name(std::move(n)), world_(world), transform_(*this), subtreeVersion_(++g_subtreeClock) {}
 
 GameObject::~GameObject() = default;
 
+void GameObject::TouchSubtree() {
+  const uint64_t v = ++g_subtreeClock;
+  for (Transform* t = &transform_; t; t = t->parent()) t->gameObject().subtreeVersion_ = v;
+}
+
+// Callers touch the object they refresh from (and so its ancestors); the
+// objects below whose state flips are stamped here.
 void GameObject::RefreshActive(bool parentActive) {
+  const bool was = activeInHierarchy_;
   activeInHierarchy_ = parentActive && activeSelf_;
+  if (was != activeInHierarchy_) subtreeVersion_ = ++g_subtreeClock;
   for (Transform* c : transform_.children()) c->gameObject().RefreshActive(activeInHierarchy_);
 }
 
@@ -21,6 +35,7 @@ void GameObject::SetActive(bool on) {
       transform_.parent() ? transform_.parent()->gameObject().activeInHierarchy_ : true;
   bool before = activeInHierarchy_;
   RefreshActive(parentActive);
+  if (before != activeInHierarchy_) TouchSubtree();
   if (!dormant_ && !isTemplate_ && before != activeInHierarchy_)
     world_.ObjectActivationChanged(this);
 }
@@ -32,6 +47,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
   c->type_ = &type;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  TouchSubtree();
   if (!dormant_ && !isTemplate_ && activeInHierarchy_) world_.ComponentActivated(raw);
   return raw;
 }

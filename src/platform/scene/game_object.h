@@ -54,6 +54,13 @@ class GameObject : public Entity {
   // True from Destroy until the end of the frame, when the object goes away.
   bool destroyPending() const { return doomed_; }
 
+  // Rises whenever anything a component search from this object down could
+  // see may have changed: children added, removed or reordered anywhere below,
+  // an object here or below activated or deactivated, marked for destruction,
+  // or given or losing a component. Poses do not count. Equal values mean an
+  // unchanged subtree, so a per-frame search can keep its last answer.
+  uint64_t subtreeVersion() const { return subtreeVersion_; }
+
   // Components.
   template <class T>
   T* AddComponent() {
@@ -112,6 +119,8 @@ class GameObject : public Entity {
       c->gameObject().CollectInChildren(out, includeInactive);
   }
   void RefreshActive(bool parentActive);
+  // A fresh subtree version for this object and each of its ancestors.
+  void TouchSubtree();
 
   World& world_;
   Transform transform_;
@@ -123,6 +132,7 @@ class GameObject : public Entity {
   bool doomed_ = false;
   bool dead_ = false;  // destruction hooks ran; freed at the end of this frame
   bool surviveLoads_ = false;
+  uint64_t subtreeVersion_;
 };
 
 template <class T>

@@ -84,6 +84,7 @@ GameObject* World::BuildFromJson(const Json& data, Transform* parent, ReadContex
   }
   ApplyObjectJson(obj, data, ctx, asTemplate);
   obj->RefreshActive(parent ? parent->gameObject().activeInHierarchy_ : true);
+  obj->TouchSubtree();
   return obj;
 }
 

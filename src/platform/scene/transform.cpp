@@ -170,6 +170,7 @@ void Transform::SetSiblingIndex(int index) {
   sib.erase(it);
   index = std::clamp(index, 0, int(sib.size()));
   sib.insert(sib.begin() + index, this);
+  parent_->owner_.TouchSubtree();  // searches meet the children in a new order
 }
 
 void Transform::SetAsLastSibling() {
@@ -211,6 +212,7 @@ void Transform::Detach() {
   if (parent_) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    parent_->owner_.TouchSubtree();
     parent_ = nullptr;
   }
 }
@@ -249,9 +251,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (!owner_.dormant_ && !owner_.isTemplate_) {
     bool before = owner_.activeInHierarchy_;
     owner_.RefreshActive(parentActive);
+    owner_.TouchSubtree();  // the new parent's line gained this subtree
     if (before != owner_.activeInHierarchy_) w.ObjectActivationChanged(&owner_);
   } else {
     owner_.RefreshActive(parentActive);
+    owner_.TouchSubtree();
   }
 }
 

@@ -27,6 +27,7 @@ World::~World() {
   for (GameObject* r : roots_) {
     if (!r->doomed_) {
       r->doomed_ = true;
+      r->TouchSubtree();
       doomedObjects_.push_back(r->id());
     }
   }
@@ -73,6 +74,7 @@ GameObject* World::CreateObject(std::string name, Transform* parent) {
     obj->RefreshActive(parent->gameObject().activeInHierarchy_);
     obj->isTemplate_ = parent->gameObject().isTemplate_;
     obj->dormant_ = parent->gameObject().dormant_;
+    obj->TouchSubtree();
   } else {
     RegisterRoot(obj);
   }
@@ -127,6 +129,7 @@ GameObject* World::CloneTree(const GameObject* source, Transform* parent, RemapT
   for (auto& [dst, src] : pairs)
     for (const FieldInfo& f : dst->type_->fields) f.copy(dst, src, remap);
   root->RefreshActive(parent ? parent->gameObject().activeInHierarchy_ : true);
+  root->TouchSubtree();
   return root;
 }
 
@@ -168,6 +171,7 @@ void World::Awaken(const std::vector<GameObject*>& roots) {
   for (GameObject* r : roots) {
     r->RefreshActive(r->transform_.parent_ ? r->transform_.parent_->owner_.activeInHierarchy_
                                            : true);
+    r->TouchSubtree();
     rec(r);
   }
   std::stable_sort(comps.begin(), comps.end(), [](Component* a, Component* b) {
@@ -239,6 +243,7 @@ void World::AddToLists(Component* c) {
 void World::Destroy(GameObject* obj) {
   if (!obj || obj->doomed_ || obj->isTemplate_) return;
   obj->doomed_ = true;
+  obj->TouchSubtree();
   doomedObjects_.push_back(obj->id());
 }
 
@@ -558,6 +563,7 @@ void World::RunDestroyHooks(GameObject* obj) {
     if (c->created_) c->OnDestroy();
     c->dead_ = true;
   }
+  obj->TouchSubtree();
 }
 
 void World::DeleteTree(GameObject* obj) {
@@ -603,6 +609,7 @@ void World::RunDestruction() {
       }
       if (c->created_) c->OnDestroy();
       c->dead_ = true;
+      c->owner_->TouchSubtree();
     }
     for (EntityId id : objIds)
       if (auto* o = static_cast<GameObject*>(entity_table::Lookup(id))) RunDestroyHooks(o);
@@ -652,6 +659,7 @@ void World::ActivatePendingScene() {
   for (GameObject* r : roots_) {
     if (!r->surviveLoads_ && !r->doomed_) {
       r->doomed_ = true;
+      r->TouchSubtree();
       doomedObjects_.push_back(r->id());
     }
   }

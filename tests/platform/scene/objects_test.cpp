@@ -1,6 +1,9 @@
 // Cloning, finding, handles, delayed calls and routines.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 #include "platform/scene/scene.h"
 #include "support/test_world.h"
 
@@ -300,4 +303,91 @@ TEST(Destruction, AfterSecondsOfScaledTimeAndCounted) {
   EXPECT_FALSE(h);
   EXPECT_EQ(w->objectCount(), objects) << "children go too";
   EXPECT_EQ(engine::entity_table::LiveCount(), live);
+}
+
+// A search from an object down may keep its answer while the object's
+// subtree version stands; every change such a search could see moves it, on
+// the object and on every ancestor, and nothing else does.
+TEST(SubtreeVersion, MovesForWhatASearchBelowSeesAndNotForPoses) {
+  struct Case {
+    const char* name;
+    bool moves;  // the version of "watched" (and of its parent "top")
+    std::function<void(TestWorld&, GameObject& watched, GameObject& leaf, GameObject& other)> act;
+  };
+  const Case cases[] = {
+      {"leaf moved", false,
+       [](TestWorld&, GameObject&, GameObject& l, GameObject&) {
+         l.transform().SetPosition({1, 2, 3});
+         l.transform().SetLocalEulerAngles({0, 30, 0});
+       }},
+      {"watched moved", false,
+       [](TestWorld&, GameObject& o, GameObject&, GameObject&) {
+         o.transform().SetLocalScale({2, 2, 2});
+       }},
+      {"leaf disabled component", false,
+       [](TestWorld&, GameObject&, GameObject& l, GameObject&) {
+         l.GetComponent<Link>()->SetEnabled(false);
+       }},
+      {"child made below", true,
+       [](TestWorld& w, GameObject&, GameObject& l, GameObject&) {
+         w->CreateObject("new", &l.transform());
+       }},
+      {"leaf taken out", true,
+       [](TestWorld&, GameObject&, GameObject& l, GameObject&) {
+         l.transform().SetParent(nullptr);
+       }},
+      {"other brought in", true,
+       [](TestWorld&, GameObject&, GameObject& l, GameObject& x) {
+         x.transform().SetParent(&l.transform());
+       }},
+      {"children reordered", true,
+       [](TestWorld& w, GameObject& o, GameObject&, GameObject&) {
+         w->CreateObject("second", &o.transform());
+         w->CreateObject("third", &o.transform())->transform().SetAsFirstSibling();
+       }},
+      {"leaf deactivated", true,
+       [](TestWorld&, GameObject&, GameObject& l, GameObject&) { l.SetActive(false); }},
+      {"component added below", true,
+       [](TestWorld&, GameObject&, GameObject& l, GameObject&) { l.AddComponent<Link>(); }},
+      {"leaf marked for destruction", true,
+       [](TestWorld& w, GameObject&, GameObject& l, GameObject&) { w->Destroy(&l); }},
+      {"component destroyed below", true,
+       [](TestWorld& w, GameObject&, GameObject& l, GameObject&) {
+         w->Destroy(l.GetComponent<Link>());
+         w.Frame();
+       }},
+      {"clone made below", true,
+       [](TestWorld& w, GameObject&, GameObject& l, GameObject& x) {
+         w->Instantiate(&x, &l.transform());
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestWorld w;
+    GameObject* top = w->CreateObject("top");
+    GameObject* watched = w->CreateObject("watched", &top->transform());
+    GameObject* leaf = w->CreateObject("leaf", &watched->transform());
+    leaf->AddComponent<Link>();
+    GameObject* other = w->CreateObject("other");
+    w.Frame();
+    const uint64_t before = watched->subtreeVersion();
+    const uint64_t topBefore = top->subtreeVersion();
+    const uint64_t otherBefore = other->subtreeVersion();
+    k.act(w, *watched, *leaf, *other);
+    EXPECT_EQ(watched->subtreeVersion() != before, k.moves);
+    EXPECT_EQ(top->subtreeVersion() != topBefore, k.moves);
+    const std::string name = k.name;
+    if (name != "other brought in" && name != "clone made below") {
+      EXPECT_EQ(other->subtreeVersion(), otherBefore);
+    }
+  }
+  // Deactivating an ancestor moves the version of everything that went
+  // inactive with it.
+  TestWorld w;
+  GameObject* top = w->CreateObject("top");
+  GameObject* leaf =
+      w->CreateObject("leaf", &w->CreateObject("mid", &top->transform())->transform());
+  const uint64_t v = leaf->subtreeVersion();
+  top->SetActive(false);
+  EXPECT_NE(leaf->subtreeVersion(), v);
 }
