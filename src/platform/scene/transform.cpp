@@ -53,20 +53,25 @@ glm::quat LookRotation(glm::vec3 forward, glm::vec3 up) {
   return glm::normalize(glm::quat_cast(m));
 }
 
+// Descendants of a dirty node are dirty already, but their versions must
+// still move so mirrors notice: the walk goes on down to every version read
+// since it last rose. A version nobody has looked at since it rose need not
+// rise again; it differs from every value read before either way.
 void Transform::MarkDirty() {
+  if (quiet_) return;
   ++version_;
-  if (dirty_) {
-    // Descendants of a dirty node are dirty already, but their versions must
-    // still move so mirrors notice.
-    for (Transform* c : children_) c->MarkDirty();
-    return;
-  }
   dirty_ = true;
   for (Transform* c : children_) c->MarkDirty();
+  quiet_ = true;
+}
+
+void Transform::Unquiet() const {
+  for (const Transform* t = this; t && t->quiet_; t = t->parent_) t->quiet_ = false;
 }
 
 const glm::mat4& Transform::localToWorldMatrix() const {
   if (dirty_) {
+    Unquiet();
     glm::mat4 local = glm::translate(glm::mat4(1.0f), localPosition_) *
                       glm::mat4_cast(localRotation_) * glm::scale(glm::mat4(1.0f), localScale_);
     world_ = parent_ ? parent_->localToWorldMatrix() * local : local;

@@ -68,13 +68,18 @@ class Transform {
 
   // Rises whenever the world pose of this transform changes, so systems that
   // mirror it (physics bodies, renderers) can tell whether to re-sync.
-  uint32_t version() const { return version_; }
+  uint32_t version() const {
+    if (quiet_) Unquiet();
+    return version_;
+  }
 
  private:
   friend class GameObject;
   friend class World;
   void MarkDirty();
   void Detach();
+  // Clears `quiet_` here and on every ancestor that has it.
+  void Unquiet() const;
 
   GameObject& owner_;
   Transform* parent_ = nullptr;
@@ -84,6 +89,12 @@ class Transform {
   glm::vec3 localScale_{1.0f};
   mutable glm::mat4 world_{1.0f};
   mutable bool dirty_ = true;
+  // Dirty, its version not read since it last rose, and the same for every
+  // descendant: a pose change here has nothing left to tell anyone, so
+  // MarkDirty stops at once instead of walking the subtree. A new transform
+  // is quiet (nobody has read it); reading a version or the world matrix
+  // ends it, up the line of ancestors.
+  mutable bool quiet_ = true;
   uint32_t version_ = 1;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
 #include "platform/scene/scene.h"
@@ -390,4 +391,72 @@ TEST(SubtreeVersion, MovesForWhatASearchBelowSeesAndNotForPoses) {
   const uint64_t v = leaf->subtreeVersion();
   top->SetActive(false);
   EXPECT_NE(leaf->subtreeVersion(), v);
+}
+
+// Mirrors (physics bodies) re-sync when a transform's version differs from
+// the one they read last: it must differ exactly when the world pose may have
+// moved since, whatever mix of moves, re-parenting and reads came between,
+// and the world pose must always be the one its locals give.
+TEST(Transform, VersionMovesExactlyWhenTheWorldPoseMayHaveChangedSinceItWasRead) {
+  TestWorld w;
+  engine::Random::InitState(7);
+  constexpr int kNodes = 9;
+  std::vector<GameObject*> nodes;
+  for (int i = 0; i < kNodes; ++i)
+    nodes.push_back(w->CreateObject("n" + std::to_string(i),
+                                    i == 0 ? nullptr : &nodes[size_t((i - 1) / 2)]->transform()));
+  std::vector<uint32_t> seen(kNodes, 0);
+  std::vector<bool> read(kNodes, false), moved(kNodes, false);
+  auto below = [&](int root) {  // root and its descendants
+    std::vector<int> out;
+    for (int i = 0; i < kNodes; ++i)
+      if (nodes[size_t(i)]->transform().IsChildOf(&nodes[size_t(root)]->transform()))
+        out.push_back(i);
+    return out;
+  };
+  for (int step = 0; step < 4000; ++step) {
+    const int i = engine::Random::Range(0, kNodes);
+    engine::Transform& t = nodes[size_t(i)]->transform();
+    switch (engine::Random::Range(0, 6)) {
+      case 0:
+        t.SetLocalPosition({float(step % 7), 1, 0});
+        for (int d : below(i)) moved[size_t(d)] = true;
+        break;
+      case 1:
+        t.SetLocalEulerAngles({0, float(step % 90), 0});
+        for (int d : below(i)) moved[size_t(d)] = true;
+        break;
+      case 2: {  // re-parent under a random node outside its own subtree, or to the root
+        const int p = engine::Random::Range(-1, kNodes);
+        if (p >= 0 && nodes[size_t(p)]->transform().IsChildOf(&t)) break;
+        if ((p < 0 ? nullptr : &nodes[size_t(p)]->transform()) == t.parent()) break;
+        t.SetParent(p < 0 ? nullptr : &nodes[size_t(p)]->transform(), step % 2 == 0);
+        for (int d : below(i)) moved[size_t(d)] = true;
+        break;
+      }
+      case 3:
+      case 4: {
+        const uint32_t v = t.version();
+        if (read[size_t(i)]) {
+          EXPECT_EQ(v != seen[size_t(i)], bool(moved[size_t(i)])) << step;
+        }
+        seen[size_t(i)] = v;
+        read[size_t(i)] = true;
+        moved[size_t(i)] = false;
+        break;
+      }
+      case 5: {
+        glm::mat4 m(1.0f);
+        std::vector<const engine::Transform*> line;
+        for (const engine::Transform* a = &t; a; a = a->parent()) line.push_back(a);
+        for (auto it = line.rbegin(); it != line.rend(); ++it)
+          m = m * glm::translate(glm::mat4(1.0f), (*it)->localPosition()) *
+              glm::mat4_cast((*it)->localRotation()) *
+              glm::scale(glm::mat4(1.0f), (*it)->localScale());
+        const glm::vec3 p = t.position();
+        EXPECT_NEAR(glm::distance(p, glm::vec3(m[3])), 0.0f, 1e-3f) << step;
+        break;
+      }
+    }
+  }
 }
