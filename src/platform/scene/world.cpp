@@ -37,6 +37,7 @@ World::~World() {
   routines_.clear();
   invocations_.clear();
   systemOrder_.clear();
+  systemSnapshot_.clear();
   systems_.clear();
   g_current = previous == this ? nullptr : previous;
 }
@@ -62,6 +63,7 @@ void World::AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys) {
       std::upper_bound(systemOrder_.begin(), systemOrder_.end(), raw,
                        [](FrameSystem* a, FrameSystem* b) { return a->order() < b->order(); });
   systemOrder_.insert(pos, raw);
+  systemsChanged_ = true;
 }
 
 // ---------------------------------------------------------------- objects --
@@ -347,15 +349,26 @@ int HookSection(const char* phase, const TypeInfo& type) {
 
 template <class Call>
 void World::RunSystems(const char* phase, Call call) {
+  // A phase run from inside another (a system stepping the world) must not
+  // have the outer one's list replaced under it: it walks its own copy.
+  std::vector<FrameSystem*> own;
+  const std::vector<FrameSystem*>* list = &own;
+  if (systemWalks_ == 0) {
+    list = &Systems();
+  } else {
+    own = systemOrder_;
+  }
+  ++systemWalks_;
   if (!profile::enabled()) {
-    for (FrameSystem* s : Systems()) call(*s);
-    return;
+    for (FrameSystem* s : *list) call(*s);
+  } else {
+    for (FrameSystem* s : *list) {
+      const int64_t start = profile::Now();
+      call(*s);
+      profile::Add(SystemSection(phase, *s), profile::Now() - start);
+    }
   }
-  for (FrameSystem* s : Systems()) {
-    const int64_t start = profile::Now();
-    call(*s);
-    profile::Add(SystemSection(phase, *s), profile::Now() - start);
-  }
+  --systemWalks_;
 }
 
 void World::Step(float realDeltaSeconds) {
@@ -424,10 +437,15 @@ void World::Step(float realDeltaSeconds) {
   g_current = previous ? previous : this;
 }
 
-// A copy, because a system may be created while another one runs (the first
-// tween started from a contact callback, say); it joins from the next phase.
-std::vector<FrameSystem*> World::Systems() const {
-  return systemOrder_;
+// A snapshot, because a system may be created while another one runs (the
+// first tween started from a contact callback, say); it joins from the next
+// phase. Taken again only after a system was added.
+const std::vector<FrameSystem*>& World::Systems() {
+  if (systemsChanged_) {
+    systemSnapshot_ = systemOrder_;
+    systemsChanged_ = false;
+  }
+  return systemSnapshot_;
 }
 
 void World::RunStarts() {

@@ -159,7 +159,9 @@ class World {
   };
 
   void AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys);
-  std::vector<FrameSystem*> Systems() const;
+  // The systems a phase walks: a snapshot of `systemOrder_` taken when the
+  // phase begins (kept while no system is added).
+  const std::vector<FrameSystem*>& Systems();
   void RegisterRoot(GameObject* obj);
   void UnregisterRoot(GameObject* obj);
   void ComponentActivated(Component* c);    // OnCreate/OnEnable as needed
@@ -211,6 +213,9 @@ class World {
 
   std::unordered_map<std::type_index, std::unique_ptr<FrameSystem>> systems_;
   std::vector<FrameSystem*> systemOrder_;
+  std::vector<FrameSystem*> systemSnapshot_;
+  bool systemsChanged_ = true;
+  int systemWalks_ = 0;  // phases walking systemSnapshot_ right now
 
   std::shared_ptr<SceneLoad> pendingLoad_;
   int activeScene_ = -1;
