@@ -170,4 +170,7 @@ bool PropContainer::HoldsProp() const {
 void PropContainer::OnUpdate() {
   const bool holds = HoldsProp();
   if (holds != isContaining) isContaining = holds;
+  // Nothing to do again until something below the slot changes or someone
+  // else sets the flag: thousands of slots sit unchanged every frame.
+  SkipUpdateWhile(&gameObject().subtreeVersion(), heldVersion_, &isContaining, held_);
 }

@@ -107,6 +107,11 @@ TEST(PropStackCache, EveryChangeBelowABackpackShowsAtOnce) {
        }},
       {"slot destroyed",
        [](ItemScene&, Character& a, Character&) { engine::Destroy(&Slot(a, 0)); }},
+      {"flags of idle slots written from outside",
+       [](ItemScene&, Character& a, Character&) {
+         Slot(a, 9).GetComponent<PropContainer>()->isContaining = true;
+         Slot(a, 0).GetComponent<PropContainer>()->isContaining = false;
+       }},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

@@ -58,6 +58,18 @@ class Component : public Entity {
   void StartRoutine(Routine routine);
   void StopAllRoutines();
 
+ protected:
+  // A promise that OnUpdate would change nothing while `*word` still equals
+  // `wordValue` and `*flag` still equals `flagValue`: the engine then passes
+  // the hook by. Both must live as long as the component; a null `word`
+  // withdraws the promise.
+  void SkipUpdateWhile(const uint64_t* word, uint64_t wordValue, const bool* flag, bool flagValue) {
+    idleWord_ = word;
+    idleWordValue_ = wordValue;
+    idleFlag_ = flag;
+    idleFlagValue_ = flagValue;
+  }
+
  private:
   friend class GameObject;
   friend class World;
@@ -70,6 +82,10 @@ class Component : public Entity {
   bool inStartQueue_ = false;
   bool doomed_ = false;
   bool dead_ = false;  // destruction hooks ran; freed at the end of this frame
+  bool idleFlagValue_ = false;
+  const uint64_t* idleWord_ = nullptr;
+  uint64_t idleWordValue_ = 0;
+  const bool* idleFlag_ = nullptr;
 };
 
 }  // namespace engine

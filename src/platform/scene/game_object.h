@@ -59,7 +59,7 @@ class GameObject : public Entity {
   // an object here or below activated or deactivated, marked for destruction,
   // or given or losing a component. Poses do not count. Equal values mean an
   // unchanged subtree, so a per-frame search can keep its last answer.
-  uint64_t subtreeVersion() const { return subtreeVersion_; }
+  const uint64_t& subtreeVersion() const { return subtreeVersion_; }
 
   // Components.
   template <class T>

@@ -402,7 +402,7 @@ void World::Step(float realDeltaSeconds) {
   }
   {
     QUARRY_PROFILE("frame/update");
-    RunHookList(update_, &Component::OnUpdate, "frame/update");
+    RunHookList(update_, &Component::OnUpdate, "frame/update", true);
   }
   {
     QUARRY_PROFILE("frame/animate");
@@ -465,12 +465,18 @@ void World::RunStarts() {
   }
 }
 
-void World::RunHookList(HookList& list, void (Component::*hook)(), const char* phase) {
+bool World::Idle(const Component& c) {
+  return c.idleWord_ && *c.idleWord_ == c.idleWordValue_ && *c.idleFlag_ == c.idleFlagValue_;
+}
+
+void World::RunHookList(HookList& list, void (Component::*hook)(), const char* phase,
+                        bool mayIdle) {
   const size_t n = list.items.size();
   if (profile::enabled()) {
     for (size_t i = 0; i < n; ++i) {
       Component* c = list.items[i];
       if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+      if (mayIdle && Idle(*c)) continue;
       const int section = HookSection(phase, *c->type_);
       const int64_t start = profile::Now();
       (c->*hook)();
@@ -480,7 +486,8 @@ void World::RunHookList(HookList& list, void (Component::*hook)(), const char* p
   }
   for (size_t i = 0; i < n; ++i) {
     Component* c = list.items[i];
-    if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    if (!c || (mayIdle && Idle(*c))) continue;
+    if (c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
     (c->*hook)();
   }
 }

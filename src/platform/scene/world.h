@@ -170,7 +170,11 @@ class World {
   void QueueStart(Component* c);
   void RunStarts();
   void RunFixedSteps();
-  void RunHookList(HookList& list, void (Component::*hook)(), const char* phase);
+  // The component promised its hook would do nothing now (SkipUpdateWhile).
+  static bool Idle(const Component& c);
+  // `mayIdle`: components may have their hook passed by (SkipUpdateWhile).
+  void RunHookList(HookList& list, void (Component::*hook)(), const char* phase,
+                   bool mayIdle = false);
   template <class Call>
   void RunSystems(const char* phase, Call call);
   void RunInvokesAndRoutines();

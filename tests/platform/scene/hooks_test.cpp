@@ -237,3 +237,40 @@ TEST(Hooks, PauseReachesComponentsFromCreationWhileActiveAndEnabled) {
   w->BroadcastAppPause(false);
   EXPECT_EQ(ear->heard, (std::vector<bool>{true, false}));
 }
+
+namespace {
+// Does its work only when `input` moved or `done` was changed by someone else.
+class Settles : public Component {
+ public:
+  uint64_t input = 1;
+  bool done = false;
+  int runs = 0;
+  void OnUpdate() override {
+    ++runs;
+    done = true;
+    SkipUpdateWhile(&input, input, &done, true);
+  }
+};
+}  // namespace
+
+TEST(Hooks, AnIdleUpdateIsPassedByUntilItsWatchedValuesChange) {
+  TestWorld w;
+  auto* s = w->CreateObject("o")->AddComponent<Settles>();
+  w.Frames(3);
+  EXPECT_EQ(s->runs, 1);
+  s->input = 2;
+  w.Frames(2);
+  EXPECT_EQ(s->runs, 2);
+  s->done = false;  // written from outside: the hook must see it
+  w.Frame();
+  EXPECT_EQ(s->runs, 3);
+  EXPECT_TRUE(s->done);
+  // Only the per-frame hook idles; a disabled one stays off either way.
+  s->SetEnabled(false);
+  s->input = 3;
+  w.Frame();
+  EXPECT_EQ(s->runs, 3);
+  s->SetEnabled(true);
+  w.Frame();
+  EXPECT_EQ(s->runs, 4);
+}
