@@ -1,7 +1,9 @@
 #include "items/prop_stack.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <type_traits>
 
 #include "characters/player.h"
 #include "core/saturate.h"
@@ -91,12 +93,13 @@ bool HoldsLiveProp(const engine::GameObject& slot) {
 }  // namespace
 
 namespace {
-bool SameSlots(const std::vector<engine::Handle<engine::GameObject>>& slots,
-               const std::vector<engine::EntityId>& ids) {
-  if (slots.size() != ids.size()) return false;
-  for (size_t i = 0; i < ids.size(); ++i)
-    if (!(slots[i].id() == ids[i])) return false;
-  return true;
+using SlotList = std::vector<engine::Handle<engine::GameObject>>;
+// A handle is its id and nothing else, so equal bytes are equal lists.
+static_assert(std::is_trivially_copyable_v<engine::Handle<engine::GameObject>> &&
+              sizeof(engine::Handle<engine::GameObject>) == sizeof(engine::EntityId));
+bool SameSlots(const SlotList& a, const SlotList& b) {
+  return a.size() == b.size() &&
+         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
 }
 }  // namespace
 
@@ -119,9 +122,11 @@ int PropStack::LoadedSlotNum() const {
   }
   counted_ = n;
   countedVersion_ = allInside ? version : 0;
-  countedSlots_.clear();
-  if (allInside)
-    for (const auto& h : slots) countedSlots_.push_back(h.id());
+  if (allInside) {
+    countedSlots_ = slots;
+  } else {
+    countedSlots_.clear();
+  }
   return n;
 }
 

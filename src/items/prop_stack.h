@@ -52,7 +52,7 @@ class PropStack : public engine::Component {
   // The last count, kept while nothing below the stack changed and `slots`
   // still lists the same objects, all of them below the stack.
   mutable uint64_t countedVersion_ = 0;
-  mutable std::vector<engine::EntityId> countedSlots_;
+  mutable std::vector<engine::Handle<engine::GameObject>> countedSlots_;
   mutable int counted_ = 0;
 };
 
