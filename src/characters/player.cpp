@@ -187,8 +187,17 @@ void Player::ApplyColour() {
 void Player::LoadCapacityTextUpdate() {
   engine::WorldText* label = loadCapacityText.get();
   if (!label) return;
-  label->SetText(std::to_string(curLoadCapacity) + " / " +
-                 std::to_string(curAttribute.loadCapacity));
+  // The counts stand still most frames: the text is made again only when
+  // one of them moved.
+  if (!shownValid_ || shownLoad_ != curLoadCapacity ||
+      shownCapacity_ != curAttribute.loadCapacity) {
+    shownText_ =
+        std::to_string(curLoadCapacity) + " / " + std::to_string(curAttribute.loadCapacity);
+    shownLoad_ = curLoadCapacity;
+    shownCapacity_ = curAttribute.loadCapacity;
+    shownValid_ = true;
+  }
+  if (label->text != shownText_) label->SetText(shownText_);
   if (const engine::Camera* cam = engine::Camera::main())
     label->transform().SetRotation(cam->transform().rotation());
 }

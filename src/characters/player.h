@@ -11,6 +11,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <string>
 
 #include "characters/behaviour_state.h"
 #include "characters/cur_attribute.h"
@@ -67,6 +68,11 @@ class Player : public engine::Component {
  private:
   engine::Handle<engine::GameObject> destinationMineral;
   WorkerProgress progress;
+  // The load label's text for the counts it was made from.
+  std::string shownText_;
+  int shownLoad_ = 0;
+  int shownCapacity_ = 0;
+  bool shownValid_ = false;
 
  public:
   static void Reflect(engine::TypeBuilder<Player>& t);

@@ -78,6 +78,14 @@ TEST(Player, LoadLabelShowsCarriedOverCapacityFacingTheCamera) {
   EXPECT_EQ(label->text, "3 / 12");
   glm::quat d = label->transform().rotation() * glm::inverse(cam->transform().rotation());
   EXPECT_NEAR(std::abs(d.w), 1.0f, 1e-4f);
+  // The text is kept between frames: a label written over from outside, or
+  // a capacity that moved alone, still shows the counts on the next frame.
+  label->SetText("stale");
+  sc.s.Frame();
+  EXPECT_EQ(label->text, "3 / 12");
+  w->curAttribute.loadCapacity = 20;
+  sc.s.Frame();
+  EXPECT_EQ(label->text, "3 / 20");
 }
 
 TEST(Player, WorkersSwapTheirBodyOnceAndEachKindWearsItsColour) {
