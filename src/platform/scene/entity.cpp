@@ -4,11 +4,12 @@
 #include "platform/scene/reflect.h"
 
 namespace engine {
+namespace entity_table {
+const Slot* g_slots = nullptr;
+size_t g_slotCount = 0;
+}  // namespace entity_table
 namespace {
-struct Slot {
-  Entity* ptr = nullptr;
-  uint32_t generation = 1;
-};
+using entity_table::Slot;
 struct Table {
   std::vector<Slot> slots{Slot{}};  // index 0 is never used
   std::vector<uint32_t> free;
@@ -31,6 +32,8 @@ Entity::Entity() {
   } else {
     index = static_cast<uint32_t>(t.slots.size());
     t.slots.push_back(Slot{});
+    entity_table::g_slots = t.slots.data();
+    entity_table::g_slotCount = t.slots.size();
   }
   t.slots[index].ptr = this;
   id_ = EntityId{index, t.slots[index].generation};
@@ -47,13 +50,6 @@ Entity::~Entity() {
 }
 
 namespace entity_table {
-Entity* Lookup(EntityId id) {
-  if (id.generation == 0) return nullptr;
-  Table& t = T();
-  if (id.index >= t.slots.size()) return nullptr;
-  const Slot& s = t.slots[id.index];
-  return s.generation == id.generation ? s.ptr : nullptr;
-}
 size_t LiveCount() {
   return T().live;
 }

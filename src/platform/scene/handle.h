@@ -2,6 +2,7 @@
 // pointer, so a handle to something destroyed reads as empty instead of dangling.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <type_traits>
@@ -29,7 +30,19 @@ class Entity {
 
 // The process-wide table of live entities (single-threaded).
 namespace entity_table {
-Entity* Lookup(EntityId id);
+struct Slot {
+  Entity* ptr = nullptr;
+  uint32_t generation = 1;
+};
+// The table's slots as they stand (index 0 is never used); every handle read
+// goes through here, so the look-up is inline.
+extern const Slot* g_slots;
+extern size_t g_slotCount;
+inline Entity* Lookup(EntityId id) {
+  if (id.generation == 0 || id.index >= g_slotCount) return nullptr;
+  const Slot& s = g_slots[id.index];
+  return s.generation == id.generation ? s.ptr : nullptr;
+}
 size_t LiveCount();
 }  // namespace entity_table
 
