@@ -150,12 +150,21 @@ void Prop::OnUpdate() {
     engine::Destroy(&gameObject());
     return;
   }
-  if (auto* body = GetComponent<engine::Rigidbody>()) {
+  if (auto* body = Body()) {
     if (!body->isKinematic) {
       glm::vec3 v = body->velocity();
       body->SetVelocity(glm::vec3(0.5f * v.x, v.y, 0.5f * v.z));
     }
   }
+}
+
+engine::Rigidbody* Prop::Body() {
+  const uint64_t version = gameObject().subtreeVersion();
+  if (version != bodyVersion_) {
+    body_ = GetComponent<engine::Rigidbody>();
+    bodyVersion_ = version;
+  }
+  return body_;
 }
 
 void Prop::OnContact(engine::Collider& other) {

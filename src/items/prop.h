@@ -10,6 +10,9 @@
 #include "items/prop_types.h"
 #include "platform/scene/scene.h"
 
+namespace engine {
+class Rigidbody;
+}  // namespace engine
 class PropStack;
 class UIDisplay;
 
@@ -44,4 +47,9 @@ class Prop : public engine::Component {
   void Fly(glm::vec3 position, float translateTime, float height, std::function<void()> landed);
   // Starts the coin effect for a gain of `money` from this item's place on screen.
   void PayOut(int money);
+  // The item's own rigid body, searched again only when its object changed.
+  engine::Rigidbody* Body();
+
+  uint64_t bodyVersion_ = 0;
+  engine::Rigidbody* body_ = nullptr;
 };

@@ -162,6 +162,23 @@ TEST(PropTest, FreeItemLosesHalfItsHorizontalSpeedEveryFrame) {
   EXPECT_NEAR(body->velocity().y, 3.0f, 1e-3f);
 }
 
+// The item finds its body again when its object's components change: a body
+// destroyed is let go, a body added later is damped from its next frame.
+TEST(PropTest, DampingFollowsTheBodyTheItemHasNow) {
+  ItemScene s;
+  engine::Physics::SetGravity({0, 0, 0});
+  Prop* p = s.MakeProp(EPropType::Stone, {0, 20, 0});
+  s.Frame();
+  engine::Destroy(p->GetComponent<engine::Rigidbody>());
+  s.Frames(2);  // gone at the end of the first, never touched in the second
+  ASSERT_EQ(p->GetComponent<engine::Rigidbody>(), nullptr);
+  auto* body = p->gameObject().AddComponent<engine::Rigidbody>();
+  s.Frame();
+  body->SetVelocity({8, 0, 0});
+  s.Frame();
+  EXPECT_NEAR(body->velocity().x, 4.0f, 1e-3f);
+}
+
 TEST(PropTest, FallingSpeedIsLeftToGravity) {
   ItemScene s;
   Prop* p = s.MakeProp(EPropType::Stone, {0, 50, 0});
