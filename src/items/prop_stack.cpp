@@ -90,9 +90,7 @@ bool HoldsLiveProp(const engine::GameObject& slot) {
   const Prop* p = slot.GetComponentInChildren<Prop>();
   return p && !p->gameObject().destroyPending();
 }
-}  // namespace
 
-namespace {
 using SlotList = std::vector<engine::Handle<engine::GameObject>>;
 // A handle is its id and nothing else, so equal bytes are equal lists.
 static_assert(std::is_trivially_copyable_v<engine::Handle<engine::GameObject>> &&
