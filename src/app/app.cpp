@@ -14,6 +14,7 @@
 #include "app/script.h"
 #include "autoplay/autoplay_bot.h"
 #include "core/ui_in_it.h"
+#include "persistence/game_cfg_mgr.h"
 #include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
 #include "platform/files/files.h"
@@ -403,7 +404,12 @@ int Run(const Options& o) {
   if (auto code = OpenDisplay(o, runner.has_value(), window)) return *code;
   engine::World world;
   StartWorld(o, world);
-  return MainLoop(o, world, window.get(), runner).Run();
+  // A player's run (a window in real time) writes its routine saves off the
+  // frame; scripted and fixed-step runs keep every save in its frame.
+  GameCfgMgr::Instance().SetWritesInBackground(window && o.dt <= 0);
+  const int code = MainLoop(o, world, window.get(), runner).Run();
+  GameCfgMgr::Instance().SetWritesInBackground(false);
+  return code;
 }
 
 }  // namespace app

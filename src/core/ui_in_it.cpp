@@ -65,6 +65,7 @@ void UiInIt::OnUpdate() {
   }
   EventManager::Instance().Update();
   TimerMgr::Instance().Update();
+  GameCfgMgr::Instance().CollectBackgroundSave();
 }
 
 void UiInIt::ClearSave() {

@@ -1,6 +1,11 @@
 #include "persistence/game_cfg_mgr.h"
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "persistence/file_utils.h"
 #include "platform/files/files.h"
@@ -46,6 +51,77 @@ bool KeepAside(const std::string& path, const std::string& what) {
 }  // namespace
 
 template class Singleton<GameCfgMgr>;
+
+// What one write came to; filled on whichever thread wrote.
+struct GameCfgMgr::WriteOutcome {
+  std::string path;
+  bool written = false;
+  bool readBack = false;  // the file read back exactly as written
+};
+
+// One thread that writes the texts it is handed, oldest first. A text that
+// has not been started when a newer one comes is replaced by it: only the
+// newest state of the game needs to reach the disk.
+struct GameCfgMgr::Writer {
+  struct Job {
+    std::string path, goodPath, text;
+  };
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::optional<Job> pending;
+  bool busy = false;
+  bool stopping = false;
+  std::vector<WriteOutcome> finished;
+  std::thread thread;
+
+  Writer() : thread([this] { Run(); }) {}
+  ~Writer() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+    thread.join();  // a pending text is still written
+  }
+
+  void Post(Job job) {
+    {
+      std::lock_guard lock(mutex);
+      pending = std::move(job);
+    }
+    changed.notify_all();
+  }
+
+  void WaitIdle() {
+    std::unique_lock lock(mutex);
+    changed.wait(lock, [this] { return !pending && !busy; });
+  }
+
+  std::vector<WriteOutcome> TakeFinished() {
+    std::lock_guard lock(mutex);
+    return std::exchange(finished, {});
+  }
+
+  void Run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      changed.wait(lock, [this] { return stopping || pending; });
+      if (!pending) return;
+      Job job = std::move(*pending);
+      pending.reset();
+      busy = true;
+      lock.unlock();
+      WriteOutcome outcome = WriteVerified(job.path, job.goodPath, job.text);
+      lock.lock();
+      busy = false;
+      finished.push_back(std::move(outcome));
+      changed.notify_all();
+    }
+  }
+};
+
+GameCfgMgr::GameCfgMgr() = default;
+GameCfgMgr::~GameCfgMgr() = default;
 
 std::string GameCfgMgr::GameFilePath() {
   return engine::Files::persistentDataPath() + "/" + gameFileName;
@@ -130,31 +206,77 @@ void GameCfgMgr::VolumeLoad() {
   engine::LogLine("Both sound switches are off");
 }
 
+GameCfgMgr::WriteOutcome GameCfgMgr::WriteVerified(const std::string& path,
+                                                   const std::string& goodPath,
+                                                   const std::string& text) {
+  WriteOutcome o;
+  o.path = path;
+  o.written = Utils::FileUtils::WriteToFile(path, text) == 1;
+  if (!o.written) return o;
+  // What a later run will read: only a file that reads back as written may
+  // become the last good copy.
+  auto back = engine::Files::ReadAllText(path, GameCfgMgr::kMaxFileBytes);
+  o.readBack = back && *back == text;
+  if (o.readBack) engine::Files::WriteAllText(goodPath, text);
+  return o;
+}
+
+void GameCfgMgr::Report(const WriteOutcome& o) {
+  if (o.written && !o.readBack) engine::LogLine("The save did not read back as written: " + o.path);
+  if (!o.readBack) {
+    saveState_ = SaveState::Failed;
+    ++failedSaves_;
+    return;
+  }
+  saveState_ = SaveState::Saved;
+  engine::LogLine("Saved");
+}
+
 bool GameCfgMgr::GameSave() {
+  FinishBackgroundSave();
   if (writeBlocked_) {
     saveState_ = SaveState::Off;
     ++failedSaves_;
     return false;
   }
-  const std::string path = GameFilePath();
-  const std::string text = SaveFormat::WriteGameCfgs(cfgs);
-  bool ok = Utils::FileUtils::WriteToFile(path, text) == 1;
-  if (ok) {
-    // What a later run will read: only a file that reads back as written
-    // may become the last good copy.
-    auto back = engine::Files::ReadAllText(path, kMaxFileBytes);
-    ok = back && *back == text;
-    if (!ok) engine::LogLine("The save did not read back as written: " + path);
+  const WriteOutcome o =
+      WriteVerified(GameFilePath(), GoodCopyPath(), SaveFormat::WriteGameCfgs(cfgs));
+  Report(o);
+  return o.readBack;
+}
+
+void GameCfgMgr::GameSaveSoon() {
+  if (!writer_) {
+    GameSave();
+    return;
   }
-  if (!ok) {
-    saveState_ = SaveState::Failed;
+  if (writeBlocked_) {
+    saveState_ = SaveState::Off;
     ++failedSaves_;
-    return false;
+    return;
   }
-  engine::Files::WriteAllText(GoodCopyPath(), text);
-  saveState_ = SaveState::Saved;
-  engine::LogLine("Saved");
-  return true;
+  writer_->Post({GameFilePath(), GoodCopyPath(), SaveFormat::WriteGameCfgs(cfgs)});
+}
+
+void GameCfgMgr::SetWritesInBackground(bool on) {
+  if (on == (writer_ != nullptr)) return;
+  if (on) {
+    writer_ = std::make_unique<Writer>();
+    return;
+  }
+  FinishBackgroundSave();
+  writer_.reset();
+}
+
+void GameCfgMgr::CollectBackgroundSave() {
+  if (!writer_) return;
+  for (const WriteOutcome& o : writer_->TakeFinished()) Report(o);
+}
+
+void GameCfgMgr::FinishBackgroundSave() {
+  if (!writer_) return;
+  writer_->WaitIdle();
+  CollectBackgroundSave();
 }
 
 void GameCfgMgr::VolumeSave() {

@@ -37,8 +37,23 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   void GameLoad();
   void VolumeLoad();
   // True once the file is on disk and reads back as written ("Saved" is
-  // logged then, and only then).
+  // logged then, and only then). Waits for a background write first, so
+  // saves land in the order they were made.
   bool GameSave();
+  // The game's routine saves: with background writes on, the text is made
+  // here and a thread of its own writes it, so the frame never waits on the
+  // disk (a flushed write takes tens of milliseconds); the outcome reaches
+  // saveState() and the log at a later CollectBackgroundSave. With them off
+  // it is GameSave.
+  void GameSaveSoon();
+  // A window's run turns background writes on; turning them off waits for
+  // the writer to finish what it holds.
+  void SetWritesInBackground(bool on);
+  bool writesInBackground() const { return writer_ != nullptr; }
+  // Takes in the outcome of background writes that have finished (once a
+  // frame); FinishBackgroundSave waits for the writer to be idle first.
+  void CollectBackgroundSave();
+  void FinishBackgroundSave();
   void VolumeSave();
 
   bool MusicOn() const { return volumeCfg.MusicOn == 1; }
@@ -68,7 +83,19 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   std::vector<GameCfg> cfgs;
   VolumeCfg volumeCfg;
 
+  GameCfgMgr();
+  ~GameCfgMgr();
+
  private:
+  struct Writer;
+  struct WriteOutcome;
+  // Writes, reads back and refreshes the good copy; touches no member, so
+  // the writer thread may run it.
+  static WriteOutcome WriteVerified(const std::string& path, const std::string& goodPath,
+                                    const std::string& text);
+  void Report(const WriteOutcome& outcome);
+
+  std::unique_ptr<Writer> writer_;
   bool writeBlocked_ = false;  // an unreadable save could not be kept aside
   SaveState saveState_ = SaveState::None;
   int failedSaves_ = 0;

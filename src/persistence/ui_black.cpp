@@ -142,7 +142,7 @@ void UIBlack::SetImageShown(bool on) {
 
 // ------------------------------------------------------------------- save --
 
-void UIBlack::SaveEvent(const EventDate::Event* /*evt*/) {
+void UIBlack::SaveEvent(const EventDate::Event* evt) {
   if (!saveSwitch) return;
   saveSwitch = false;
   TimerMgr::Instance().OneShot("LoadGame" + GameTimeText(), kSaveGap,
@@ -171,7 +171,12 @@ void UIBlack::SaveEvent(const EventDate::Event* /*evt*/) {
   GameCfgMgr& mgr = GameCfgMgr::Instance();
   if (mgr.cfgs.empty()) mgr.cfgs.emplace_back();
   mgr.cfgs.front() = std::move(g);
-  mgr.GameSave();
+  // A save asked for on the bus (the cycle, the menu) may be written in the
+  // background; the last one before a pause or the exit is on disk at once.
+  if (evt)
+    mgr.GameSaveSoon();
+  else
+    mgr.GameSave();
 }
 
 // ------------------------------------------------------------------- load --

@@ -150,6 +150,55 @@ TEST_F(GameCfgMgrTest, SavingIsLoggedAndReportedOnlyWhenTheFileIsWritten) {
   EXPECT_EQ(mgr.failedSaves(), 1);
 }
 
+// A window's routine saves are written by a thread of their own; what the
+// player is told, and the order saves land in, stay those of a save in the
+// frame.
+TEST_F(GameCfgMgrTest, BackgroundSavesLandInOrderAndAreReportedWhenCollected) {
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  mgr.SetWritesInBackground(true);
+  mgr.cfgs.resize(1);
+  mgr.cfgs[0].money = 1;
+  {
+    testing_support::LogCapture log;
+    mgr.GameSaveSoon();
+    EXPECT_FALSE(log.Contains("Saved")) << "told only once the write is taken in";
+    mgr.FinishBackgroundSave();
+    EXPECT_TRUE(log.Contains("Saved"));
+    EXPECT_EQ(mgr.saveState(), GameCfgMgr::SaveState::Saved);
+    EXPECT_NE(ReadText(SavePath()).find(R"("money":1,)"), std::string::npos);
+    EXPECT_EQ(ReadText(SavePath()), ReadText(GameCfgMgr::GoodCopyPath())) << "good copy refreshed";
+  }
+  // A save in the frame right after a background one is the one on disk.
+  for (int i = 0; i < 20; ++i) {
+    mgr.cfgs[0].money = 100 + i;
+    mgr.GameSaveSoon();
+    mgr.cfgs[0].money = 200 + i;
+    EXPECT_TRUE(mgr.GameSave());
+    ASSERT_NE(ReadText(SavePath()).find("\"money\":" + std::to_string(200 + i) + ","),
+              std::string::npos);
+  }
+  // Turning background writes off writes what is still pending.
+  mgr.cfgs[0].money = 77;
+  mgr.GameSaveSoon();
+  mgr.SetWritesInBackground(false);
+  EXPECT_NE(ReadText(SavePath()).find(R"("money":77)"), std::string::npos);
+  EXPECT_FALSE(mgr.writesInBackground());
+}
+
+TEST_F(GameCfgMgrTest, AFailedBackgroundSaveIsReportedAsFailed) {
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  mgr.SetWritesInBackground(true);
+  mgr.cfgs.resize(1);
+  WriteText(SavePath() / "blocker", "x");
+  testing_support::LogCapture log;
+  mgr.GameSaveSoon();
+  mgr.FinishBackgroundSave();
+  EXPECT_FALSE(log.Contains("Saved"));
+  EXPECT_EQ(mgr.saveState(), GameCfgMgr::SaveState::Failed);
+  EXPECT_EQ(mgr.failedSaves(), 1);
+  mgr.SetWritesInBackground(false);
+}
+
 TEST_F(GameCfgMgrTest, AnUnreadableSaveThatCannotBeKeptAsideTurnsSavingOff) {
   WriteText(SavePath(), R"([{"money":5}])");
   engine::Files::FailReadsForTests(true);

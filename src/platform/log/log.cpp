@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 
 namespace engine {
 namespace {
@@ -50,6 +51,11 @@ Loggers& L() {
   return l;
 }
 
+std::mutex& LogMutex() {
+  static std::mutex m;
+  return m;
+}
+
 spdlog::level::level_enum ToSpd(LogLevel level) {
   switch (level) {
     case LogLevel::Warning:
@@ -63,6 +69,8 @@ spdlog::level::level_enum ToSpd(LogLevel level) {
 }  // namespace
 
 void Log(LogLevel level, std::string_view text) {
+  // Saves are written by a thread of their own, and a failed write logs.
+  std::lock_guard lock(LogMutex());
   if (g_sink) {
     g_sink(text);
     return;
@@ -71,6 +79,7 @@ void Log(LogLevel level, std::string_view text) {
 }
 
 void LogDetail(std::string_view text) {
+  std::lock_guard lock(LogMutex());
   if (!g_sink) L().logger->debug("{}", text);
 }
 
