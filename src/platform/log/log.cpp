@@ -125,6 +125,7 @@ void CloseLogFile() {
 }
 
 void SetLogSink(LogSink sink) {
+  std::lock_guard lock(LogMutex());
   g_sink = sink;
 }
 
