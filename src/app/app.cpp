@@ -12,6 +12,7 @@
 
 #include "app/desktop.h"
 #include "app/script.h"
+#include "app/start_pacing.h"
 #include "autoplay/autoplay_bot.h"
 #include "core/ui_in_it.h"
 #include "platform/application/application.h"
@@ -25,6 +26,7 @@
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
 #include "platform/window/window.h"
+#include "screens/ui_initial_scene.h"
 
 namespace app {
 namespace {
@@ -279,8 +281,10 @@ class MainLoop {
         WaitWhilePaused();
         continue;
       }
+      ChooseDrawing();
       StepFrame();
       PresentFrame();
+      MarkStart();
       ++frame_;
     }
     Leave();
@@ -331,6 +335,39 @@ class MainLoop {
     last_ = Clock::now();  // the time away is no frame time
   }
 
+  // Whether the coming frame is drawn: start-up frames are stepped unseen
+  // but for a picture now and then.
+  void ChooseDrawing() {
+    if (!window_) return;
+    stage_ = StageNow();
+    drawn_ = pacing_.Draw(stage_, Clock::now(), o_.frames >= 0 && frame_ + 1 >= o_.frames);
+    window_->SetFramesShown(drawn_);
+  }
+
+  StartPacing::Stage StageNow() {
+    if (playing_) return StartPacing::Stage::Playing;
+    const int scene = world_.activeSceneIndex();
+    if (scene < 0) return StartPacing::Stage::NoScene;
+    const auto* loader = scene == 0 ? world_.FindComponent<UIInitialScene>() : nullptr;
+    if (loader && !loader->handedOver()) return StartPacing::Stage::Loading;
+    playing_ = true;
+    return StartPacing::Stage::Playing;
+  }
+
+  // The start's figures for the profile: the first picture on screen and
+  // the end of the game scene's first frame.
+  void MarkStart() {
+    if (window_ && drawn_) pacing_.Shown(Clock::now());
+    if (!markedPicture_ && window_ && drawn_) {
+      markedPicture_ = true;
+      engine::profile::Mark("firstPicture");
+    }
+    if (!markedGame_ && world_.activeSceneIndex() == kGameScene) {
+      markedGame_ = true;
+      engine::profile::Mark("firstGameFrame");
+    }
+  }
+
   void StepFrame() {
     float frameTime = dt_;
     if (window_ && o_.dt <= 0) {
@@ -347,7 +384,7 @@ class MainLoop {
     if (!window_) return;
     window_->Present();
     const int fps = world_.time().targetFrameRate;
-    if (fps > 0 && o_.dt <= 0) {
+    if (fps > 0 && o_.dt <= 0 && StartPacing::Paced(stage_)) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - last_;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -390,6 +427,10 @@ class MainLoop {
   int exitCode_ = 0;
   bool scriptDone_ = false;
   std::optional<autoplay::Bot> bot_;
+  StartPacing pacing_;
+  StartPacing::Stage stage_ = StartPacing::Stage::Playing;
+  bool playing_ = false, drawn_ = true;
+  bool markedPicture_ = false, markedGame_ = false;
 };
 
 }  // namespace

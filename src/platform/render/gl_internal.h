@@ -67,6 +67,7 @@ struct Backend {
   Target targets[2];
   int current = 0;
   bool drewWorld = false;  // since the last finished frame
+  bool hidden = false;     // frames are stepped but neither drawn nor shown
   GLuint depth = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint white = 0;

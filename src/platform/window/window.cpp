@@ -265,7 +265,10 @@ class SdlWindow final : public Window {
 
   void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
+  void SetFramesShown(bool shown) override { render_internal::SetFramesHidden(!shown); }
+
   void Present() override {
+    if (render_internal::FramesHidden()) return;
     render_internal::FinishFrame(drawW_, drawH_);
     SDL_GL_SwapWindow(window_);
   }

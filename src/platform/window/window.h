@@ -33,6 +33,9 @@ class Window {
   virtual void WaitForEvents(int /*timeoutMs*/) {}
   // Shows the frame just rendered.
   virtual void Present() = 0;
+  // Off: the next frames are stepped without being drawn or shown (start-up
+  // frames gone faster than the eye); the window keeps its last picture.
+  virtual void SetFramesShown(bool /*shown*/) {}
   // Writes the last rendered frame as PNG.
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // The drawable size in pixels (also what engine::Screen reports).
