@@ -73,6 +73,36 @@ Program* ProgramOf(const Shader* shader) {
   return &p;
 }
 
+namespace {
+
+// Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
+// each level the mean of 2 x 2 texels of the one above.
+void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
+  std::vector<uint8_t> next;
+  for (GLint level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    next.resize(size_t(nw) * size_t(nh) * 4);
+    for (int y = 0; y < nh; ++y) {
+      const size_t r0 = size_t(std::min(2 * y, h - 1)) * size_t(w);
+      const size_t r1 = size_t(std::min(2 * y + 1, h - 1)) * size_t(w);
+      for (int x = 0; x < nw; ++x) {
+        const size_t c0 = size_t(std::min(2 * x, w - 1)), c1 = size_t(std::min(2 * x + 1, w - 1));
+        uint8_t* out = &next[(size_t(y) * size_t(nw) + size_t(x)) * 4];
+        for (size_t k = 0; k < 4; ++k)
+          out[k] = uint8_t((pixels[(r0 + c0) * 4 + k] + pixels[(r0 + c1) * 4 + k] +
+                            pixels[(r1 + c0) * 4 + k] + pixels[(r1 + c1) * 4 + k] + 2) /
+                           4);
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    pixels.swap(next);
+    w = nw;
+    h = nh;
+  }
+}
+
+}  // namespace
+
 void UploadTexture(Texture& t) {
   if (t.context != B().generation) {
     t.handle = 0;
@@ -91,13 +121,17 @@ void UploadTexture(Texture& t) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                flipped.data());
   bool linear = t.filter == TextureFilter::Linear;
+  // The smaller levels are made here rather than by glGenerateMipmap, which a
+  // software rasteriser runs as draws through shaders of its own that it
+  // must first compile: tens of milliseconds and megabytes at the first
+  // texture of a run.
+  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   GLint wrap = t.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (linear) glGenerateMipmap(GL_TEXTURE_2D);
   t.uploadedVersion = t.version;
 }
 
