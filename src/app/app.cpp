@@ -225,6 +225,7 @@ std::optional<int> OpenDisplay(const Options& o, bool scripted,
   wo.appId = AppId();
   wo.iconPath = engine::Resources::FullPath("Icons/quarry-64.png");
   wo.pauseWhenAway = !scripted && o.frames < 0 && o.screenshot.empty();
+  wo.audioLater = true;  // after the game's first frame is on screen
   window = engine::CreateWindow(wo);
   if (!window) {
     std::cerr << "quarry: cannot open a window (use --headless)\n";
@@ -366,6 +367,7 @@ class MainLoop {
       markedGame_ = true;
       engine::profile::Mark("firstGameFrame");
     }
+    if (window_ && stage_ == StartPacing::Stage::Playing) window_->OpenAudio();
   }
 
   void StepFrame() {
