@@ -125,11 +125,10 @@ struct FontBaker {
     return f;
   }
 
-  // The atlas with no glyph in it yet: white, every distance zero.
+  // The atlas with no glyph in it yet: every distance zero. The text shaders
+  // read only its alpha, so it keeps nothing else.
   static std::shared_ptr<Texture> EmptyAtlas(const Font& f) {
-    std::vector<uint8_t> px(size_t(kAtlasWidth) * size_t(f.atlasHeight_) * 4, 0);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
-    auto atlas = std::make_shared<Texture>(kAtlasWidth, f.atlasHeight_, std::move(px));
+    auto atlas = Texture::Alpha(kAtlasWidth, f.atlasHeight_, {});
     atlas->name = f.name + " atlas";
     atlas->wrap = TextureWrap::Clamp;
     return atlas;
@@ -146,7 +145,7 @@ struct FontBaker {
     const int cw = std::min(w, box.w), ch = std::min(h, box.h);
     for (int row = 0; row < ch; ++row)
       for (int col = 0; col < cw; ++col)
-        px[(size_t(box.y + row) * kAtlasWidth + size_t(box.x + col)) * 4 + 3] = data[row * w + col];
+        px[size_t(box.y + row) * kAtlasWidth + size_t(box.x + col)] = data[row * w + col];
     stbtt_FreeSDF(data, nullptr);
   }
 };

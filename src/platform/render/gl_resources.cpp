@@ -75,26 +75,37 @@ Program* ProgramOf(const Shader* shader) {
 
 namespace {
 
-// Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
+// GL's formats for a texture of `channels` bytes a pixel: RGBA8, or alpha
+// alone (sampled as 0, 0, 0, a; only the text shaders use those).
+GLint InternalFormat(int channels) {
+  return channels == 1 ? GL_ALPHA : GL_RGBA8;
+}
+GLenum Format(int channels) {
+  return channels == 1 ? GL_ALPHA : GL_RGBA;
+}
+
+// Uploads levels 1 and up of a bound texture whose level 0 is `pixels`:
 // each level the mean of 2 x 2 texels of the one above.
-void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
+void UploadSmallerLevels(int w, int h, int channels, std::vector<uint8_t> pixels) {
+  const size_t n = size_t(channels);
   std::vector<uint8_t> next;
   for (GLint level = 1; w > 1 || h > 1; ++level) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
-    next.resize(size_t(nw) * size_t(nh) * 4);
+    next.resize(size_t(nw) * size_t(nh) * n);
     for (int y = 0; y < nh; ++y) {
       const size_t r0 = size_t(std::min(2 * y, h - 1)) * size_t(w);
       const size_t r1 = size_t(std::min(2 * y + 1, h - 1)) * size_t(w);
       for (int x = 0; x < nw; ++x) {
         const size_t c0 = size_t(std::min(2 * x, w - 1)), c1 = size_t(std::min(2 * x + 1, w - 1));
-        uint8_t* out = &next[(size_t(y) * size_t(nw) + size_t(x)) * 4];
-        for (size_t k = 0; k < 4; ++k)
-          out[k] = uint8_t((pixels[(r0 + c0) * 4 + k] + pixels[(r0 + c1) * 4 + k] +
-                            pixels[(r1 + c0) * 4 + k] + pixels[(r1 + c1) * 4 + k] + 2) /
+        uint8_t* out = &next[(size_t(y) * size_t(nw) + size_t(x)) * n];
+        for (size_t k = 0; k < n; ++k)
+          out[k] = uint8_t((pixels[(r0 + c0) * n + k] + pixels[(r0 + c1) * n + k] +
+                            pixels[(r1 + c0) * n + k] + pixels[(r1 + c1) * n + k] + 2) /
                            4);
       }
     }
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    glTexImage2D(GL_TEXTURE_2D, level, InternalFormat(channels), nw, nh, 0, Format(channels),
+                 GL_UNSIGNED_BYTE, next.data());
     pixels.swap(next);
     w = nw;
     h = nh;
@@ -114,18 +125,18 @@ void UploadTexture(Texture& t) {
   // Our images keep their top row first; GL's first row is v = 0, which we
   // want at the image's bottom.
   std::vector<uint8_t> flipped(t.pixels().size());
-  size_t row = size_t(t.width()) * 4;
+  size_t row = size_t(t.width()) * size_t(t.channels());
   for (int y = 0; y < t.height(); ++y)
     std::copy_n(&t.pixels()[size_t(t.height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               flipped.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat(t.channels()), t.width(), t.height(), 0,
+               Format(t.channels()), GL_UNSIGNED_BYTE, flipped.data());
   bool linear = t.filter == TextureFilter::Linear;
   // The smaller levels are made here rather than by glGenerateMipmap, which a
   // software rasteriser runs as draws through shaders of its own that it
   // must first compile: tens of milliseconds and megabytes at the first
   // texture of a run.
-  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped));
+  if (linear) UploadSmallerLevels(t.width(), t.height(), t.channels(), std::move(flipped));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);

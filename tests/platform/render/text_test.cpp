@@ -72,7 +72,7 @@ TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       if (!inBox[size_t(y) * size_t(w) + size_t(x)]) {
-        ASSERT_EQ(atlas.pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3], 0) << x << "," << y;
+        ASSERT_EQ(atlas.GetPixel(x, y).a, 0.0f) << x << "," << y;
       }
     }
   }
