@@ -376,9 +376,14 @@ const bool kFontLoader = [] {
   Resources::RegisterLoader(typeid(Font), [](const std::string& path) -> std::shared_ptr<void> {
     std::string file = path + ".ttf";
     if (!Resources::Exists(file)) return nullptr;
-    std::ifstream in(Resources::FullPath(file), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    // Read at its size: grown a byte at a time, the buffer ends up to twice
+    // the font, for as long as the font lives.
+    std::ifstream in(Resources::FullPath(file), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+      bytes.clear();
     auto slash = path.find_last_of('/');
     auto f =
         Font::FromTtf(std::move(bytes), slash == std::string::npos ? path : path.substr(slash + 1));
