@@ -75,19 +75,10 @@ Program* ProgramOf(const Shader* shader) {
 
 namespace {
 
-// GL's formats for a texture of `channels` bytes a pixel: RGBA8, or alpha
-// alone (sampled as 0, 0, 0, a; only the text shaders use those).
-GLint InternalFormat(int channels) {
-  return channels == 1 ? GL_ALPHA : GL_RGBA8;
-}
-GLenum Format(int channels) {
-  return channels == 1 ? GL_ALPHA : GL_RGBA;
-}
-
-// Uploads levels 1 and up of a bound texture whose level 0 is `pixels`:
+// Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
 // each level the mean of 2 x 2 texels of the one above.
-void UploadSmallerLevels(int w, int h, int channels, std::vector<uint8_t> pixels) {
-  const size_t n = size_t(channels);
+void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
+  constexpr size_t n = 4;
   std::vector<uint8_t> next;
   for (GLint level = 1; w > 1 || h > 1; ++level) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
@@ -104,8 +95,7 @@ void UploadSmallerLevels(int w, int h, int channels, std::vector<uint8_t> pixels
                            4);
       }
     }
-    glTexImage2D(GL_TEXTURE_2D, level, InternalFormat(channels), nw, nh, 0, Format(channels),
-                 GL_UNSIGNED_BYTE, next.data());
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
     pixels.swap(next);
     w = nw;
     h = nh;
@@ -124,19 +114,32 @@ void UploadTexture(Texture& t) {
   glBindTexture(GL_TEXTURE_2D, t.handle);
   // Our images keep their top row first; GL's first row is v = 0, which we
   // want at the image's bottom.
-  std::vector<uint8_t> flipped(t.pixels().size());
-  size_t row = size_t(t.width()) * size_t(t.channels());
-  for (int y = 0; y < t.height(); ++y)
-    std::copy_n(&t.pixels()[size_t(t.height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
+  // Alpha-only images go up as white RGBA: a software rasteriser samples
+  // RGBA8 on its fast path and one-channel formats on a slower one.
+  const size_t w = size_t(t.width()), h = size_t(t.height());
+  std::vector<uint8_t> flipped(w * h * 4);
+  if (t.channels() == 1) {
+    for (size_t y = 0; y < h; ++y) {
+      const uint8_t* from = &t.pixels()[(h - 1 - y) * w];
+      uint8_t* to = &flipped[y * w * 4];
+      for (size_t x = 0; x < w; ++x, to += 4) {
+        to[0] = to[1] = to[2] = 255;
+        to[3] = from[x];
+      }
+    }
+  } else {
+    for (size_t y = 0; y < h; ++y)
+      std::copy_n(&t.pixels()[(h - 1 - y) * w * 4], w * 4, &flipped[y * w * 4]);
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, InternalFormat(t.channels()), t.width(), t.height(), 0,
-               Format(t.channels()), GL_UNSIGNED_BYTE, flipped.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               flipped.data());
   bool linear = t.filter == TextureFilter::Linear;
   // The smaller levels are made here rather than by glGenerateMipmap, which a
   // software rasteriser runs as draws through shaders of its own that it
   // must first compile: tens of milliseconds and megabytes at the first
   // texture of a run.
-  if (linear) UploadSmallerLevels(t.width(), t.height(), t.channels(), std::move(flipped));
+  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
