@@ -8,7 +8,9 @@
 # process's wall time, its peak resident memory, and from the game's own
 # clock the first picture on screen and the end of the game scene's first
 # frame (seconds since the program started). Then the busy scene played for
-# 600 frames, for its peak memory. CPUS=8,9 pins every run to those cores.
+# 600 frames, for its peak memory, and the floor under the window's figures:
+# bench_window_floor, a bare window and GL context with no game, clearing,
+# then drawing one textured quad. CPUS=8,9 pins every run to those cores.
 set -u
 build=$(readlink -f "${1:-build}")
 runs=${2:-3}
@@ -82,3 +84,17 @@ for mode in $modes; do
       "$(one "$mode" "$save" --dt 0.0166667 --frames 600 | cut -c1-14)"
   done
 done
+
+floor=$build/bench_window_floor
+if [ ${#display[@]} -gt 0 ] && [ -x "$floor" ]; then
+  echo
+  echo "floor: a bare window and GL ES 3 context, no game: wall s, peak MB"
+  for how in clear --draw; do
+    arg=()
+    [ "$how" = --draw ] && arg=(--draw)
+    "${display[@]}" "${pin[@]}" /usr/bin/time -f "%e %M" -o "$work/time" "$floor" "${arg[@]}" \
+      > /dev/null 2>&1
+    awk -v how="$how" '{ printf "%-9s %-6s %6.2f %7.1f\n", "window", how, $1, $2 / 1024 }' \
+      < <(tail -1 "$work/time")
+  done
+fi
