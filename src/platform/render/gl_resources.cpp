@@ -261,13 +261,24 @@ void MakeTarget(Target& t, int w, int h) {
 
 }  // namespace
 
-// The second target is made when a screen effect first needs it: most
-// frames never do, and it is a screen's worth of memory.
+// The second target is made when a screen effect first needs it and let go
+// once none has for a while (the transition at a scene's start is the usual
+// one): most frames never need it, and it is a screen's worth of memory.
+constexpr int kEffectIdleFrames = 300;
+
 void EnsureTargets(int w, int h) {
   auto& b = B();
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (b.width == w && b.height == h && b.targets[0].fbo) return;
+  if (b.width == w && b.height == h && b.targets[0].fbo) {
+    Target& spare = b.targets[1];
+    if (spare.fbo && b.current == 0 && ++b.framesWithoutEffect > kEffectIdleFrames) {
+      glDeleteFramebuffers(1, &spare.fbo);
+      glDeleteTextures(1, &spare.color);
+      spare = Target{};
+    }
+    return;
+  }
   DestroyTargets();
   b.width = w;
   b.height = h;
@@ -281,6 +292,7 @@ void EnsureTargets(int w, int h) {
 void BindCurrentTarget() {
   auto& b = B();
   Target& t = b.targets[b.current];
+  if (b.current == 1) b.framesWithoutEffect = 0;
   if (!t.fbo && b.targets[0].fbo) MakeTarget(t, b.width, b.height);
   glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
   glViewport(0, 0, b.width, b.height);
