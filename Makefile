@@ -52,6 +52,7 @@ test: test-fast test-asan fuzz-short
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
+	bash bench/start_memory.sh $(BUILD)
 
 # 30 game minutes of a full crowd (five workers a mine) in two mines: none stranded, all delivering
 .PHONY: workers-soak

@@ -12,6 +12,7 @@
 
 #include "app/desktop.h"
 #include "app/script.h"
+#include "app/start_pacing.h"
 #include "autoplay/autoplay_bot.h"
 #include "core/ui_in_it.h"
 #include "persistence/game_cfg_mgr.h"
@@ -26,6 +27,7 @@
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
 #include "platform/window/window.h"
+#include "screens/ui_initial_scene.h"
 
 namespace app {
 namespace {
@@ -224,6 +226,7 @@ std::optional<int> OpenDisplay(const Options& o, bool scripted,
   wo.appId = AppId();
   wo.iconPath = engine::Resources::FullPath("Icons/quarry-64.png");
   wo.pauseWhenAway = !scripted && o.frames < 0 && o.screenshot.empty();
+  wo.audioLater = true;  // after the game's first frame is on screen
   window = engine::CreateWindow(wo);
   if (!window) {
     std::cerr << "quarry: cannot open a window (use --headless)\n";
@@ -280,8 +283,10 @@ class MainLoop {
         WaitWhilePaused();
         continue;
       }
+      ChooseDrawing();
       StepFrame();
       PresentFrame();
+      MarkStart();
       ++frame_;
     }
     Leave();
@@ -332,6 +337,40 @@ class MainLoop {
     last_ = Clock::now();  // the time away is no frame time
   }
 
+  // Whether the coming frame is drawn: start-up frames are stepped unseen
+  // but for a picture now and then.
+  void ChooseDrawing() {
+    if (!window_) return;
+    stage_ = StageNow();
+    drawn_ = pacing_.Draw(stage_, Clock::now(), o_.frames >= 0 && frame_ + 1 >= o_.frames);
+    window_->SetFramesShown(drawn_);
+  }
+
+  StartPacing::Stage StageNow() {
+    if (playing_) return StartPacing::Stage::Playing;
+    const int scene = world_.activeSceneIndex();
+    if (scene < 0) return StartPacing::Stage::NoScene;
+    const auto* loader = scene == 0 ? world_.FindComponent<UIInitialScene>() : nullptr;
+    if (loader && !loader->handedOver()) return StartPacing::Stage::Loading;
+    playing_ = true;
+    return StartPacing::Stage::Playing;
+  }
+
+  // The start's figures for the profile: the first picture on screen and
+  // the end of the game scene's first frame.
+  void MarkStart() {
+    if (window_ && drawn_) pacing_.Shown(Clock::now());
+    if (!markedPicture_ && window_ && drawn_) {
+      markedPicture_ = true;
+      engine::profile::Mark("firstPicture");
+    }
+    if (!markedGame_ && world_.activeSceneIndex() == kGameScene) {
+      markedGame_ = true;
+      engine::profile::Mark("firstGameFrame");
+    }
+    if (window_ && stage_ == StartPacing::Stage::Playing) window_->OpenAudio();
+  }
+
   void StepFrame() {
     float frameTime = dt_;
     if (window_ && o_.dt <= 0) {
@@ -348,7 +387,7 @@ class MainLoop {
     if (!window_) return;
     window_->Present();
     const int fps = world_.time().targetFrameRate;
-    if (fps > 0 && o_.dt <= 0) {
+    if (fps > 0 && o_.dt <= 0 && StartPacing::Paced(stage_)) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - last_;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -391,6 +430,10 @@ class MainLoop {
   int exitCode_ = 0;
   bool scriptDone_ = false;
   std::optional<autoplay::Bot> bot_;
+  StartPacing pacing_;
+  StartPacing::Stage stage_ = StartPacing::Stage::Playing;
+  bool playing_ = false, drawn_ = true;
+  bool markedPicture_ = false, markedGame_ = false;
 };
 
 }  // namespace

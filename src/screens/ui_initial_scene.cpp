@@ -63,4 +63,5 @@ engine::Routine UIInitialScene::CountUp(std::shared_ptr<engine::SceneLoad> load)
     co_await engine::NextFrame{};
   }
   load->allowSceneActivation = true;
+  handedOver_ = true;
 }

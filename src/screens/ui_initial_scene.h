@@ -38,9 +38,12 @@ class UIInitialScene : public engine::Component {
 
   // The percentage on screen, 0..100: the furthest of the running counts.
   int percent() const { return percent_; }
+  // A count has reached 100 and let its scene in: the next frame is that scene's.
+  bool handedOver() const { return handedOver_; }
 
   void OnStart() override;
 
  private:
   int percent_ = 0;
+  bool handedOver_ = false;
 };

@@ -91,8 +91,10 @@ TEST_F(LoadingScreenTest, SwitchesOnlyAfterTheCounterHasShown100) {
   std::vector<int> shown;
   std::vector<std::string> labels;
   int frames = 0;
+  std::vector<bool> handedOver;
   while (!world->Find("Arrived") && frames < 400) {
     if (auto* l = world->FindComponent<UIInitialScene>()) {
+      handedOver.push_back(l->handedOver());
       shown.push_back(l->percent());
       if (auto* text = world->Find("Percent")->GetComponent<engine::Text>())
         labels.push_back(text->text);
@@ -102,6 +104,10 @@ TEST_F(LoadingScreenTest, SwitchesOnlyAfterTheCounterHasShown100) {
   }
   ASSERT_NE(world->Find("Arrived"), nullptr) << "the next scene never came";
   EXPECT_EQ(world->FindComponent<UIInitialScene>(), nullptr) << "the loading screen stays";
+  // Said in the last frame before the switch, and in no frame before it.
+  ASSERT_FALSE(handedOver.empty());
+  EXPECT_TRUE(handedOver.back());
+  EXPECT_EQ(std::count(handedOver.begin(), handedOver.end(), true), 1);
   ASSERT_FALSE(shown.empty());
   EXPECT_EQ(shown.back(), 100);
   for (size_t i = 1; i < shown.size(); ++i) {

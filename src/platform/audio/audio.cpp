@@ -193,6 +193,12 @@ class AudioSystem : public FrameSystem {
       active_.pop_back();
     }
   }
+  // The device opened after these began: loops (music, ambience) start
+  // sounding now; one-shots that began before it stay silent.
+  void StartLoops() {
+    for (AudioSource* s : active_)
+      if (s->mainActive_ && s->main_.loop && s->main_.channel < 0) Start(*s, s->main_);
+  }
   // Resumes only what was audible before the application paused.
   void ResumeAudible() {
     for (AudioSource* s : active_) {
@@ -358,6 +364,8 @@ bool OpenDevice() {
   }
   Mix_AllocateChannels(32);
   d.open = true;
+  if (World::HasCurrent())
+    if (auto* sys = World::Current().FindSystem<AudioSystem>()) sys->StartLoops();
   return true;
 }
 

@@ -102,6 +102,7 @@ namespace Audio {
 // True once a real audio device is open.
 bool deviceOpen();
 // Opens the device (the window does it); false and silent when there is none.
+// Looping clips already playing silently start sounding then.
 bool OpenDevice();
 void CloseDevice();
 // Every source pauses while the application is paused.

@@ -26,12 +26,16 @@ struct State {
   int64_t frames = 0;
   int64_t frameStart = -1;
   int frameSection = -1;
+  std::vector<std::pair<std::string, double>> marks;
 };
 
 State& S() {
   static State s;
   return s;
 }
+
+// Taken while the program's statics are set up, before main.
+const int64_t g_programStart = Now();
 
 void CloseFrameSlots(State& s) {
   for (int i : s.touched) {
@@ -104,6 +108,17 @@ void EndFrame() {
   CloseFrameSlots(s);
 }
 
+double SecondsSinceStart() {
+  return double(Now() - g_programStart) * 1e-9;
+}
+
+void Mark(const std::string& name) {
+  auto& marks = S().marks;
+  for (const auto& m : marks)
+    if (m.first == name) return;
+  marks.emplace_back(name, SecondsSinceStart());
+}
+
 Json Summary() {
   State& s = S();
   std::vector<const Slot*> used;
@@ -131,6 +146,9 @@ Json Summary() {
   out["frames"] = s.frames;
   out["frameMsMean"] = double(frameNs) * 1e-6 / frames;
   out["sections"] = std::move(sections);
+  Json marks = Json::object();
+  for (const auto& [name, seconds] : s.marks) marks[name] = seconds;
+  out["marks"] = std::move(marks);
   return out;
 }
 

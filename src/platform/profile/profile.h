@@ -43,6 +43,12 @@ class Scope {
 void BeginFrame();
 void EndFrame();
 
+// Notes the first time `name` happens (seconds since the program started),
+// whether or not profiling is on: "firstPicture", "firstGameFrame". The
+// summary lists them under "marks".
+void Mark(const std::string& name);
+double SecondsSinceStart();
+
 // Every section with calls: total, mean per frame, share of the frame, calls,
 // worst single frame; sorted by total time.
 Json Summary();

@@ -56,8 +56,8 @@ struct FontBaker {
     f->descent_ = float(-desc) * f->scaleAt1Px_;
     f->lineHeight_ = float(asc - desc + gap) * f->scaleAt1Px_;
 
-    // Where each glyph goes is known from its box alone; the distance fields
-    // themselves are computed when the atlas is first drawn with (never in a
+    // Where each glyph goes is known from its box alone; a glyph's distance
+    // field is computed when a text first lays it out for drawing (never in a
     // headless run).
     struct Box {
       int glyph = 0;
@@ -115,44 +115,50 @@ struct FontBaker {
         float W = float(kAtlasWidth), H = float(height);
         g.uv = {at[i].x / W, 1.0f - float(at[i].y + b.h) / H, float(at[i].x + b.w) / W,
                 1.0f - float(at[i].y) / H};
-        f->pending_.push_back({b.glyph, at[i].x, at[i].y, b.w, b.h});
       }
+      Font::Box box;
+      if (!b.empty) box = {b.glyph, at[i].x, at[i].y, b.w, b.h, false};
+      f->boxes_.push_back(box);
       f->codes_.push_back(chars[i]);
       f->glyphs_.push_back(g);
     }
     return f;
   }
 
-  static std::shared_ptr<Texture> BakeAtlas(const Font& f) {
-    const int height = f.atlasHeight_;
-    std::vector<uint8_t> px(size_t(kAtlasWidth) * size_t(height) * 4, 0);
-    for (size_t i = 0; i < px.size(); i += 4) px[i] = px[i + 1] = px[i + 2] = 255;
-    for (const Font::PendingGlyph& p : f.pending_) {
-      int w = 0, h = 0, xoff = 0, yoff = 0;
-      unsigned char* data = stbtt_GetGlyphSDF(&f.info_->font, f.scale_, p.glyph, kPadding, 128,
-                                              128.0f / kPadding, &w, &h, &xoff, &yoff);
-      if (!data) continue;
-      // The same box as laid out; clipped all the same should stb ever differ.
-      const int cw = std::min(w, p.w), ch = std::min(h, p.h);
-      for (int row = 0; row < ch; ++row)
-        for (int col = 0; col < cw; ++col)
-          px[(size_t(p.y + row) * kAtlasWidth + size_t(p.x + col)) * 4 + 3] = data[row * w + col];
-      stbtt_FreeSDF(data, nullptr);
-    }
-    auto atlas = std::make_shared<Texture>(kAtlasWidth, height, std::move(px));
+  // The atlas with no glyph in it yet: every distance zero. The text shaders
+  // read only its alpha, so it keeps nothing else.
+  static std::shared_ptr<Texture> EmptyAtlas(const Font& f) {
+    auto atlas = Texture::Alpha(kAtlasWidth, f.atlasHeight_, {});
     atlas->name = f.name + " atlas";
     atlas->wrap = TextureWrap::Clamp;
     return atlas;
   }
+
+  static void BakeBox(const Font& f, Font::Box& box) {
+    box.baked = true;
+    int w = 0, h = 0, xoff = 0, yoff = 0;
+    unsigned char* data = stbtt_GetGlyphSDF(&f.info_->font, f.scale_, box.glyph, kPadding, 128,
+                                            128.0f / kPadding, &w, &h, &xoff, &yoff);
+    if (!data) return;
+    std::vector<uint8_t>& px = f.atlas()->mutablePixels();
+    // The same box as laid out; clipped all the same should stb ever differ.
+    const int cw = std::min(w, box.w), ch = std::min(h, box.h);
+    for (int row = 0; row < ch; ++row)
+      for (int col = 0; col < cw; ++col)
+        px[size_t(box.y + row) * kAtlasWidth + size_t(box.x + col)] = data[row * w + col];
+    stbtt_FreeSDF(data, nullptr);
+  }
 };
 
 const std::shared_ptr<Texture>& Font::atlas() const {
-  if (!atlas_) {
-    atlas_ = FontBaker::BakeAtlas(*this);
-    pending_.clear();
-    pending_.shrink_to_fit();
-  }
+  if (!atlas_) atlas_ = FontBaker::EmptyAtlas(*this);
   return atlas_;
+}
+
+void Font::Bake(const Glyph* g) const {
+  if (!g || g < glyphs_.data() || g >= glyphs_.data() + glyphs_.size()) return;
+  Box& box = boxes_[size_t(g - glyphs_.data())];
+  if (!box.baked && box.w > 0) FontBaker::BakeBox(*this, box);
 }
 
 std::shared_ptr<Font> Font::FromTtf(std::vector<uint8_t> ttf, std::string name) {
@@ -353,6 +359,7 @@ void LayoutText(const TextRun& run, const Font& font, std::vector<GlyphQuad>& ou
       const Font::Glyph* g = GlyphOf(font, line[i]);
       if (!g) continue;
       if (g->size.x > 0 && g->size.y > 0) {
+        font.Bake(g);
         glm::vec2 mn(x + g->offset.x * size, baseline + g->offset.y * size);
         out.push_back(GlyphQuad{mn, mn + g->size * size, g->uv});
       }
@@ -369,9 +376,14 @@ const bool kFontLoader = [] {
   Resources::RegisterLoader(typeid(Font), [](const std::string& path) -> std::shared_ptr<void> {
     std::string file = path + ".ttf";
     if (!Resources::Exists(file)) return nullptr;
-    std::ifstream in(Resources::FullPath(file), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                               std::istreambuf_iterator<char>());
+    // Read at its size: grown a byte at a time, the buffer ends up to twice
+    // the font, for as long as the font lives.
+    std::ifstream in(Resources::FullPath(file), std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size())))
+      bytes.clear();
     auto slash = path.find_last_of('/');
     auto f =
         Font::FromTtf(std::move(bytes), slash == std::string::npos ? path : path.substr(slash + 1));

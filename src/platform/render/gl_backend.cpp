@@ -172,6 +172,19 @@ bool StartBackend() {
   return true;
 }
 
+void SetFramesHidden(bool hidden) {
+  auto& b = B();
+  if (b.hidden == hidden) return;
+  b.hidden = hidden;
+  // Nothing is queued for a frame that is not drawn.
+  Overlay::Clear();
+  Overlay::SetActive(b.active && !hidden);
+}
+
+bool FramesHidden() {
+  return B().hidden;
+}
+
 void StopBackend() {
   auto& b = B();
   if (!b.active) return;
@@ -202,7 +215,7 @@ bool ShaderUsable(const Shader& shader) {
 
 void DrawWorld(RenderSystem& sys) {
   auto& b = B();
-  if (!b.active) return;
+  if (!b.active || b.hidden) return;
   ProcessReleases();
   auto& stats = Graphics::MutableStats();
   stats = Graphics::FrameStats{};
@@ -229,7 +242,7 @@ void DrawWorld(RenderSystem& sys) {
 
 void BlitMaterial(const Material& material) {
   auto& b = B();
-  if (!b.active || !b.targets[0].fbo) return;
+  if (!b.active || b.hidden || !b.targets[0].fbo) return;
   GLuint source = b.targets[b.current].color;
   b.current ^= 1;
   BindCurrentTarget();
@@ -239,7 +252,7 @@ void BlitMaterial(const Material& material) {
 
 void FinishFrame(int drawableWidth, int drawableHeight) {
   auto& b = B();
-  if (!b.active) return;
+  if (!b.active || b.hidden) return;
   if (!b.drewWorld) {
     // Nothing drew the scene this frame (a world without cameras or
     // renderers): start from black rather than from last frame's leftovers.

@@ -66,7 +66,10 @@ struct Backend {
   int width = 0, height = 0;
   Target targets[2];
   int current = 0;
+  // Frames drawn since a screen effect last drew into targets[1].
+  int framesWithoutEffect = 0;
   bool drewWorld = false;  // since the last finished frame
+  bool hidden = false;     // frames are stepped but neither drawn nor shown
   GLuint depth = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   GLuint white = 0;

@@ -73,6 +73,37 @@ Program* ProgramOf(const Shader* shader) {
   return &p;
 }
 
+namespace {
+
+// Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
+// each level the mean of 2 x 2 texels of the one above.
+void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
+  constexpr size_t n = 4;
+  std::vector<uint8_t> next;
+  for (GLint level = 1; w > 1 || h > 1; ++level) {
+    const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
+    next.resize(size_t(nw) * size_t(nh) * n);
+    for (int y = 0; y < nh; ++y) {
+      const size_t r0 = size_t(std::min(2 * y, h - 1)) * size_t(w);
+      const size_t r1 = size_t(std::min(2 * y + 1, h - 1)) * size_t(w);
+      for (int x = 0; x < nw; ++x) {
+        const size_t c0 = size_t(std::min(2 * x, w - 1)), c1 = size_t(std::min(2 * x + 1, w - 1));
+        uint8_t* out = &next[(size_t(y) * size_t(nw) + size_t(x)) * n];
+        for (size_t k = 0; k < n; ++k)
+          out[k] = uint8_t((pixels[(r0 + c0) * n + k] + pixels[(r0 + c1) * n + k] +
+                            pixels[(r1 + c0) * n + k] + pixels[(r1 + c1) * n + k] + 2) /
+                           4);
+      }
+    }
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    pixels.swap(next);
+    w = nw;
+    h = nh;
+  }
+}
+
+}  // namespace
+
 void UploadTexture(Texture& t) {
   if (t.context != B().generation) {
     t.handle = 0;
@@ -83,21 +114,38 @@ void UploadTexture(Texture& t) {
   glBindTexture(GL_TEXTURE_2D, t.handle);
   // Our images keep their top row first; GL's first row is v = 0, which we
   // want at the image's bottom.
-  std::vector<uint8_t> flipped(t.pixels().size());
-  size_t row = size_t(t.width()) * 4;
-  for (int y = 0; y < t.height(); ++y)
-    std::copy_n(&t.pixels()[size_t(t.height() - 1 - y) * row], row, &flipped[size_t(y) * row]);
+  // Alpha-only images go up as white RGBA: a software rasteriser samples
+  // RGBA8 on its fast path and one-channel formats on a slower one.
+  const size_t w = size_t(t.width()), h = size_t(t.height());
+  std::vector<uint8_t> flipped(w * h * 4);
+  if (t.channels() == 1) {
+    for (size_t y = 0; y < h; ++y) {
+      const uint8_t* from = &t.pixels()[(h - 1 - y) * w];
+      uint8_t* to = &flipped[y * w * 4];
+      for (size_t x = 0; x < w; ++x, to += 4) {
+        to[0] = to[1] = to[2] = 255;
+        to[3] = from[x];
+      }
+    }
+  } else {
+    for (size_t y = 0; y < h; ++y)
+      std::copy_n(&t.pixels()[(h - 1 - y) * w * 4], w * 4, &flipped[y * w * 4]);
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                flipped.data());
   bool linear = t.filter == TextureFilter::Linear;
+  // The smaller levels are made here rather than by glGenerateMipmap, which a
+  // software rasteriser runs as draws through shaders of its own that it
+  // must first compile: tens of milliseconds and megabytes at the first
+  // texture of a run.
+  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
   GLint wrap = t.wrap == TextureWrap::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
-  if (linear) glGenerateMipmap(GL_TEXTURE_2D);
   t.uploadedVersion = t.version;
 }
 
@@ -193,38 +241,60 @@ void DestroyTargets() {
   b.width = b.height = 0;
 }
 
+namespace {
+
+void MakeTarget(Target& t, int w, int h) {
+  glGenTextures(1, &t.color);
+  glBindTexture(GL_TEXTURE_2D, t.color);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &t.fbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, B().depth);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+    LogLine("render target incomplete");
+}
+
+}  // namespace
+
+// The second target is made when a screen effect first needs it and let go
+// once none has for a while (the transition at a scene's start is the usual
+// one): most frames never need it, and it is a screen's worth of memory.
+constexpr int kEffectIdleFrames = 300;
+
 void EnsureTargets(int w, int h) {
   auto& b = B();
   w = std::max(w, 1);
   h = std::max(h, 1);
-  if (b.width == w && b.height == h && b.targets[0].fbo) return;
+  if (b.width == w && b.height == h && b.targets[0].fbo) {
+    Target& spare = b.targets[1];
+    if (spare.fbo && b.current == 0 && ++b.framesWithoutEffect > kEffectIdleFrames) {
+      glDeleteFramebuffers(1, &spare.fbo);
+      glDeleteTextures(1, &spare.color);
+      spare = Target{};
+    }
+    return;
+  }
   DestroyTargets();
   b.width = w;
   b.height = h;
   glGenRenderbuffers(1, &b.depth);
   glBindRenderbuffer(GL_RENDERBUFFER, b.depth);
   glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
-  for (auto& t : b.targets) {
-    glGenTextures(1, &t.color);
-    glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenFramebuffers(1, &t.fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, b.depth);
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
-      LogLine("render target incomplete");
-  }
+  MakeTarget(b.targets[0], w, h);
   b.current = 0;
 }
 
 void BindCurrentTarget() {
   auto& b = B();
-  glBindFramebuffer(GL_FRAMEBUFFER, b.targets[b.current].fbo);
+  Target& t = b.targets[b.current];
+  if (b.current == 1) b.framesWithoutEffect = 0;
+  if (!t.fbo && b.targets[0].fbo) MakeTarget(t, b.width, b.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
   glViewport(0, 0, b.width, b.height);
 }
 

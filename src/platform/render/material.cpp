@@ -52,6 +52,16 @@ Texture::Texture(int width, int height, std::vector<uint8_t> rgba)
   pixels_.resize(size_t(width_) * size_t(height_) * 4, 0);
 }
 
+std::shared_ptr<Texture> Texture::Alpha(int width, int height, std::vector<uint8_t> alpha) {
+  auto t = std::make_shared<Texture>(0, 0, std::vector<uint8_t>{});
+  t->width_ = std::max(width, 0);
+  t->height_ = std::max(height, 0);
+  t->channels_ = 1;
+  t->pixels_ = std::move(alpha);
+  t->pixels_.resize(size_t(t->width_) * size_t(t->height_), 0);
+  return t;
+}
+
 std::shared_ptr<Texture> Texture::Solid(glm::vec4 color, int width, int height) {
   width = std::max(width, 1);
   height = std::max(height, 1);
@@ -76,6 +86,8 @@ std::shared_ptr<Texture> Texture::Decode(const std::vector<uint8_t>& bytes, std:
 
 glm::vec4 Texture::GetPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return glm::vec4(0.0f);
+  if (channels_ == 1)
+    return glm::vec4(1.0f, 1.0f, 1.0f, pixels_[size_t(y) * size_t(width_) + size_t(x)] / 255.0f);
   const uint8_t* p = &pixels_[(size_t(y) * size_t(width_) + size_t(x)) * 4];
   return glm::vec4(p[0], p[1], p[2], p[3]) / 255.0f;
 }

@@ -60,10 +60,13 @@ class Shader {
 enum class TextureFilter { Linear, Nearest };
 enum class TextureWrap { Repeat, Clamp };
 
-// An RGBA8 image. Pixel rows are stored top row first, as in the PNG.
+// An RGBA8 image, or one of coverage alone (one byte a pixel, white in
+// colour: font atlases). Pixel rows are stored top row first, as in the PNG.
 class Texture {
  public:
   Texture(int width, int height, std::vector<uint8_t> rgba);
+  // A white image whose alpha is `alpha`, one byte a pixel.
+  static std::shared_ptr<Texture> Alpha(int width, int height, std::vector<uint8_t> alpha);
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
@@ -75,7 +78,8 @@ class Texture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::vector<uint8_t>& pixels() const { return pixels_; }
-  glm::vec4 GetPixel(int x, int y) const;  // y from the top row; 0..1 channels
+  int channels() const { return channels_; }  // bytes a pixel: 4, or 1 for alpha alone
+  glm::vec4 GetPixel(int x, int y) const;     // y from the top row; 0..1 channels
 
   std::string name;
   TextureFilter filter = TextureFilter::Linear;
@@ -94,6 +98,7 @@ class Texture {
 
  private:
   int width_, height_;
+  int channels_ = 4;
   std::vector<uint8_t> pixels_;
 };
 

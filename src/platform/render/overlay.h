@@ -34,8 +34,11 @@ class Font {
   static std::shared_ptr<Font> Default();
 
   std::string name;
-  // Baked on first use.
+  // The distance-field atlas. A glyph's field is baked the first time a text
+  // with it is laid out for drawing; the rest of the atlas stays empty.
   const std::shared_ptr<Texture>& atlas() const;
+  // Bakes `g` (one of this font's glyphs) into the atlas unless it is there.
+  void Bake(const Glyph* g) const;
   // nullptr for characters outside the atlas (drawn as '?').
   const Glyph* Find(char32_t c) const;
   float ascent() const { return ascent_; }    // at 1 px, above the baseline
@@ -50,10 +53,11 @@ class Font {
   std::vector<uint8_t> ttf_;
   std::vector<Glyph> glyphs_;    // by index from Find's table
   std::vector<char32_t> codes_;  // sorted, parallel to glyphs_
-  struct PendingGlyph {
-    int glyph, x, y, w, h;  // its place in the atlas
+  struct Box {
+    int glyph = 0, x = 0, y = 0, w = 0, h = 0;  // its place in the atlas
+    bool baked = false;
   };
-  mutable std::vector<PendingGlyph> pending_;  // laid out, not baked yet
+  mutable std::vector<Box> boxes_;  // parallel to glyphs_; w == 0: nothing to bake
   mutable std::shared_ptr<Texture> atlas_;
   int atlasHeight_ = 1;
   float scale_ = 0.0f;  // stb_truetype scale at the baked size

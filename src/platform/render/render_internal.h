@@ -60,6 +60,10 @@ bool BackendActive();
 // The window made a GL context current: build shared GL state.
 bool StartBackend();
 void StopBackend();
+// While hidden, frames are stepped without drawing anything: what the scene
+// does is the same, only the picture is left out.
+void SetFramesHidden(bool hidden);
+bool FramesHidden();
 // Draws one world's frame into the offscreen target (OnRender).
 void DrawWorld(RenderSystem& system);
 void BlitMaterial(const Material& material);

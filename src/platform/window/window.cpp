@@ -121,8 +121,8 @@ glm::vec2 PadDirection(SDL_GameController* pad) {
 
 class SdlWindow final : public Window {
  public:
-  SdlWindow(SDL_Window* w, SDL_GLContext ctx, bool pauseWhenAway)
-      : window_(w), context_(ctx), pauseWhenAway_(pauseWhenAway) {
+  SdlWindow(SDL_Window* w, SDL_GLContext ctx, bool pauseWhenAway, bool audioLater)
+      : window_(w), context_(ctx), pauseWhenAway_(pauseWhenAway), audioLater_(audioLater) {
     UpdateSize();
   }
 
@@ -265,7 +265,16 @@ class SdlWindow final : public Window {
 
   void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
 
+  void SetFramesShown(bool shown) override { render_internal::SetFramesHidden(!shown); }
+
+  void OpenAudio() override {
+    if (!audioLater_) return;
+    audioLater_ = false;
+    Audio::OpenDevice();
+  }
+
   void Present() override {
+    if (render_internal::FramesHidden()) return;
     render_internal::FinishFrame(drawW_, drawH_);
     SDL_GL_SwapWindow(window_);
   }
@@ -355,6 +364,7 @@ class SdlWindow final : public Window {
   bool paused_ = false;
   std::vector<SDL_GameController*> pads_;
   bool pauseWhenAway_ = true;
+  bool audioLater_ = false;
 };
 
 void SetIcon(SDL_Window* w, const std::string& path) {
@@ -422,9 +432,10 @@ std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
   SetIcon(w, options.iconPath);
   SDL_GL_MakeCurrent(w, ctx);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
-  auto window = std::make_unique<SdlWindow>(w, ctx, options.pauseWhenAway);
+  const bool audioLater = options.audio && options.audioLater;
+  auto window = std::make_unique<SdlWindow>(w, ctx, options.pauseWhenAway, audioLater);
   if (!render_internal::StartBackend()) LogWarning("drawing is off");
-  if (options.audio) Audio::OpenDevice();
+  if (options.audio && !audioLater) Audio::OpenDevice();
   return window;
 }
 

@@ -21,6 +21,9 @@ struct WindowOptions {
   // script or a frame count turn it off: a window that happens to lose focus
   // must not stop them.
   bool pauseWhenAway = true;
+  // With audio: the device is opened by OpenAudio, not with the window (it
+  // can take a tenth of a second, better spent after the first frames).
+  bool audioLater = false;
 };
 
 class Window {
@@ -33,6 +36,11 @@ class Window {
   virtual void WaitForEvents(int /*timeoutMs*/) {}
   // Shows the frame just rendered.
   virtual void Present() = 0;
+  // Off: the next frames are stepped without being drawn or shown (start-up
+  // frames gone faster than the eye); the window keeps its last picture.
+  virtual void SetFramesShown(bool /*shown*/) {}
+  // Opens the audio device if the options asked for it later; once only.
+  virtual void OpenAudio() {}
   // Writes the last rendered frame as PNG.
   virtual bool SaveScreenshot(const std::string& path) = 0;
   // The drawable size in pixels (also what engine::Screen reports).

@@ -1,3 +1,4 @@
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -212,6 +213,32 @@ TEST_F(SourceTest, ReportsOnlyWhatCanBeHeard) {
   src->Pause();
   EXPECT_TRUE(Audio::AudibleNow().empty());
   Audio::ResetAudibleStarts();
+}
+
+}  // namespace
+
+namespace {
+
+// The window opens the device after the game's first frame: music started
+// before that must sound once the device is there, one-shots need not.
+TEST(AudioDeviceTest, ALoopPlayingBeforeTheDeviceOpensStartsSoundingWhenItDoes) {
+  setenv("SDL_AUDIODRIVER", "dummy", 0);
+  testing_support::TestWorld w{0.1f};
+  ASSERT_FALSE(Audio::deviceOpen());
+  auto* music = w->CreateObject("Music")->AddComponent<AudioSource>();
+  music->playOnAwake = false;
+  music->loop = true;
+  music->clip = AudioClip::Decode(Wav(2.0f, 8000), "Music");
+  music->Play();
+  auto* effect = w->CreateObject("Effect")->AddComponent<AudioSource>();
+  effect->PlayOneShot(AudioClip::Decode(Wav(1.0f, 8000), "Dig"));
+  w.Frames(2);
+  if (!Audio::OpenDevice()) GTEST_SKIP() << "no dummy audio driver";
+  EXPECT_EQ(Mix_Playing(-1), 1) << "the loop does not sound, or the old one-shot does";
+  EXPECT_TRUE(music->isPlaying());
+  music->Stop();
+  EXPECT_EQ(Mix_Playing(-1), 0);
+  Audio::CloseDevice();
 }
 
 }  // namespace

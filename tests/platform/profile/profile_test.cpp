@@ -72,3 +72,23 @@ TEST(Profile, RecordsPhasesAndHooksByTypeOnlyWhileOn) {
 TEST(Profile, UnwritableSummaryIsReported) {
   EXPECT_FALSE(engine::profile::WriteSummary("/nonexistent-folder/profile.json"));
 }
+
+namespace {
+
+// A mark keeps the first time it happened, on or off, and restarting the
+// profiler does not forget it.
+TEST(Profile, MarksKeepTheFirstTimeTheyHappened) {
+  ProfileOff off;
+  engine::profile::Mark("test/first");
+  const double first = engine::profile::Summary()["marks"]["test/first"].get<double>();
+  EXPECT_GT(first, 0.0);
+  EXPECT_LE(first, engine::profile::SecondsSinceStart());
+  engine::profile::SetEnabled(true);
+  engine::profile::Mark("test/first");
+  engine::profile::Mark("test/second");
+  const engine::Json marks = engine::profile::Summary()["marks"];
+  EXPECT_EQ(marks["test/first"].get<double>(), first);
+  EXPECT_GE(marks["test/second"].get<double>(), first);
+}
+
+}  // namespace

@@ -33,8 +33,9 @@ TEST(FontTest, DefaultFontBakesAnAtlasHeadless) {
 }
 
 // Glyphs are laid out from their boxes before any distance field is computed;
-// the atlas baked later must put each glyph's field exactly in its box: the
-// outline inside, the padding ring outside, nothing between the boxes.
+// a glyph's field, baked when a text first lays it out, must sit exactly in
+// its box: the outline inside, the padding ring outside, nothing between the
+// boxes. Glyphs no text has drawn stay unbaked.
 TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
   const std::optional<std::string> ttf =
       Files::ReadAllText(Resources::FullPath("Fonts/DejaVuSans.ttf"));
@@ -44,7 +45,20 @@ TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
   const std::u32string text = U"Ag0?/\u00E9\u2026";
   std::vector<const Font::Glyph*> glyphs;
   for (char32_t c : text) glyphs.push_back(f->Find(c));
+  const uint32_t blank = f->atlas()->version;
+  TextRun run;
+  run.text = "Ag0?/\u00E9\u2026";
+  run.size = 20;
+  run.rect = {0, 0, 400, 100};
+  run.wrap = false;
+  std::vector<render_internal::GlyphQuad> quads;
+  render_internal::LayoutText(run, *f, quads);
+  ASSERT_EQ(quads.size(), text.size());
   const Texture& atlas = *f->atlas();
+  EXPECT_NE(atlas.version, blank) << "the baked glyphs are not uploaded again";
+  const uint32_t baked = atlas.version;
+  render_internal::LayoutText(run, *f, quads);
+  EXPECT_EQ(atlas.version, baked) << "glyphs already baked are baked again";
   const int w = atlas.width(), h = atlas.height();
   std::vector<bool> inBox(size_t(w) * size_t(h), false);
   for (char32_t c = 32; c < 0x2800; ++c) {
@@ -58,7 +72,7 @@ TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) {
       if (!inBox[size_t(y) * size_t(w) + size_t(x)]) {
-        ASSERT_EQ(atlas.pixels()[(size_t(y) * size_t(w) + size_t(x)) * 4 + 3], 0) << x << "," << y;
+        ASSERT_EQ(atlas.GetPixel(x, y).a, 0.0f) << x << "," << y;
       }
     }
   }
@@ -79,6 +93,16 @@ TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
       }
     EXPECT_GT(inside, 0.5f) << uint32_t(text[i]);
     EXPECT_LT(ring, 0.5f) << uint32_t(text[i]);
+  }
+  for (char32_t c : {U'B', U'x', U'7'}) {
+    const Font::Glyph* g = f->Find(c);
+    ASSERT_NE(g, nullptr);
+    const int x0 = int(std::lround(g->uv.x * w)), x1 = int(std::lround(g->uv.z * w));
+    const int y0 = int(std::lround((1 - g->uv.w) * h)), y1 = int(std::lround((1 - g->uv.y) * h));
+    float most = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) most = std::max(most, atlas.GetPixel(x, y).a);
+    EXPECT_EQ(most, 0.0f) << "never drawn, yet baked: " << uint32_t(c);
   }
 }
 
