@@ -170,7 +170,7 @@ void PhysicsWorld::Impl::WriteBackBodies() {
 }
 
 void PhysicsWorld::Impl::CollectAndDeliver() {
-  for (auto& [key, st] : pairs) st.seen = false;
+  for (PairEntry& e : pairs) e.st.seen = false;
   found.clear();
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/contacts");
@@ -192,15 +192,21 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
   // one step hears about it in that order.
   for (EndNotice& n : ends) DeliverEnd(n);
   for (PendingEvent& p : events) {
-    if (pairs.find(p.key) == pairs.end()) continue;  // ended by an earlier callback
-    Deliver(p.event, p.a, p.b, &p.key);
+    if (!pairs[p.pair].st.live) continue;  // ended by an earlier callback
+    Deliver(p.event, p.a, p.b, p.pair);
   }
 }
 
 void PhysicsWorld::Impl::AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1,
-                                  bool overlap) {
+                                  bool overlap, bool keepOnly) {
   if (r0->serial > r1->serial) std::swap(r0, r1);
-  found.push_back({PairKey{r0->serial, r1->serial, overlap}, r0, r1});
+  const PairKey key{r0->serial, r1->serial, overlap};
+  // The points of one manifold name one pair: one entry will do.
+  if (!found.empty() && found.back().key == key) {
+    found.back().keepOnly = found.back().keepOnly && keepOnly;
+    return;
+  }
+  found.push_back({key, r0, r1, keepOnly});
 }
 
 void PhysicsWorld::Impl::FindContacts() {
@@ -215,14 +221,8 @@ void PhysicsWorld::Impl::FindContacts() {
       PhysicsColliderRecord* r1 = Resolve(m->getBody1(), pt.m_index1);
       if (!r0 || !r1 || r0 == r1 || r0->trigger || r1->trigger) continue;
       if (!r0->hasBody && !r1->hasBody) continue;
-      if (pt.getDistance() > kContactBeginDistance) {
-        // Far enough only to keep a contact that has begun.
-        auto it = pairs.find(
-            PairKey{std::min(r0->serial, r1->serial), std::max(r0->serial, r1->serial), false});
-        if (it != pairs.end()) it->second.seen = true;
-        continue;
-      }
-      AddFound(r0, r1, false);
+      // Far enough only to keep a contact that has begun.
+      AddFound(r0, r1, false, pt.getDistance() > kContactBeginDistance);
     }
   }
 }
@@ -250,59 +250,133 @@ void PhysicsWorld::Impl::FindOverlaps() {
   }
 }
 
+namespace {
+
+uint32_t HashPairKey(const PairKey& k) {
+  uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
+  h ^= (k.b + (k.overlap ? 0x632BE59BD9B4E019ull : 0)) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+}  // namespace
+
+int PhysicsWorld::Impl::FindPair(const PairKey& key) const {
+  const size_t mask = pairSlots.size() - 1;
+  for (size_t h = HashPairKey(key) & mask;; h = (h + 1) & mask) {
+    const uint32_t slot = pairSlots[h];
+    if (slot == 0) return -1;
+    if (pairs[slot - 1].key == key) return static_cast<int>(slot - 1);
+  }
+}
+
+void PhysicsWorld::Impl::IndexPair(size_t i) {
+  const size_t mask = pairSlots.size() - 1;
+  size_t h = HashPairKey(pairs[i].key) & mask;
+  while (pairSlots[h] != 0) h = (h + 1) & mask;
+  pairSlots[h] = static_cast<uint32_t>(i + 1);
+}
+
+void PhysicsWorld::Impl::IndexPairs(size_t room) {
+  // At most half full, so that probes stay short.
+  size_t size = 64;
+  while (size < 2 * room) size *= 2;
+  pairSlots.assign(size, 0);
+  for (size_t i = 0; i < pairs.size(); ++i) IndexPair(i);
+  pairSlotsStale = false;
+}
+
 void PhysicsWorld::Impl::MatchFoundPairs() {
+  const size_t room = pairs.size() + found.size();
+  if (pairSlotsStale || 2 * room > pairSlots.size()) IndexPairs(room);
+  const size_t before = pairs.size();
   for (FoundPair& f : found) {
-    auto [it, fresh] = pairs.try_emplace(f.key);
-    PairState& st = it->second;
-    if (st.seen && !fresh) continue;
-    st.seen = true;
-    if (fresh) {
-      st.ra = f.r0;
-      st.rb = f.r1;
-      ++st.ra->pairsInProgress;
-      ++st.rb->pairsInProgress;
-      st.a = f.r0->handle;
-      st.b = f.r1->handle;
+    int i = FindPair(f.key);
+    if (i >= 0 && pairs[i].st.live) {
+      pairs[i].st.seen = true;
+      continue;
     }
+    if (f.keepOnly) continue;
+    if (i < 0) {
+      pairs.push_back({f.key, {}});
+      i = static_cast<int>(pairs.size() - 1);
+      IndexPair(i);
+    }
+    // A new pair (or one ended meanwhile, begun afresh).
+    PairState& st = pairs[i].st;
+    st = PairState{};
+    st.seen = true;
+    st.ra = f.r0;
+    st.rb = f.r1;
+    ++st.ra->pairsInProgress;
+    ++st.rb->pairsInProgress;
+    st.a = f.r0->handle;
+    st.b = f.r1->handle;
+    ++livePairs;
+  }
+  if (pairs.size() > before) {
+    auto byKey = [](const PairEntry& x, const PairEntry& y) { return x.key < y.key; };
+    std::sort(pairs.begin() + before, pairs.end(), byKey);
+    std::inplace_merge(pairs.begin(), pairs.begin() + before, pairs.end(), byKey);
+    pairSlotsStale = true;
   }
 }
 
 void PhysicsWorld::Impl::RetireAndQueue(std::vector<PendingEvent>& events,
                                         std::vector<EndNotice>& ends) {
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    PairState& st = it->second;
-    const PairKey& key = it->first;
+  size_t kept = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    PairState& st = pairs[i].st;
+    const PairKey& key = pairs[i].key;
+    if (!st.live) continue;
     if (!st.seen) {
       if (key.overlap && (st.sentA || st.sentB)) ends.push_back({st.a, st.b, st.sentA, st.sentB});
       --st.ra->pairsInProgress;
       --st.rb->pairsInProgress;
-      it = pairs.erase(it);
+      --livePairs;
       continue;
     }
+    if (kept != i) pairs[kept] = std::move(pairs[i]);
+    const PairState& k = pairs[kept].st;
     if (key.overlap) {
-      if (!st.announced) events.push_back({Event::kOverlapBegin, key, st.a, st.b});
-      events.push_back({Event::kOverlapStay, key, st.a, st.b});
-    } else if (!st.announced) {
-      events.push_back({Event::kContact, key, st.a, st.b});
+      if (!k.announced) events.push_back({Event::kOverlapBegin, kept, k.a, k.b});
+      events.push_back({Event::kOverlapStay, kept, k.a, k.b});
+    } else if (!k.announced) {
+      events.push_back({Event::kContact, kept, k.a, k.b});
     }
-    st.announced = true;
-    ++it;
+    pairs[kept].st.announced = true;
+    ++kept;
+  }
+  if (kept != pairs.size()) {
+    pairs.resize(kept);
+    pairSlotsStale = true;
+  }
+}
+
+void PhysicsWorld::Impl::EndPairsOf(PhysicsColliderRecord* r, std::vector<EndNotice>& ended) {
+  for (size_t i = 0; r->pairsInProgress > 0 && i < pairs.size(); ++i) {
+    PairState& st = pairs[i].st;
+    if (!st.live || (st.ra != r && st.rb != r)) continue;
+    if (pairs[i].key.overlap && (st.sentA || st.sentB))
+      ended.push_back({st.a, st.b, st.sentA, st.sentB});
+    --st.ra->pairsInProgress;
+    --st.rb->pairsInProgress;
+    --livePairs;
+    st.live = false;
   }
 }
 
 void PhysicsWorld::Impl::Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b,
-                                 const PairKey* key) {
+                                 size_t pair) {
   ++delivering;
   bool begin = e == Event::kOverlapBegin || e == Event::kContact;
   for (int side = 0; side < 2; ++side) {
-    auto it = pairs.find(*key);
     // An earlier callback may have ended the pair.
-    if (it == pairs.end()) break;
+    if (!pairs[pair].st.live) break;
     const Handle<Collider>& self = side == 0 ? a : b;
     const Handle<Collider>& other = side == 0 ? b : a;
     Collider* c = self.get();
     if (!c || !other) break;
-    if (begin) (side == 0 ? it->second.sentA : it->second.sentB) = true;
+    if (begin) (side == 0 ? pairs[pair].st.sentA : pairs[pair].st.sentB) = true;
     SendTo(c, other, e);
   }
   --delivering;

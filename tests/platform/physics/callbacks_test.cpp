@@ -58,6 +58,24 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OverlapPass,
                                            PassCase{"TriggerOnBodyThroughSolid", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The callbacks of one step come in the order their colliders were made in,
+// whenever each overlap began.
+TEST_F(PhysicsTest, CallbacksOfAStepComeInTheOrderTheCollidersWereMade) {
+  Box(Object("A", {-0.5f, 0, 0}), {1, 1, 1}, true);
+  Box(Object("B", {1, 0, 0}), {1, 1, 1}, true);
+  GameObject* probe = Object("Probe", {1, 0, 0});  // in B only
+  Sphere(probe, 0.25f);
+  Body(probe, true);
+  auto* rec = probe->AddComponent<Recorder>();
+  Step();
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"begin:B", "stay:B"}));
+  rec->Clear();
+  probe->GetComponent<SphereCollider>()->radius = 1.2f;  // now in A as well
+  Step();
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"begin:A", "stay:A", "stay:B"}));
+  EXPECT_EQ(physics().overlapPairCount(), 2u);
+}
+
 TEST_F(PhysicsTest, ColliderSwitchedToTriggerAtRunTimeOverlapsInsteadOfTouching) {
   GameObject* block = Object("Block", {0, 0, 0});
   BoxCollider* blockBox = Box(block, {2, 2, 2});
