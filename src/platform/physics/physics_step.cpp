@@ -2,6 +2,7 @@
 // contacts and overlaps and call the components. Also the Bullet hooks that
 // keep the pair and manifold counts.
 #include <algorithm>
+#include <array>
 
 #include "platform/physics/physics_internal.h"
 #include "platform/profile/profile.h"
@@ -412,14 +413,30 @@ void PhysicsWorld::Impl::SendTo(Collider* self, const Handle<Collider>& other, E
                                                            : self->attachedRigidbody()) {
     if (&rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
   }
-  std::vector<Handle<Component>> targets;
+  // Most objects have a handful of components; the handles of those that
+  // listen fit here.
+  constexpr int kInline = 16;
+  std::array<Handle<Component>, kInline> inlineTargets;
+  std::vector<Handle<Component>> moreTargets;
+  int count = 0;
   for (GameObject* obj : objects) {
     if (!obj) continue;
-    for (Component* c : obj->GetComponents<Component>())
-      if (c->type().hooks & bit) targets.emplace_back(c);
+    // An object none of whose components listens needs no list of them.
+    bool listens = false;
+    for (const auto& c : obj->components()) listens = listens || (c->type().hooks & bit) != 0;
+    if (!listens) continue;
+    for (Component* c : obj->GetComponents<Component>()) {
+      if (!(c->type().hooks & bit)) continue;
+      if (count < kInline) {
+        inlineTargets[count] = c;
+      } else {
+        moreTargets.emplace_back(c);
+      }
+      ++count;
+    }
   }
-  for (auto& h : targets) {
-    Component* c = h.get();
+  for (int i = 0; i < count; ++i) {
+    Component* c = (i < kInline ? inlineTargets[i] : moreTargets[i - kInline]).get();
     Collider* o = other.get();
     if (!o) return;
     if (!c || !c->isActiveAndEnabled()) continue;

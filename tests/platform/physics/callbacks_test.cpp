@@ -76,6 +76,18 @@ TEST_F(PhysicsTest, CallbacksOfAStepComeInTheOrderTheCollidersWereMade) {
   EXPECT_EQ(physics().overlapPairCount(), 2u);
 }
 
+TEST_F(PhysicsTest, EveryListeningComponentOfAnObjectHears) {
+  Box(Object("Zone", {0, 0, 0}), {2, 2, 2}, true);
+  GameObject* probe = Object("Probe", {0, 0, 0});
+  Sphere(probe, 0.25f);
+  Body(probe, true);
+  std::vector<Recorder*> recorders;
+  for (int i = 0; i < 20; ++i) recorders.push_back(probe->AddComponent<Recorder>());
+  Step();
+  for (Recorder* r : recorders)
+    EXPECT_EQ(r->log, (std::vector<std::string>{"begin:Zone", "stay:Zone"}));
+}
+
 TEST_F(PhysicsTest, ColliderSwitchedToTriggerAtRunTimeOverlapsInsteadOfTouching) {
   GameObject* block = Object("Block", {0, 0, 0});
   BoxCollider* blockBox = Box(block, {2, 2, 2});
