@@ -3,6 +3,7 @@
 // keep the pair and manifold counts.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "platform/physics/physics_internal.h"
 #include "platform/profile/profile.h"
@@ -47,6 +48,99 @@ int Pieces(const btCollisionObject* o, Piece out[], int capacity, std::vector<Pi
   return n;
 }
 
+// The core of a piece (what is left without its margin): a point (a
+// sphere), a segment (a capsule) or a box, in world space.
+struct Core {
+  enum Kind { kPoint, kSegment, kBox } kind;
+  btVector3 centre;
+  btVector3 axis;  // a segment's direction
+  float half = 0;  // a segment's half length
+  btMatrix3x3 basis;
+  btVector3 extents;  // a box's half extents
+  float margin = 0;
+};
+
+bool CoreOf(const Piece& p, Core* c) {
+  c->centre = p.pose.getOrigin();
+  c->margin = p.shape->getMargin();
+  switch (p.shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      c->kind = Core::kPoint;
+      return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* cap = static_cast<const btCapsuleShape*>(p.shape);
+      c->kind = Core::kSegment;
+      c->axis = p.pose.getBasis().getColumn(cap->getUpAxis());
+      c->half = cap->getHalfHeight();
+      return true;
+    }
+    case BOX_SHAPE_PROXYTYPE:
+      c->kind = Core::kBox;
+      c->basis = p.pose.getBasis();
+      c->extents = static_cast<const btBoxShape*>(p.shape)->getHalfExtentsWithoutMargin();
+      return true;
+    default:
+      return false;
+  }
+}
+
+float PointBoxDistance(const btVector3& q, const Core& box) {
+  const btVector3 local = box.basis.transpose() * (q - box.centre);
+  btVector3 out(std::max(std::abs(local.x()) - box.extents.x(), 0.0f),
+                std::max(std::abs(local.y()) - box.extents.y(), 0.0f),
+                std::max(std::abs(local.z()) - box.extents.z(), 0.0f));
+  return out.length();
+}
+
+// Bounds on the distance between a box core and another core: `upper` from
+// points of the other, `lower` from the other's centre (a point, a segment)
+// or from the boxes' face axes.
+void CoreDistanceBounds(const Core& box, const Core& o, float* lower, float* upper) {
+  *upper = PointBoxDistance(o.centre, box);
+  switch (o.kind) {
+    case Core::kPoint:
+      *lower = *upper;
+      return;
+    case Core::kSegment:
+      *lower = *upper - o.half;
+      *upper = std::min(*upper, std::min(PointBoxDistance(o.centre + o.axis * o.half, box),
+                                         PointBoxDistance(o.centre - o.axis * o.half, box)));
+      return;
+    case Core::kBox: {
+      const btVector3 d = o.centre - box.centre;
+      float sep = 0.0f;
+      for (const Core* owner : {&box, &o}) {
+        for (int i = 0; i < 3; ++i) {
+          const btVector3 n = owner->basis.getColumn(i);
+          float r = 0.0f;
+          for (const Core* c : {&box, &o})
+            for (int j = 0; j < 3; ++j) r += c->extents[j] * std::abs(n.dot(c->basis.getColumn(j)));
+          sep = std::max(sep, std::abs(n.dot(d)) - r);
+        }
+      }
+      *lower = sep;
+      return;
+    }
+  }
+}
+
+// Overlaps that are clear by more than GJK's own error need no GJK: -1 for
+// clearly apart, 1 for clearly overlapping, 0 when only GJK can tell.
+int ClearCase(const Piece& a, const Piece& b, float threshold) {
+  Core ca, cb;
+  if (!CoreOf(a, &ca) || !CoreOf(b, &cb)) return 0;
+  const Core* box = ca.kind == Core::kBox ? &ca : cb.kind == Core::kBox ? &cb : nullptr;
+  if (!box) return 0;
+  const Core& other = box == &ca ? cb : ca;
+  float lower = 0.0f, upper = 0.0f;
+  CoreDistanceBounds(*box, other, &lower, &upper);
+  const float margins = ca.margin + cb.margin;
+  constexpr float kTolerance = 5e-3f;
+  if (upper - margins < threshold - kTolerance) return 1;
+  if (lower - margins > threshold + kTolerance) return -1;
+  return 0;
+}
+
 // Whether two convex pieces overlap, exactly touching excluded. GJK on the
 // shapes' cores, then their margins; no penetration depth is needed.
 bool PiecesOverlap(const Piece& a, const Piece& b) {
@@ -54,12 +148,13 @@ bool PiecesOverlap(const Piece& a, const Piece& b) {
   a.shape->getAabb(a.pose, lo0, hi0);
   b.shape->getAabb(b.pose, lo1, hi1);
   if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) return false;
+  if (int clear = ClearCase(a, b, -1e-4f)) return clear > 0;
   btGjkEpaSolver2::sResults res;
   btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
   if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
   if (btGjkEpaSolver2::Distance(a.shape, a.pose, b.shape, b.pose, guess, res)) {
     float gap = res.distance - a.shape->getMargin() - b.shape->getMargin();
-    return gap < -1e-4f;
+    return gap < -1e-4f;  // the threshold of ClearCase
   }
   return res.status == btGjkEpaSolver2::sResults::Penetrating;
 }
