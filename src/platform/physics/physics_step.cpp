@@ -305,12 +305,38 @@ void PhysicsWorld::Impl::AddFound(PhysicsColliderRecord* r0, PhysicsColliderReco
   found.push_back({key, r0, r1, keepOnly});
 }
 
+namespace {
+
+// Whether the colliders of an object's contact points depend on the point:
+// a body with more than one part.
+bool Compound(const btCollisionObject* o) {
+  const PhysicsObjectInfo* info = PhysicsWorld::Impl::Info(o);
+  return info && info->kind == PhysicsObjectInfo::kBodyObject &&
+         static_cast<const PhysicsBodyRecord*>(info)->parts.size() > 1;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::FindContacts() {
   // Solid contacts, from the manifolds the step has built.
   int n = dispatcher.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     int points = m->getNumContacts();
+    if (points == 0) continue;
+    if (!Compound(m->getBody0()) && !Compound(m->getBody1())) {
+      // Every point names the same two colliders: one pair, begun when any
+      // point is near enough.
+      PhysicsColliderRecord* r0 = Resolve(m->getBody0(), -1);
+      PhysicsColliderRecord* r1 = Resolve(m->getBody1(), -1);
+      if (!r0 || !r1 || r0 == r1 || r0->trigger || r1->trigger) continue;
+      if (!r0->hasBody && !r1->hasBody) continue;
+      bool near = false;
+      for (int j = 0; j < points && !near; ++j)
+        near = !(m->getContactPoint(j).getDistance() > kContactBeginDistance);
+      AddFound(r0, r1, false, !near);
+      continue;
+    }
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       PhysicsColliderRecord* r0 = Resolve(m->getBody0(), pt.m_index0);
