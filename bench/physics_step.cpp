@@ -111,6 +111,12 @@ void BM_PhysicsStep(benchmark::State& state) {
   for (int i = 0; i < 500; ++i) world->Step(0.02f);
   for (auto _ : state) TimedPhysicsStep(*world);
   auto& physics = world->System<engine::PhysicsWorld>();
+  // Most of the step's work is the awake items' contacts, and how many stay
+  // awake (pushed by the characters) is the scene's own chance.
+  int awake = 0;
+  for (GameObject* r : world->roots())
+    if (r->name == "Item") awake += !r->GetComponent<engine::Rigidbody>()->IsSleeping();
+  state.counters["awakeItems"] = double(awake);
   state.counters["colliders"] = double(physics.colliderCount());
   state.counters["bodies"] = double(physics.bodyCount());
   state.counters["pairsInProgress"] = double(physics.overlapPairCount());
