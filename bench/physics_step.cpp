@@ -94,6 +94,12 @@ void Build(engine::World& w, const Scene& s) {
   }
 }
 
+// The timed step in a function of its own, for callgrind's
+// --toggle-collect='*TimedPhysicsStep*'.
+[[gnu::noinline]] void TimedPhysicsStep(engine::World& world) {
+  world.Step(0.02f);
+}
+
 void BM_PhysicsStep(benchmark::State& state) {
   engine::Random::InitState(7);
   auto world = std::make_unique<engine::World>();
@@ -103,8 +109,14 @@ void BM_PhysicsStep(benchmark::State& state) {
   // Let the items land and settle as they would in play (bodies at rest fall
   // asleep after two seconds).
   for (int i = 0; i < 500; ++i) world->Step(0.02f);
-  for (auto _ : state) world->Step(0.02f);
+  for (auto _ : state) TimedPhysicsStep(*world);
   auto& physics = world->System<engine::PhysicsWorld>();
+  // Most of the step's work is the awake items' contacts, and how many stay
+  // awake (pushed by the characters) is the scene's own chance.
+  int awake = 0;
+  for (GameObject* r : world->roots())
+    if (r->name == "Item") awake += !r->GetComponent<engine::Rigidbody>()->IsSleeping();
+  state.counters["awakeItems"] = double(awake);
   state.counters["colliders"] = double(physics.colliderCount());
   state.counters["bodies"] = double(physics.bodyCount());
   state.counters["pairsInProgress"] = double(physics.overlapPairCount());

@@ -118,12 +118,14 @@ btVector3 Separation(const Upright& a, const Upright& b) {
 }
 
 // What one move can run into: the solid colliders and the characters whose
-// boxes lie within its reach, gathered from the broadphase once. Every sweep
-// and overlap test of the move then looks at these few alone, instead of
-// searching the world again for each.
+// boxes meet a box around the move, gathered from the broadphase once. Every
+// sweep and overlap test of the move then looks at these few alone, instead
+// of searching the world again for each.
 struct Neighbourhood {
   std::vector<btCollisionObject*> solids;  // other than characters
   std::vector<Upright> characters;
+  btVector3 lo{0, 0, 0}, hi{0, 0, 0};  // the box gathered
+  bool whole = false;                  // gathered over the move's whole reach
 };
 
 struct GatherCallback : btBroadphaseAabbCallback {
@@ -144,6 +146,18 @@ struct GatherCallback : btBroadphaseAabbCallback {
   const uint32_t* ignore;
   Neighbourhood* near;
 };
+
+// Everything whose box meets [lo, hi], in the broadphase's order.
+void Gather(Impl& impl, const PhysicsColliderRecord* r, const btVector3& lo, const btVector3& hi,
+            Neighbourhood* near) {
+  near->solids.clear();
+  near->characters.clear();
+  near->lo = lo;
+  near->hi = hi;
+  near->whole = false;
+  GatherCallback cb(r, impl.ignore, near);
+  impl.broadphase.aabbTest(lo, hi, cb);
+}
 
 // The box of an upright capsule swept from `from` by `motion`.
 void SweptBox(const Upright& c, const btVector3& motion, btVector3* lo, btVector3* hi) {
@@ -230,23 +244,41 @@ struct MoveRules {
   float stepUp;    // the step offset, for a grounded character walking
 };
 
+bool Inside(const btVector3& lo, const btVector3& hi, const Neighbourhood& near) {
+  return lo.x() >= near.lo.x() && lo.y() >= near.lo.y() && lo.z() >= near.lo.z() &&
+         hi.x() <= near.hi.x() && hi.y() <= near.hi.y() && hi.z() <= near.hi.z();
+}
+
 // One move of one character: what it may meet, and its sweeps against that.
 struct Move {
   Impl& impl;
   PhysicsColliderRecord* r;
-  const Neighbourhood& near;
+  Neighbourhood& near;
+  btVector3 reachLo, reachHi;  // the whole reach, gathered when a test leaves near's box
   MoveRules m;
   uint32_t flags = kCollidedNone;
+
+  // Makes sure `near` holds everything whose box meets [lo, hi]. Anything a
+  // test can meet has a box that meets the test's own box, and every test
+  // box of a usual move lies in the first, small box gathered; a move that
+  // strays further (a push out of an overlap, a slide off steep ground)
+  // gathers its whole reach once and keeps to that.
+  void Cover(const btVector3& lo, const btVector3& hi) const {
+    if (near.whole || Inside(lo, hi, near)) return;
+    Gather(impl, r, reachLo, reachHi, &near);
+    near.whole = true;
+  }
 
   Impl::SweepHit Sweep(const btVector3& from, const btVector3& motion) const {
     Impl::SweepHit hit;
     const float len = motion.length();
     if (len < 1e-7f) return hit;
     const Upright self = CapsuleOf(r, from);
-    SweepCallback cb(motion / len);
-    for (const Upright& c : near.characters) cb.SweepCharacter(self, motion, c);
     btVector3 lo, hi;
     SweptBox(self, motion, &lo, &hi);
+    Cover(lo, hi);
+    SweepCallback cb(motion / len);
+    for (const Upright& c : near.characters) cb.SweepCharacter(self, motion, c);
     const auto* shape = static_cast<const btConvexShape*>(r->shape.get());
     const btTransform a(btQuaternion::getIdentity(), from),
         b(btQuaternion::getIdentity(), from + motion);
@@ -269,10 +301,11 @@ struct Move {
     for (int i = 0; i < kMaxDepenetration; ++i) {
       impl.PlaceCharacterObject(r, pos, false);
       const Upright at = CapsuleOf(r, pos);
-      PenetrationCallback cb(self);
-      for (const Upright& c : near.characters) cb.Character(at, c);
       btVector3 lo, hi;
       SweptBox(at, btVector3(0, 0, 0), &lo, &hi);
+      Cover(lo, hi);
+      PenetrationCallback cb(self);
+      for (const Upright& c : near.characters) cb.Character(at, c);
       for (btCollisionObject* o : near.solids)
         if (Overlaps(o, lo, hi)) impl.dynamics.contactPairTest(self, o, cb);
       if (cb.deepest >= 0.0f) return;
@@ -372,20 +405,6 @@ bool TakeTeleport(Impl& impl, PhysicsColliderRecord* r) {
   return true;
 }
 
-// Everything a move of `reach` from `centre` may meet; one buffer serves
-// every move (moves never nest).
-const Neighbourhood& Gather(Impl& impl, const PhysicsColliderRecord* r, const btVector3& centre,
-                            float reach) {
-  static Neighbourhood near;
-  near.solids.clear();
-  near.characters.clear();
-  const Upright self = CapsuleOf(r, centre);
-  const btVector3 ext(self.radius + reach, self.half + self.radius + reach, self.radius + reach);
-  GatherCallback cb(r, impl.ignore, &near);
-  impl.broadphase.aabbTest(centre - ext, centre + ext, cb);
-  return near;
-}
-
 }  // namespace
 
 void PhysicsWorld::Impl::PlaceCharacterObject(PhysicsColliderRecord* r, const btVector3& pos,
@@ -421,10 +440,25 @@ uint32_t PhysicsWorld::Impl::MoveCharacter(PhysicsColliderRecord* r, glm::vec3 d
                      : 0.0f;
 
   const btVector3 start = r->object->getWorldTransform().getOrigin();
+  const Upright self = CapsuleOf(r, start);
   // The whole way the move may take, and room for pushes out of an overlap.
-  const float reach =
-      side.length() + std::abs(vertical) + rules.stepUp + rules.skin + CapsuleOf(r, start).radius;
-  Move move{*this, r, Gather(*this, r, start, reach), rules};
+  const float reach = side.length() + std::abs(vertical) + rules.stepUp + rules.skin + self.radius;
+  const btVector3 ext(self.radius, self.half + self.radius, self.radius);
+  const btVector3 reachLo = start - ext - btVector3(reach, reach, reach);
+  const btVector3 reachHi = start + ext + btVector3(reach, reach, reach);
+  // The way a usual move takes: along, up by the step or the upward part,
+  // down by the downward part, and a little room. Most of the reach above is
+  // the downward press, which needs no room sideways.
+  const float along = side.length() + rules.skin + std::min(0.05f, self.radius);
+  const float slack = rules.skin + std::min(0.05f, self.radius);
+  btVector3 lo = start - ext - btVector3(along, std::max(-vertical, 0.0f) + slack, along);
+  btVector3 hi =
+      start + ext + btVector3(along, std::max(vertical, 0.0f) + rules.stepUp + slack, along);
+  lo.setMax(reachLo);
+  hi.setMin(reachHi);
+  static Neighbourhood near;  // one buffer serves every move (moves never nest)
+  Gather(*this, r, lo, hi, &near);
+  Move move{*this, r, near, reachLo, reachHi, rules};
   btVector3 pos = start;
   move.Depenetrate(pos);
   // Any upward part of the move stays; only the step is undone below.

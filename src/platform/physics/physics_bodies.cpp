@@ -431,18 +431,7 @@ void PhysicsWorld::Impl::UnregisterCollider(Collider* c) {
   if (!r) return;
   // Overlaps in progress end now, while both sides still exist.
   std::vector<EndNotice> ended;
-  for (auto it = pairs.begin(); r->pairsInProgress > 0 && it != pairs.end();) {
-    PairState& st = it->second;
-    if (st.ra == r || st.rb == r) {
-      if (it->first.overlap && (st.sentA || st.sentB))
-        ended.push_back({st.a, st.b, st.sentA, st.sentB});
-      --st.ra->pairsInProgress;
-      --st.rb->pairsInProgress;
-      it = pairs.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  EndPairsOf(r, ended);
   PhysicsBodyRecord* body = r->inCompound ? r->body : nullptr;
   Unplace(r, false);
   if (body) RebuildBody(body);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -112,6 +111,14 @@ struct PairState {
   bool announced = false;             // its begin (or contact) callback is under way
   bool sentA = false, sentB = false;  // which sides heard the begin
   bool seen = false;                  // found in this step
+  // False once ended by a collider leaving the simulation; the entry stays
+  // (so the indices of pending callbacks hold) until the next step drops it.
+  bool live = true;
+};
+
+struct PairEntry {
+  PairKey key;
+  PairState st;
 };
 
 // Keeps PhysicsObjectInfo::broadphasePairs, and skips the clean-ups over every
@@ -229,13 +236,15 @@ struct PhysicsWorld::Impl {
     PairKey key;
     PhysicsColliderRecord* r0;
     PhysicsColliderRecord* r1;
+    bool keepOnly;  // keeps a pair in progress, opens none
   };
   struct PendingEvent {
     Event event;
-    PairKey key;
+    size_t pair;  // index in pairs
     Handle<Collider> a, b;
   };
-  void AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1, bool overlap);
+  void AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1, bool overlap,
+                bool keepOnly = false);
   void FindContacts();
   void FindOverlaps();
   // Marks the pairs found again and opens the new ones.
@@ -243,9 +252,15 @@ struct PhysicsWorld::Impl {
   // Drops pairs not found this step (queueing the ends heard of) and queues
   // the callbacks of the rest, in pair order.
   void RetireAndQueue(std::vector<PendingEvent>& events, std::vector<EndNotice>& ends);
-  void Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b, const PairKey* key);
+  void Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b, size_t pair);
   void DeliverEnd(const EndNotice& n);
   void SendTo(Collider* self, const Handle<Collider>& other, Event e);
+  // The pairs by key: index in pairs, or -1.
+  int FindPair(const PairKey& key) const;
+  void IndexPair(size_t i);
+  void IndexPairs(size_t room);
+  // Ends the pairs in progress of a collider leaving the simulation.
+  void EndPairsOf(PhysicsColliderRecord* r, std::vector<EndNotice>& ended);
 
   World& world;
   btDefaultCollisionConfiguration config;
@@ -260,7 +275,12 @@ struct PhysicsWorld::Impl {
 
   std::vector<std::unique_ptr<PhysicsColliderRecord>> colliders;
   std::vector<std::unique_ptr<PhysicsBodyRecord>> bodies;
-  std::map<PairKey, PairState> pairs;
+  // Overlaps and contacts in progress, in key order (the order of their
+  // callbacks), found again each step by a hash of their keys.
+  std::vector<PairEntry> pairs;
+  size_t livePairs = 0;
+  std::vector<uint32_t> pairSlots;  // index + 1 into pairs, 0 for none
+  bool pairSlotsStale = true;
   std::vector<FoundPair> found;  // this step's, kept for its capacity
   // Shapes replaced during one operation, freed once no compound holds them.
   std::vector<std::unique_ptr<btCollisionShape>> retired;

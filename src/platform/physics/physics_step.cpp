@@ -2,6 +2,8 @@
 // contacts and overlaps and call the components. Also the Bullet hooks that
 // keep the pair and manifold counts.
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 #include "platform/physics/physics_internal.h"
 #include "platform/profile/profile.h"
@@ -46,6 +48,99 @@ int Pieces(const btCollisionObject* o, Piece out[], int capacity, std::vector<Pi
   return n;
 }
 
+// The core of a piece (what is left without its margin): a point (a
+// sphere), a segment (a capsule) or a box, in world space.
+struct Core {
+  enum Kind { kPoint, kSegment, kBox } kind;
+  btVector3 centre;
+  btVector3 axis;  // a segment's direction
+  float half = 0;  // a segment's half length
+  btMatrix3x3 basis;
+  btVector3 extents;  // a box's half extents
+  float margin = 0;
+};
+
+bool CoreOf(const Piece& p, Core* c) {
+  c->centre = p.pose.getOrigin();
+  c->margin = p.shape->getMargin();
+  switch (p.shape->getShapeType()) {
+    case SPHERE_SHAPE_PROXYTYPE:
+      c->kind = Core::kPoint;
+      return true;
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      auto* cap = static_cast<const btCapsuleShape*>(p.shape);
+      c->kind = Core::kSegment;
+      c->axis = p.pose.getBasis().getColumn(cap->getUpAxis());
+      c->half = cap->getHalfHeight();
+      return true;
+    }
+    case BOX_SHAPE_PROXYTYPE:
+      c->kind = Core::kBox;
+      c->basis = p.pose.getBasis();
+      c->extents = static_cast<const btBoxShape*>(p.shape)->getHalfExtentsWithoutMargin();
+      return true;
+    default:
+      return false;
+  }
+}
+
+float PointBoxDistance(const btVector3& q, const Core& box) {
+  const btVector3 local = box.basis.transpose() * (q - box.centre);
+  btVector3 out(std::max(std::abs(local.x()) - box.extents.x(), 0.0f),
+                std::max(std::abs(local.y()) - box.extents.y(), 0.0f),
+                std::max(std::abs(local.z()) - box.extents.z(), 0.0f));
+  return out.length();
+}
+
+// Bounds on the distance between a box core and another core: `upper` from
+// points of the other, `lower` from the other's centre (a point, a segment)
+// or from the boxes' face axes.
+void CoreDistanceBounds(const Core& box, const Core& o, float* lower, float* upper) {
+  *upper = PointBoxDistance(o.centre, box);
+  switch (o.kind) {
+    case Core::kPoint:
+      *lower = *upper;
+      return;
+    case Core::kSegment:
+      *lower = *upper - o.half;
+      *upper = std::min(*upper, std::min(PointBoxDistance(o.centre + o.axis * o.half, box),
+                                         PointBoxDistance(o.centre - o.axis * o.half, box)));
+      return;
+    case Core::kBox: {
+      const btVector3 d = o.centre - box.centre;
+      float sep = 0.0f;
+      for (const Core* owner : {&box, &o}) {
+        for (int i = 0; i < 3; ++i) {
+          const btVector3 n = owner->basis.getColumn(i);
+          float r = 0.0f;
+          for (const Core* c : {&box, &o})
+            for (int j = 0; j < 3; ++j) r += c->extents[j] * std::abs(n.dot(c->basis.getColumn(j)));
+          sep = std::max(sep, std::abs(n.dot(d)) - r);
+        }
+      }
+      *lower = sep;
+      return;
+    }
+  }
+}
+
+// Overlaps that are clear by more than GJK's own error need no GJK: -1 for
+// clearly apart, 1 for clearly overlapping, 0 when only GJK can tell.
+int ClearCase(const Piece& a, const Piece& b, float threshold) {
+  Core ca, cb;
+  if (!CoreOf(a, &ca) || !CoreOf(b, &cb)) return 0;
+  const Core* box = ca.kind == Core::kBox ? &ca : cb.kind == Core::kBox ? &cb : nullptr;
+  if (!box) return 0;
+  const Core& other = box == &ca ? cb : ca;
+  float lower = 0.0f, upper = 0.0f;
+  CoreDistanceBounds(*box, other, &lower, &upper);
+  const float margins = ca.margin + cb.margin;
+  constexpr float kTolerance = 5e-3f;
+  if (upper - margins < threshold - kTolerance) return 1;
+  if (lower - margins > threshold + kTolerance) return -1;
+  return 0;
+}
+
 // Whether two convex pieces overlap, exactly touching excluded. GJK on the
 // shapes' cores, then their margins; no penetration depth is needed.
 bool PiecesOverlap(const Piece& a, const Piece& b) {
@@ -53,12 +148,13 @@ bool PiecesOverlap(const Piece& a, const Piece& b) {
   a.shape->getAabb(a.pose, lo0, hi0);
   b.shape->getAabb(b.pose, lo1, hi1);
   if (!TestAabbAgainstAabb2(lo0, hi0, lo1, hi1)) return false;
+  if (int clear = ClearCase(a, b, -1e-4f)) return clear > 0;
   btGjkEpaSolver2::sResults res;
   btVector3 guess = b.pose.getOrigin() - a.pose.getOrigin();
   if (guess.length2() < 1e-12f) guess = btVector3(1, 0, 0);
   if (btGjkEpaSolver2::Distance(a.shape, a.pose, b.shape, b.pose, guess, res)) {
     float gap = res.distance - a.shape->getMargin() - b.shape->getMargin();
-    return gap < -1e-4f;
+    return gap < -1e-4f;  // the threshold of ClearCase
   }
   return res.status == btGjkEpaSolver2::sResults::Penetrating;
 }
@@ -170,7 +266,7 @@ void PhysicsWorld::Impl::WriteBackBodies() {
 }
 
 void PhysicsWorld::Impl::CollectAndDeliver() {
-  for (auto& [key, st] : pairs) st.seen = false;
+  for (PairEntry& e : pairs) e.st.seen = false;
   found.clear();
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/collectAndDeliver/contacts");
@@ -192,16 +288,34 @@ void PhysicsWorld::Impl::CollectAndDeliver() {
   // one step hears about it in that order.
   for (EndNotice& n : ends) DeliverEnd(n);
   for (PendingEvent& p : events) {
-    if (pairs.find(p.key) == pairs.end()) continue;  // ended by an earlier callback
-    Deliver(p.event, p.a, p.b, &p.key);
+    if (!pairs[p.pair].st.live) continue;  // ended by an earlier callback
+    Deliver(p.event, p.a, p.b, p.pair);
   }
 }
 
 void PhysicsWorld::Impl::AddFound(PhysicsColliderRecord* r0, PhysicsColliderRecord* r1,
-                                  bool overlap) {
+                                  bool overlap, bool keepOnly) {
   if (r0->serial > r1->serial) std::swap(r0, r1);
-  found.push_back({PairKey{r0->serial, r1->serial, overlap}, r0, r1});
+  const PairKey key{r0->serial, r1->serial, overlap};
+  // The points of one manifold name one pair: one entry will do.
+  if (!found.empty() && found.back().key == key) {
+    found.back().keepOnly = found.back().keepOnly && keepOnly;
+    return;
+  }
+  found.push_back({key, r0, r1, keepOnly});
 }
+
+namespace {
+
+// Whether the colliders of an object's contact points depend on the point:
+// a body with more than one part.
+bool Compound(const btCollisionObject* o) {
+  const PhysicsObjectInfo* info = PhysicsWorld::Impl::Info(o);
+  return info && info->kind == PhysicsObjectInfo::kBodyObject &&
+         static_cast<const PhysicsBodyRecord*>(info)->parts.size() > 1;
+}
+
+}  // namespace
 
 void PhysicsWorld::Impl::FindContacts() {
   // Solid contacts, from the manifolds the step has built.
@@ -209,20 +323,28 @@ void PhysicsWorld::Impl::FindContacts() {
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
     int points = m->getNumContacts();
+    if (points == 0) continue;
+    if (!Compound(m->getBody0()) && !Compound(m->getBody1())) {
+      // Every point names the same two colliders: one pair, begun when any
+      // point is near enough.
+      PhysicsColliderRecord* r0 = Resolve(m->getBody0(), -1);
+      PhysicsColliderRecord* r1 = Resolve(m->getBody1(), -1);
+      if (!r0 || !r1 || r0 == r1 || r0->trigger || r1->trigger) continue;
+      if (!r0->hasBody && !r1->hasBody) continue;
+      bool near = false;
+      for (int j = 0; j < points && !near; ++j)
+        near = !(m->getContactPoint(j).getDistance() > kContactBeginDistance);
+      AddFound(r0, r1, false, !near);
+      continue;
+    }
     for (int j = 0; j < points; ++j) {
       const btManifoldPoint& pt = m->getContactPoint(j);
       PhysicsColliderRecord* r0 = Resolve(m->getBody0(), pt.m_index0);
       PhysicsColliderRecord* r1 = Resolve(m->getBody1(), pt.m_index1);
       if (!r0 || !r1 || r0 == r1 || r0->trigger || r1->trigger) continue;
       if (!r0->hasBody && !r1->hasBody) continue;
-      if (pt.getDistance() > kContactBeginDistance) {
-        // Far enough only to keep a contact that has begun.
-        auto it = pairs.find(
-            PairKey{std::min(r0->serial, r1->serial), std::max(r0->serial, r1->serial), false});
-        if (it != pairs.end()) it->second.seen = true;
-        continue;
-      }
-      AddFound(r0, r1, false);
+      // Far enough only to keep a contact that has begun.
+      AddFound(r0, r1, false, pt.getDistance() > kContactBeginDistance);
     }
   }
 }
@@ -250,59 +372,133 @@ void PhysicsWorld::Impl::FindOverlaps() {
   }
 }
 
+namespace {
+
+uint32_t HashPairKey(const PairKey& k) {
+  uint64_t h = k.a * 0x9E3779B97F4A7C15ull;
+  h ^= (k.b + (k.overlap ? 0x632BE59BD9B4E019ull : 0)) * 0xC2B2AE3D27D4EB4Full;
+  return static_cast<uint32_t>(h >> 32);
+}
+
+}  // namespace
+
+int PhysicsWorld::Impl::FindPair(const PairKey& key) const {
+  const size_t mask = pairSlots.size() - 1;
+  for (size_t h = HashPairKey(key) & mask;; h = (h + 1) & mask) {
+    const uint32_t slot = pairSlots[h];
+    if (slot == 0) return -1;
+    if (pairs[slot - 1].key == key) return static_cast<int>(slot - 1);
+  }
+}
+
+void PhysicsWorld::Impl::IndexPair(size_t i) {
+  const size_t mask = pairSlots.size() - 1;
+  size_t h = HashPairKey(pairs[i].key) & mask;
+  while (pairSlots[h] != 0) h = (h + 1) & mask;
+  pairSlots[h] = static_cast<uint32_t>(i + 1);
+}
+
+void PhysicsWorld::Impl::IndexPairs(size_t room) {
+  // At most half full, so that probes stay short.
+  size_t size = 64;
+  while (size < 2 * room) size *= 2;
+  pairSlots.assign(size, 0);
+  for (size_t i = 0; i < pairs.size(); ++i) IndexPair(i);
+  pairSlotsStale = false;
+}
+
 void PhysicsWorld::Impl::MatchFoundPairs() {
+  const size_t room = pairs.size() + found.size();
+  if (pairSlotsStale || 2 * room > pairSlots.size()) IndexPairs(room);
+  const size_t before = pairs.size();
   for (FoundPair& f : found) {
-    auto [it, fresh] = pairs.try_emplace(f.key);
-    PairState& st = it->second;
-    if (st.seen && !fresh) continue;
-    st.seen = true;
-    if (fresh) {
-      st.ra = f.r0;
-      st.rb = f.r1;
-      ++st.ra->pairsInProgress;
-      ++st.rb->pairsInProgress;
-      st.a = f.r0->handle;
-      st.b = f.r1->handle;
+    int i = FindPair(f.key);
+    if (i >= 0 && pairs[i].st.live) {
+      pairs[i].st.seen = true;
+      continue;
     }
+    if (f.keepOnly) continue;
+    if (i < 0) {
+      pairs.push_back({f.key, {}});
+      i = static_cast<int>(pairs.size() - 1);
+      IndexPair(i);
+    }
+    // A new pair (or one ended meanwhile, begun afresh).
+    PairState& st = pairs[i].st;
+    st = PairState{};
+    st.seen = true;
+    st.ra = f.r0;
+    st.rb = f.r1;
+    ++st.ra->pairsInProgress;
+    ++st.rb->pairsInProgress;
+    st.a = f.r0->handle;
+    st.b = f.r1->handle;
+    ++livePairs;
+  }
+  if (pairs.size() > before) {
+    auto byKey = [](const PairEntry& x, const PairEntry& y) { return x.key < y.key; };
+    std::sort(pairs.begin() + before, pairs.end(), byKey);
+    std::inplace_merge(pairs.begin(), pairs.begin() + before, pairs.end(), byKey);
+    pairSlotsStale = true;
   }
 }
 
 void PhysicsWorld::Impl::RetireAndQueue(std::vector<PendingEvent>& events,
                                         std::vector<EndNotice>& ends) {
-  for (auto it = pairs.begin(); it != pairs.end();) {
-    PairState& st = it->second;
-    const PairKey& key = it->first;
+  size_t kept = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    PairState& st = pairs[i].st;
+    const PairKey& key = pairs[i].key;
+    if (!st.live) continue;
     if (!st.seen) {
       if (key.overlap && (st.sentA || st.sentB)) ends.push_back({st.a, st.b, st.sentA, st.sentB});
       --st.ra->pairsInProgress;
       --st.rb->pairsInProgress;
-      it = pairs.erase(it);
+      --livePairs;
       continue;
     }
+    if (kept != i) pairs[kept] = std::move(pairs[i]);
+    const PairState& k = pairs[kept].st;
     if (key.overlap) {
-      if (!st.announced) events.push_back({Event::kOverlapBegin, key, st.a, st.b});
-      events.push_back({Event::kOverlapStay, key, st.a, st.b});
-    } else if (!st.announced) {
-      events.push_back({Event::kContact, key, st.a, st.b});
+      if (!k.announced) events.push_back({Event::kOverlapBegin, kept, k.a, k.b});
+      events.push_back({Event::kOverlapStay, kept, k.a, k.b});
+    } else if (!k.announced) {
+      events.push_back({Event::kContact, kept, k.a, k.b});
     }
-    st.announced = true;
-    ++it;
+    pairs[kept].st.announced = true;
+    ++kept;
+  }
+  if (kept != pairs.size()) {
+    pairs.resize(kept);
+    pairSlotsStale = true;
+  }
+}
+
+void PhysicsWorld::Impl::EndPairsOf(PhysicsColliderRecord* r, std::vector<EndNotice>& ended) {
+  for (size_t i = 0; r->pairsInProgress > 0 && i < pairs.size(); ++i) {
+    PairState& st = pairs[i].st;
+    if (!st.live || (st.ra != r && st.rb != r)) continue;
+    if (pairs[i].key.overlap && (st.sentA || st.sentB))
+      ended.push_back({st.a, st.b, st.sentA, st.sentB});
+    --st.ra->pairsInProgress;
+    --st.rb->pairsInProgress;
+    --livePairs;
+    st.live = false;
   }
 }
 
 void PhysicsWorld::Impl::Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b,
-                                 const PairKey* key) {
+                                 size_t pair) {
   ++delivering;
   bool begin = e == Event::kOverlapBegin || e == Event::kContact;
   for (int side = 0; side < 2; ++side) {
-    auto it = pairs.find(*key);
     // An earlier callback may have ended the pair.
-    if (it == pairs.end()) break;
+    if (!pairs[pair].st.live) break;
     const Handle<Collider>& self = side == 0 ? a : b;
     const Handle<Collider>& other = side == 0 ? b : a;
     Collider* c = self.get();
     if (!c || !other) break;
-    if (begin) (side == 0 ? it->second.sentA : it->second.sentB) = true;
+    if (begin) (side == 0 ? pairs[pair].st.sentA : pairs[pair].st.sentB) = true;
     SendTo(c, other, e);
   }
   --delivering;
@@ -338,14 +534,30 @@ void PhysicsWorld::Impl::SendTo(Collider* self, const Handle<Collider>& other, E
                                                            : self->attachedRigidbody()) {
     if (&rb->gameObject() != objects[0]) objects[1] = &rb->gameObject();
   }
-  std::vector<Handle<Component>> targets;
+  // Most objects have a handful of components; the handles of those that
+  // listen fit here.
+  constexpr int kInline = 16;
+  std::array<Handle<Component>, kInline> inlineTargets;
+  std::vector<Handle<Component>> moreTargets;
+  int count = 0;
   for (GameObject* obj : objects) {
     if (!obj) continue;
-    for (Component* c : obj->GetComponents<Component>())
-      if (c->type().hooks & bit) targets.emplace_back(c);
+    // An object none of whose components listens needs no list of them.
+    bool listens = false;
+    for (const auto& c : obj->components()) listens = listens || (c->type().hooks & bit) != 0;
+    if (!listens) continue;
+    for (Component* c : obj->GetComponents<Component>()) {
+      if (!(c->type().hooks & bit)) continue;
+      if (count < kInline) {
+        inlineTargets[count] = c;
+      } else {
+        moreTargets.emplace_back(c);
+      }
+      ++count;
+    }
   }
-  for (auto& h : targets) {
-    Component* c = h.get();
+  for (int i = 0; i < count; ++i) {
+    Component* c = (i < kInline ? inlineTargets[i] : moreTargets[i - kInline]).get();
     Collider* o = other.get();
     if (!o) return;
     if (!c || !c->isActiveAndEnabled()) continue;

@@ -149,7 +149,7 @@ size_t PhysicsWorld::bodyCount() const {
   return impl_->bodies.size();
 }
 size_t PhysicsWorld::overlapPairCount() const {
-  return impl_->pairs.size();
+  return impl_->livePairs;
 }
 
 // ------------------------------------------------------------ Physics API --

@@ -2,6 +2,8 @@
 // switches, disabled colliders and objects, layers, compound bodies.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "physics_fixture.h"
 
 namespace physics_test {
@@ -57,6 +59,89 @@ INSTANTIATE_TEST_SUITE_P(Kinds, OverlapPass,
                                            PassCase{"DynamicThroughTrigger", false, true},
                                            PassCase{"TriggerOnBodyThroughSolid", true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The callbacks of one step come in the order their colliders were made in,
+// whenever each overlap began.
+TEST_F(PhysicsTest, CallbacksOfAStepComeInTheOrderTheCollidersWereMade) {
+  Box(Object("A", {-0.5f, 0, 0}), {1, 1, 1}, true);
+  Box(Object("B", {1, 0, 0}), {1, 1, 1}, true);
+  GameObject* probe = Object("Probe", {1, 0, 0});  // in B only
+  Sphere(probe, 0.25f);
+  Body(probe, true);
+  auto* rec = probe->AddComponent<Recorder>();
+  Step();
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"begin:B", "stay:B"}));
+  rec->Clear();
+  probe->GetComponent<SphereCollider>()->radius = 1.2f;  // now in A as well
+  Step();
+  EXPECT_EQ(rec->log, (std::vector<std::string>{"begin:A", "stay:A", "stay:B"}));
+  EXPECT_EQ(physics().overlapPairCount(), 2u);
+}
+
+TEST_F(PhysicsTest, EveryListeningComponentOfAnObjectHears) {
+  Box(Object("Zone", {0, 0, 0}), {2, 2, 2}, true);
+  GameObject* probe = Object("Probe", {0, 0, 0});
+  Sphere(probe, 0.25f);
+  Body(probe, true);
+  std::vector<Recorder*> recorders;
+  for (int i = 0; i < 20; ++i) recorders.push_back(probe->AddComponent<Recorder>());
+  Step();
+  for (Recorder* r : recorders)
+    EXPECT_EQ(r->log, (std::vector<std::string>{"begin:Zone", "stay:Zone"}));
+}
+
+// A probe next to a 2-unit trigger box: its near side at x = 1 + gap. Shapes
+// overlap only when the gap is below zero, far or near the surface.
+struct NearCase {
+  const char* name;
+  int shape;  // 0 sphere, 1 upright capsule, 2 box turned 30 degrees about y, 3 capsule along x
+  float gap;
+  bool overlaps;
+};
+void PrintTo(const NearCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class NearSurface : public PhysicsTest, public ::testing::WithParamInterface<NearCase> {};
+
+TEST_P(NearSurface, OverlapsOnlyWhenTheShapesMeet) {
+  const NearCase& c = GetParam();
+  Box(Object("Zone", {0, 0, 0}), {2, 2, 2}, true);
+  // How far the probe reaches towards the zone from its centre; a box's edges
+  // are rounded by its 0.04 margin.
+  const float turned = 0.46f * (std::cos(0.5236f) + std::sin(0.5236f)) + 0.04f;
+  const float reach[] = {0.5f, 0.3f, turned, 0.8f};
+  GameObject* probe = Object("Probe", {1 + c.gap + reach[c.shape], 0, 0});
+  if (c.shape == 0) Sphere(probe, 0.5f);
+  if (c.shape == 1 || c.shape == 3) {
+    auto* cap = probe->AddComponent<engine::CapsuleCollider>();
+    cap->radius = 0.3f;
+    cap->height = 1.6f;
+    cap->direction = c.shape == 1 ? 1 : 0;
+  }
+  if (c.shape == 2) {
+    probe->transform().SetRotation(glm::angleAxis(0.5236f, glm::vec3(0, 1, 0)));
+    Box(probe, {1, 1, 1});
+  }
+  Body(probe, true);
+  auto* rec = probe->AddComponent<Recorder>();
+  Step();
+  EXPECT_EQ(rec->begins, c.overlaps ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, NearSurface,
+    ::testing::Values(
+        NearCase{"SphereDeepIn", 0, -1.5f, true}, NearCase{"SphereIn", 0, -0.05f, true},
+        NearCase{"SphereJustIn", 0, -0.002f, true}, NearCase{"SphereJustOut", 0, 0.002f, false},
+        NearCase{"SphereOut", 0, 0.05f, false}, NearCase{"CapsuleIn", 1, -0.05f, true},
+        NearCase{"CapsuleJustIn", 1, -0.002f, true}, NearCase{"CapsuleJustOut", 1, 0.002f, false},
+        NearCase{"CapsuleOut", 1, 0.05f, false}, NearCase{"CapsuleEndOnIn", 3, -0.05f, true},
+        NearCase{"CapsuleEndOnJustIn", 3, -0.002f, true},
+        NearCase{"CapsuleEndOnOut", 3, 0.05f, false}, NearCase{"TurnedBoxIn", 2, -0.05f, true},
+        NearCase{"TurnedBoxJustIn", 2, -0.002f, true},
+        NearCase{"TurnedBoxJustOut", 2, 0.002f, false}, NearCase{"TurnedBoxOut", 2, 0.05f, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsTest, ColliderSwitchedToTriggerAtRunTimeOverlapsInsteadOfTouching) {
   GameObject* block = Object("Block", {0, 0, 0});

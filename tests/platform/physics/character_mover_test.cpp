@@ -64,6 +64,21 @@ TEST_F(PhysicsTest, CharacterSlidesAlongAWallInsteadOfStopping) {
   EXPECT_NEAR(hero->transform().position().z, p.z, 0.02f);
 }
 
+// A move first looks only at what lies close along its way; one that is
+// pushed further (here out of a block it stands in) must still meet what it
+// is pushed towards.
+TEST_F(PhysicsTest, ACharacterPushedOutOfABlockStillMeetsTheWallBeyond) {
+  Floor();
+  Box(Object("Block", {-0.5f, 1.5f, 0}), {0.6f, 3, 3});  // 0.3 into the character's left side
+  Box(Object("Wall", {1.35f, 1.5f, 0}), {1, 3, 3});      // face at x = 0.85
+  CharacterMover* hero = Character("Hero", {0, kSkin, 0});
+  hero->Move({0.1f, -0.1f, 0});
+  const float right = hero->transform().position().x + 0.5f;
+  EXPECT_GT(right, 0.7f);           // out of the block
+  EXPECT_LE(right, 0.85f + 1e-4f);  // not into the wall
+  EXPECT_TRUE(hero->collisionFlags() & engine::kCollidedSides);
+}
+
 struct ObstacleCase {
   const char* name;
   float stepHeight;  // a box step; 0 for a ramp
