@@ -252,6 +252,14 @@ struct PhysicsWorld::Impl {
   // Drops pairs not found this step (queueing the ends heard of) and queues
   // the callbacks of the rest, in pair order.
   void RetireAndQueue(std::vector<PendingEvent>& events, std::vector<EndNotice>& ends);
+  // Bullet's pools start at 4,096 manifolds and algorithms (4.4 MB); a busy
+  // scene holds a few hundred, and past the pool Bullet allocates as it goes.
+  static btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+    return info;
+  }
   void Deliver(Event e, const Handle<Collider>& a, const Handle<Collider>& b, size_t pair);
   void DeliverEnd(const EndNotice& n);
   void SendTo(Collider* self, const Handle<Collider>& other, Event e);
@@ -263,7 +271,7 @@ struct PhysicsWorld::Impl {
   void EndPairsOf(PhysicsColliderRecord* r, std::vector<EndNotice>& ended);
 
   World& world;
-  btDefaultCollisionConfiguration config;
+  btDefaultCollisionConfiguration config{PoolSizes()};
   PhysicsDispatcher dispatcher;
   PhysicsPairCache pairCache;
   btDbvtBroadphase broadphase{&pairCache};
