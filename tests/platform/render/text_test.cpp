@@ -24,7 +24,6 @@ TEST(FontTest, DefaultFontBakesAnAtlasHeadless) {
   ASSERT_NE(f, nullptr);
   ASSERT_NE(f->atlas(), nullptr);
   EXPECT_GT(f->atlas()->width(), 0);
-  EXPECT_EQ(f->atlas()->handle, 0u);
   for (char32_t c : {U'0', U'9', U'/', U' ', U'A', U'\u00E9', U'\u2026'})
     EXPECT_NE(f->Find(c), nullptr) << uint32_t(c);
   EXPECT_EQ(f->Find(U'\u4E2D'), nullptr);
@@ -42,6 +41,8 @@ TEST(FontTest, LazilyBakedAtlasFillsExactlyTheLaidOutBoxes) {
   ASSERT_TRUE(ttf.has_value());
   auto f = Font::FromTtf(std::vector<uint8_t>(ttf->begin(), ttf->end()));
   ASSERT_NE(f, nullptr);
+  // A font of its own: the default one may have been drawn by an earlier test.
+  EXPECT_EQ(f->atlas()->handle, 0u) << "nothing goes to GL before a frame draws it";
   const std::u32string text = U"Ag0?/\u00E9\u2026";
   std::vector<const Font::Glyph*> glyphs;
   for (char32_t c : text) glyphs.push_back(f->Find(c));
