@@ -26,11 +26,15 @@ float Lightness(float facing) {
   // up would only add acne.
   if (facing <= 0.0) return 1.0 - uShadowStrength;
   float bias = 0.0015 + 0.004 * (1.0 - facing);
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-  return 1.0 - uShadowStrength * (1.0 - lit / 9.0);
+  // Four filtered taps half a texel apart: each compares a 2x2 block of
+  // texels, together a soft 3x3 tent for four lookups.
+  float z = p.z - bias;
+  float h = 0.5 * uShadowTexel;
+  float lit = texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(h, h), z));
+  return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
 }
 
 void main() {
