@@ -94,7 +94,12 @@ void ApplyFrameUniforms(Program& p, const glm::mat4& viewProj, const LightSetup&
   }
 }
 
-void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, Bounds& drawn) {
+// A mesh at least this many pixels across is drawn in full detail.
+constexpr float kCoarseBelowPixels = 20.0f;
+
+// `pixelsPerUnit`: the size on screen of one unit seen one unit away.
+void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pixelsPerUnit,
+             Bounds& drawn) {
   auto& b = B();
   auto& stats = Graphics::MutableStats();
   b.items.clear();
@@ -112,15 +117,18 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, Bounds& d
       if (!mesh || mesh->indices.empty()) continue;
       const glm::mat4& w = mr->gameObject().transform().localToWorldMatrix();
       int subs = mesh->subMeshCount();
+      const Mesh* shape = mesh.get();
+      if (const Mesh* c = mesh->coarse.get();
+          c && c->subMeshCount() == subs && !c->indices.empty()) {
+        glm::vec3 size = hi - lo;
+        float across = std::max({size.x, size.y, size.z}) * pixelsPerUnit / std::max(dist, 1e-3f);
+        if (across < kCoarseBelowPixels) shape = c;
+      }
       for (size_t i = 0; i < mr->sharedMaterials.size(); ++i) {
         const Material* m = mr->sharedMaterials[i].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{mesh.get(),
-                                   std::min(int(i), subs - 1),
-                                   m,
-                                   {w, glm::vec4(1.0f)},
-                                   dist,
-                                   mr->castShadows});
+        b.items.push_back(DrawItem{
+            shape, std::min(int(i), subs - 1), m, {w, glm::vec4(1.0f)}, dist, mr->castShadows});
       }
     } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
       if (sr->sharedMaterials.empty()) continue;
@@ -200,7 +208,10 @@ void DrawRange(const DrawItem& first, size_t start, size_t count, bool batched,
       ++stats.drawCalls;
     }
   }
-  if (counted) stats.instances += int(count);
+  if (counted) {
+    stats.instances += int(count);
+    stats.triangles += int(sm.indexCount / 3 * count);
+  }
 }
 
 // Walks the sorted items in runs of one batch and calls `draw` per run.
@@ -384,7 +395,8 @@ void OrderNearToFar(size_t opaqueEnd) {
 size_t GatherItems(RenderSystem& sys, const Camera& cam, const Frustum& frustum, glm::vec3 eye,
                    bool batched, Bounds& drawn) {
   auto& b = B();
-  Collect(sys, frustum, eye, drawn);
+  const float fov = glm::radians(std::clamp(cam.fieldOfView, 0.01f, 179.0f));
+  Collect(sys, frustum, eye, float(b.height) / (2.0f * std::tan(fov * 0.5f)), drawn);
   CollectParticles(sys, cam, drawn);
   std::sort(b.items.begin(), b.items.end(), ItemOrder);
   size_t opaqueEnd = 0;

@@ -174,6 +174,20 @@ TEST_F(GlFrameTest, ShadowMovesWithItsCaster) {
   EXPECT_LT(AtWorld(newSpot).r, AtWorld(open).r - 0.1f);
 }
 
+TEST_F(GlFrameTest, RoundMeshesFewPixelsAcrossAreDrawnCoarse) {
+  BuildStage(false);
+  MeshRenderer* ball = AddCube({0, 0, 0}, {1, 0, 0, 1});
+  ball->mesh = "Sphere";
+  const int full = int(Mesh::Find("Sphere")->indices.size() / 3);
+  const int coarse = int(Mesh::Find("Sphere")->coarse->indices.size() / 3);
+  Draw();
+  EXPECT_EQ(Graphics::lastFrameStats().triangles, full);
+  ball->gameObject().transform().SetLocalScale(glm::vec3(0.1f));
+  Draw();
+  EXPECT_EQ(Graphics::lastFrameStats().triangles, coarse);
+  EXPECT_GT(AtWorld({0, 0, 0}).r, 0.2f);  // still there, over the blue background
+}
+
 TEST_F(GlFrameTest, OutlineDrawsAroundTheSilhouette) {
   BuildStage(false);
   auto m = std::make_shared<Material>();
