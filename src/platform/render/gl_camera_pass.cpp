@@ -429,9 +429,16 @@ struct PassState {
   const Material* boundMaterial = nullptr;
 };
 
+// A software GL rasterises draws only once they are flushed: handing them
+// over every few batches lets its threads shade while this one sets up the
+// rest, instead of all of it waiting for the end of the frame.
+constexpr int kBatchesPerFlush = 8;
+
 void DrawItemRuns(PassState& st, size_t begin, size_t end) {
   auto& b = B();
+  int batches = 0;
   ForEachRun(begin, end, [&](size_t start, size_t count) {
+    if (++batches % kBatchesPerFlush == 0) glFlush();
     const DrawItem& it = b.items[start];
     if (it.material->shader.get() != st.boundShader) {
       st.boundShader = it.material->shader.get();
