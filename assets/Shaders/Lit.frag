@@ -5,7 +5,7 @@ precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vTint;
-in vec4 vShadowPos;
+in vec3 vShadowPos;
 
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -19,7 +19,7 @@ uniform float uShadowTexel;
 out vec4 fragColor;
 
 float Lightness(float facing) {
-  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  vec3 p = vShadowPos;
   if (uShadowStrength <= 0.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
     return 1.0;
   // Faces turned away from the light are in their own shadow; looking them

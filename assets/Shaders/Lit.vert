@@ -16,7 +16,7 @@ uniform vec4 _MainTex_ST;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vTint;
-out vec4 vShadowPos;
+out vec3 vShadowPos;  // shadow map coordinates and depth, 0..1
 
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
@@ -30,6 +30,8 @@ void main() {
   vNormal = normalize(n * sign(dot(m[0], cross(m[1], m[2]))));
   vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
   vTint = aTint;
-  vShadowPos = uShadowMatrix * world;
+  // The light's projection is orthographic (w = 1): the map's 0..1 range is
+  // worked out here, once a vertex, not once a pixel.
+  vShadowPos = (uShadowMatrix * world).xyz * 0.5 + 0.5;
   gl_Position = uViewProj * world;
 }
