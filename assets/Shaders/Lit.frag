@@ -5,7 +5,7 @@ precision highp sampler2DShadow;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vTint;
-in vec4 vShadowPos;
+in vec3 vShadowPos;
 
 uniform vec4 _Color;
 uniform sampler2D _MainTex;
@@ -19,18 +19,22 @@ uniform float uShadowTexel;
 out vec4 fragColor;
 
 float Lightness(float facing) {
-  vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+  vec3 p = vShadowPos;
   if (uShadowStrength <= 0.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0)
     return 1.0;
   // Faces turned away from the light are in their own shadow; looking them
   // up would only add acne.
   if (facing <= 0.0) return 1.0 - uShadowStrength;
   float bias = 0.0015 + 0.004 * (1.0 - facing);
-  float lit = 0.0;
-  for (int y = -1; y <= 1; ++y)
-    for (int x = -1; x <= 1; ++x)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - bias));
-  return 1.0 - uShadowStrength * (1.0 - lit / 9.0);
+  // Four filtered taps half a texel apart: each compares a 2x2 block of
+  // texels, together a soft 3x3 tent for four lookups.
+  float z = p.z - bias;
+  float h = 0.5 * uShadowTexel;
+  float lit = texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
+              texture(uShadowMap, vec3(p.xy + vec2(h, h), z));
+  return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
 }
 
 void main() {

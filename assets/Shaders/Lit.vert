@@ -16,14 +16,22 @@ uniform vec4 _MainTex_ST;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vTint;
-out vec4 vShadowPos;
+out vec3 vShadowPos;  // shadow map coordinates and depth, 0..1
 
 void main() {
   mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
   vec4 world = model * vec4(aPosition, 1.0);
-  vNormal = normalize(transpose(inverse(mat3(model))) * aNormal);
+  // The normal matrix (inverse transpose) up to a scale: the cofactors of the
+  // model's 3x3 part, a fraction of what inverse() costs per vertex; the
+  // determinant's sign keeps mirrored objects' normals outward.
+  mat3 m = mat3(model);
+  vec3 n = cross(m[1], m[2]) * aNormal.x + cross(m[2], m[0]) * aNormal.y +
+           cross(m[0], m[1]) * aNormal.z;
+  vNormal = normalize(n * sign(dot(m[0], cross(m[1], m[2]))));
   vUV = aUV * _MainTex_ST.xy + _MainTex_ST.zw;
   vTint = aTint;
-  vShadowPos = uShadowMatrix * world;
+  // The light's projection is orthographic (w = 1): the map's 0..1 range is
+  // worked out here, once a vertex, not once a pixel.
+  vShadowPos = (uShadowMatrix * world).xyz * 0.5 + 0.5;
   gl_Position = uViewProj * world;
 }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "platform/log/log.h"
+#include "platform/profile/profile.h"
 #include "platform/render/gl_internal.h"
 #include "platform/screen/screen.h"
 
@@ -236,6 +237,7 @@ void DrawWorld(RenderSystem& sys) {
     DrawCamera(sys, *c, light);
     ++stats.cameras;
   }
+  QUARRY_PROFILE("frame/render/RenderSystem/effects");
   for (ScreenEffect* e : sys.effects)
     if (e->material) Graphics::Blit(e->material);
 }
@@ -264,8 +266,12 @@ void FinishFrame(int drawableWidth, int drawableHeight) {
   }
   b.drewWorld = false;
   BindCurrentTarget();
-  DrawOverlay();
+  {
+    QUARRY_PROFILE("present/overlay");
+    DrawOverlay();
+  }
   Overlay::Clear();
+  QUARRY_PROFILE("present/toWindow");
   glBindFramebuffer(GL_READ_FRAMEBUFFER, b.targets[b.current].fbo);
   glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
   glBlitFramebuffer(0, 0, b.width, b.height, 0, 0, drawableWidth, drawableHeight,

@@ -8,36 +8,11 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/particles/particles.h"
+#include "platform/profile/profile.h"
 #include "platform/render/gl_internal.h"
 
 namespace engine {
 namespace render_internal::gl {
-
-namespace {
-
-// Frustum planes (normals inward) from a view-projection matrix.
-struct Frustum {
-  glm::vec4 planes[6];
-  explicit Frustum(const glm::mat4& m) {
-    glm::mat4 t = glm::transpose(m);
-    planes[0] = t[3] + t[0];
-    planes[1] = t[3] - t[0];
-    planes[2] = t[3] + t[1];
-    planes[3] = t[3] - t[1];
-    planes[4] = t[3] + t[2];
-    planes[5] = t[3] - t[2];
-  }
-  bool Sees(glm::vec3 lo, glm::vec3 hi) const {
-    for (const auto& p : planes) {
-      glm::vec3 n(p);
-      glm::vec3 far(n.x >= 0 ? hi.x : lo.x, n.y >= 0 ? hi.y : lo.y, n.z >= 0 ? hi.z : lo.z);
-      if (glm::dot(n, far) + p.w < 0) return false;
-    }
-    return true;
-  }
-};
-
-}  // namespace
 
 LightSetup LightOf(RenderSystem& sys) {
   LightSetup l;
@@ -119,7 +94,12 @@ void ApplyFrameUniforms(Program& p, const glm::mat4& viewProj, const LightSetup&
   }
 }
 
-void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye) {
+// A mesh at least this many pixels across is drawn in full detail.
+constexpr float kCoarseBelowPixels = 20.0f;
+
+// `pixelsPerUnit`: the size on screen of one unit seen one unit away.
+void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pixelsPerUnit,
+             Bounds& drawn) {
   auto& b = B();
   auto& stats = Graphics::MutableStats();
   b.items.clear();
@@ -130,21 +110,25 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye) {
       ++stats.culled;
       continue;
     }
+    drawn.Add(lo, hi);
     float dist = glm::length((lo + hi) * 0.5f - eye);
     if (auto* mr = dynamic_cast<MeshRenderer*>(r)) {
       auto mesh = mr->meshData();
       if (!mesh || mesh->indices.empty()) continue;
       const glm::mat4& w = mr->gameObject().transform().localToWorldMatrix();
       int subs = mesh->subMeshCount();
+      const Mesh* shape = mesh.get();
+      if (const Mesh* c = mesh->coarse.get();
+          c && c->subMeshCount() == subs && !c->indices.empty()) {
+        glm::vec3 size = hi - lo;
+        float across = std::max({size.x, size.y, size.z}) * pixelsPerUnit / std::max(dist, 1e-3f);
+        if (across < kCoarseBelowPixels) shape = c;
+      }
       for (size_t i = 0; i < mr->sharedMaterials.size(); ++i) {
         const Material* m = mr->sharedMaterials[i].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{mesh.get(),
-                                   std::min(int(i), subs - 1),
-                                   m,
-                                   {w, glm::vec4(1.0f)},
-                                   dist,
-                                   mr->castShadows});
+        b.items.push_back(DrawItem{
+            shape, std::min(int(i), subs - 1), m, {w, glm::vec4(1.0f)}, dist, mr->castShadows});
       }
     } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
       if (sr->sharedMaterials.empty()) continue;
@@ -162,7 +146,7 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye) {
 }
 
 // Particles: tinted cubes or camera-facing quads with one shared material.
-void CollectParticles(RenderSystem& sys, const Camera& cam) {
+void CollectParticles(RenderSystem& sys, const Camera& cam, Bounds& drawn) {
   static std::shared_ptr<Material> mat = [] {
     auto m = std::make_shared<Material>(Shader::Find("Lit"));
     m->transparent = true;
@@ -176,6 +160,7 @@ void CollectParticles(RenderSystem& sys, const Camera& cam) {
   ForEachActiveEmitter(sys.world(), [&](const ParticleEmitter& e) {
     const bool isCube = e.shape == ParticleShape::Cube;
     for (const Particle& p : e.particles()) {
+      drawn.Add(p.position - glm::vec3(p.size), p.position + glm::vec3(p.size));
       glm::mat4 m = glm::translate(glm::mat4(1.0f), p.position) *
                     glm::mat4_cast(isCube ? p.rotation : facing) *
                     glm::scale(glm::mat4(1.0f), glm::vec3(p.size));
@@ -223,7 +208,10 @@ void DrawRange(const DrawItem& first, size_t start, size_t count, bool batched,
       ++stats.drawCalls;
     }
   }
-  if (counted) stats.instances += int(count);
+  if (counted) {
+    stats.instances += int(count);
+    stats.triangles += int(sm.indexCount / 3 * count);
+  }
 }
 
 // Walks the sorted items in runs of one batch and calls `draw` per run.
@@ -239,12 +227,14 @@ void ForEachRun(size_t begin, size_t end, F&& draw) {
   }
 }
 
-void DrawShadowPass(const LightSetup& light, size_t opaqueEnd, bool batched) {
+void DrawShadowPass(const LightSetup& light, size_t opaqueEnd, bool batched, glm::ivec4 texels) {
   auto& b = B();
   Program* p = ProgramOf(b.shadowDepth.get());
   if (!p) return;
   glBindFramebuffer(GL_FRAMEBUFFER, b.shadowFbo);
   glViewport(0, 0, kShadowSize, kShadowSize);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(texels.x, texels.y, texels.z, texels.w);
   // Depth writes need the depth test on.
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -262,6 +252,7 @@ void DrawShadowPass(const LightSetup& light, size_t opaqueEnd, bool batched) {
     DrawRange(it, start, count, batched, false);
   });
   glDisable(GL_POLYGON_OFFSET_FILL);
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_CULL_FACE);
   BindCurrentTarget();
 }
@@ -373,16 +364,44 @@ void ClearTarget(const Camera& cam) {
   }
 }
 
+// Opaque batches nearest first, and near to far inside each batch: the depth
+// test then rejects hidden fragments before they are shaded, which a software
+// rasteriser would otherwise shade in full. Batches of one shader stay together.
+void OrderNearToFar(size_t opaqueEnd) {
+  auto& b = B();
+  auto& runs = b.runs;
+  runs.clear();
+  ForEachRun(0, opaqueEnd, [&](size_t start, size_t count) {
+    auto first = b.items.begin() + std::ptrdiff_t(start);
+    std::sort(first, first + std::ptrdiff_t(count),
+              [](const DrawItem& x, const DrawItem& y) { return x.distance < y.distance; });
+    runs.push_back(Run{start, count, b.items[start].distance});
+  });
+  std::stable_sort(runs.begin(), runs.end(), [&](const Run& x, const Run& y) {
+    const Shader* sx = b.items[x.start].material->shader.get();
+    const Shader* sy = b.items[y.start].material->shader.get();
+    if (sx != sy) return sx < sy;
+    return x.nearest < y.nearest;
+  });
+  b.ordered.clear();
+  for (const Run& r : runs)
+    b.ordered.insert(b.ordered.end(), b.items.begin() + std::ptrdiff_t(r.start),
+                     b.items.begin() + std::ptrdiff_t(r.start + r.count));
+  std::copy(b.ordered.begin(), b.ordered.end(), b.items.begin());
+}
+
 // Collects what the camera sees, sorts it into batches (opaque first) and
 // uploads the meshes and the instance data; returns where the opaque items end.
 size_t GatherItems(RenderSystem& sys, const Camera& cam, const Frustum& frustum, glm::vec3 eye,
-                   bool batched) {
+                   bool batched, Bounds& drawn) {
   auto& b = B();
-  Collect(sys, frustum, eye);
-  CollectParticles(sys, cam);
+  const float fov = glm::radians(std::clamp(cam.fieldOfView, 0.01f, 179.0f));
+  Collect(sys, frustum, eye, float(b.height) / (2.0f * std::tan(fov * 0.5f)), drawn);
+  CollectParticles(sys, cam, drawn);
   std::sort(b.items.begin(), b.items.end(), ItemOrder);
   size_t opaqueEnd = 0;
   while (opaqueEnd < b.items.size() && !b.items[opaqueEnd].material->transparent) ++opaqueEnd;
+  OrderNearToFar(opaqueEnd);
 
   b.instances.resize(b.items.size());
   for (size_t i = 0; i < b.items.size(); ++i) {
@@ -410,9 +429,16 @@ struct PassState {
   const Material* boundMaterial = nullptr;
 };
 
+// A software GL rasterises draws only once they are flushed: handing them
+// over every few batches lets its threads shade while this one sets up the
+// rest, instead of all of it waiting for the end of the frame.
+constexpr int kBatchesPerFlush = 8;
+
 void DrawItemRuns(PassState& st, size_t begin, size_t end) {
   auto& b = B();
+  int batches = 0;
   ForEachRun(begin, end, [&](size_t start, size_t count) {
+    if (++batches % kBatchesPerFlush == 0) glFlush();
     const DrawItem& it = b.items[start];
     if (it.material->shader.get() != st.boundShader) {
       st.boundShader = it.material->shader.get();
@@ -480,13 +506,24 @@ void DrawCamera(RenderSystem& sys, Camera& cam, const LightSetup& baseLight) {
   const glm::vec3 eye = cam.gameObject().transform().position();
 
   ClearTarget(cam);
-  const size_t opaqueEnd = GatherItems(sys, cam, frustum, eye, st.batched);
+  size_t opaqueEnd = 0;
+  Bounds drawn;
+  {
+    QUARRY_PROFILE("frame/render/RenderSystem/gather");
+    opaqueEnd = GatherItems(sys, cam, frustum, eye, st.batched, drawn);
+  }
 
   st.light = baseLight;
   st.shadows = st.light.shadows && opaqueEnd > 0;
   if (st.shadows) {
+    QUARRY_PROFILE("frame/render/RenderSystem/shadowPass");
     st.light.shadowMatrix = ShadowMatrixFor(cam, st.light);
-    DrawShadowPass(st.light, opaqueEnd, st.batched);
+    const glm::ivec4 texels =
+        ShadowTexelsInView(frustum, st.viewProj, st.light.shadowMatrix, drawn, kShadowSize);
+    if (texels.z > 0 && texels.w > 0)
+      DrawShadowPass(st.light, opaqueEnd, st.batched, texels);
+    else
+      st.shadows = false;
   }
 
   glEnable(GL_DEPTH_TEST);
@@ -494,11 +531,23 @@ void DrawCamera(RenderSystem& sys, Camera& cam, const LightSetup& baseLight) {
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
   glFrontFace(GL_CCW);
-  DrawItemRuns(st, 0, opaqueEnd);
-  DrawOutlines(st, opaqueEnd);
-  DrawWorldTexts(sys, cam, st.viewProj);
+  {
+    QUARRY_PROFILE("frame/render/RenderSystem/opaque");
+    DrawItemRuns(st, 0, opaqueEnd);
+  }
+  {
+    QUARRY_PROFILE("frame/render/RenderSystem/outlines");
+    DrawOutlines(st, opaqueEnd);
+  }
+  {
+    QUARRY_PROFILE("frame/render/RenderSystem/worldTexts");
+    DrawWorldTexts(sys, cam, st.viewProj);
+  }
   st.boundShader = nullptr;
-  DrawTransparent(st, opaqueEnd);
+  {
+    QUARRY_PROFILE("frame/render/RenderSystem/transparent");
+    DrawTransparent(st, opaqueEnd);
+  }
   glBindVertexArray(0);
 }
 

@@ -57,6 +57,13 @@ struct DrawItem {
   bool shadow;
 };
 
+// One batch of the sorted items: `count` items from `start`, the nearest
+// `nearest` from the camera.
+struct Run {
+  size_t start, count;
+  float nearest;
+};
+
 struct Backend {
   bool active = false;
   uint32_t generation = 0;  // rises with every new GL context
@@ -81,6 +88,8 @@ struct Backend {
 
   std::shared_ptr<Shader> lit, outline, shadowDepth, text, overlay, blit;
   std::vector<DrawItem> items;
+  std::vector<Run> runs;          // scratch of the opaque ordering
+  std::vector<DrawItem> ordered;  // same
   std::vector<Instance> instances;
   std::vector<float> textVerts;
   std::vector<GlyphQuad> glyphs;

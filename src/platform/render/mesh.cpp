@@ -81,11 +81,8 @@ std::shared_ptr<Mesh> BuildBox(glm::vec3 lo, glm::vec3 hi, const char* name) {
   return b.Done(name);
 }
 
-std::shared_ptr<Mesh> BuildSphere() {
+std::shared_ptr<Mesh> BuildSphere(int rings, int segs) {
   MeshBuilder b;
-  // Items are small on screen and drawn by the hundred (twice, with shadows):
-  // 120 triangles look round at that size.
-  const int rings = 6, segs = 12;
   for (int r = 0; r <= rings; ++r) {
     float v = float(r) / rings, phi = v * glm::pi<float>();
     for (int s = 0; s <= segs; ++s) {
@@ -103,9 +100,17 @@ std::shared_ptr<Mesh> BuildSphere() {
   return b.Done("Sphere");
 }
 
+std::shared_ptr<Mesh> BuildSphere() {
+  // Items are small on screen and drawn by the hundred (twice, with shadows):
+  // 120 triangles look round at that size, 48 (an even number of rings keeps
+  // the equator) when only a few pixels across.
+  auto m = BuildSphere(6, 12);
+  m->coarse = BuildSphere(4, 8);
+  return m;
+}
+
 // A vertical tube of radius 0.5 from y0 to y1 with optional flat caps.
-void AddTube(MeshBuilder& b, float y0, float y1, bool caps) {
-  const int segs = 24;
+void AddTube(MeshBuilder& b, float y0, float y1, bool caps, int segs = 24) {
   uint32_t base = uint32_t(b.m->positions.size());
   for (int s = 0; s <= segs; ++s) {
     float u = float(s) / segs, th = u * glm::two_pi<float>();
@@ -132,10 +137,16 @@ void AddTube(MeshBuilder& b, float y0, float y1, bool caps) {
   }
 }
 
-std::shared_ptr<Mesh> BuildCylinder() {
+std::shared_ptr<Mesh> BuildCylinder(int segs) {
   MeshBuilder b;
-  AddTube(b, -1, 1, true);
+  AddTube(b, -1, 1, true, segs);
   return b.Done("Cylinder");
+}
+
+std::shared_ptr<Mesh> BuildCylinder() {
+  auto m = BuildCylinder(24);
+  m->coarse = BuildCylinder(8);
+  return m;
 }
 
 std::shared_ptr<Mesh> BuildCapsule() {

@@ -40,6 +40,10 @@ class Mesh {
 
   glm::vec3 boundsMin{0.0f}, boundsMax{0.0f};
   void RecalculateBounds();
+  // The same shape in fewer triangles, drawn instead where the mesh covers
+  // only a few pixels (the built-in sphere and cylinder have one); same
+  // bounds and sub-meshes.
+  std::shared_ptr<Mesh> coarse;
   // Raise after editing so the backend re-uploads.
   uint32_t version = 1;
   // Backend state.

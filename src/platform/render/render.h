@@ -168,6 +168,7 @@ struct FrameStats {
   int drawCalls = 0;  // instanced draws issued
   int instances = 0;  // objects drawn
   int culled = 0;     // renderers skipped outside the view
+  int triangles = 0;  // of the objects drawn (shadows and outlines aside)
   int cameras = 0;
   int blits = 0;
 };

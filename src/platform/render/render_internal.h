@@ -55,6 +55,41 @@ void RemoveFrom(std::vector<T*>& list, T* item) {
 
 glm::mat4 PartMatrix(const SkinnedMeshRenderer& r, const BodyPart& p);
 
+// Frustum planes (normals inward) from a view-projection matrix.
+struct Frustum {
+  glm::vec4 planes[6];
+  explicit Frustum(const glm::mat4& m) {
+    glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+  }
+  // Whether a point is inside, give or take `slack` world units.
+  bool Contains(glm::vec3 q, float slack) const;
+  // Whether any of the box may be inside.
+  bool Sees(glm::vec3 lo, glm::vec3 hi) const;
+};
+
+// A box that grows to hold what is added.
+struct Bounds {
+  glm::vec3 lo{1e30f}, hi{-1e30f};
+  void Add(glm::vec3 l, glm::vec3 h) {
+    lo = glm::min(lo, l);
+    hi = glm::max(hi, h);
+  }
+  bool empty() const { return lo.x > hi.x; }
+};
+
+// The texels of a square shadow map of `mapSize` that lit fragments in view
+// can read, as x, y, width, height: the light-space extent of the part of the
+// view frustum inside `drawn` (the bounds of everything drawn), widened by the
+// shadow filter's reach. Width 0 when nothing drawn is in view.
+glm::ivec4 ShadowTexelsInView(const Frustum& frustum, const glm::mat4& viewProj,
+                              const glm::mat4& shadowMatrix, const Bounds& drawn, int mapSize);
+
 // --- GL backend (gl_backend.cpp); every call is a no-op while inactive ---
 bool BackendActive();
 // The window made a GL context current: build shared GL state.

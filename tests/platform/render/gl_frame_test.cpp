@@ -159,6 +159,35 @@ TEST_F(GlFrameTest, GroundShadowFallsUnderTheCube) {
   EXPECT_NEAR(AtWorld({0, -0.5f, -0.45f}).r, AtWorld({2.5f, -0.5f, 0}).r, 0.06f);
 }
 
+// Only the part of the shadow map in view is redrawn each frame: a moved
+// caster must leave nothing behind there.
+TEST_F(GlFrameTest, ShadowMovesWithItsCaster) {
+  BuildStage();
+  light_->transform().SetEulerAngles({90, 0, 0});
+  MeshRenderer* cube = AddCube({0, 1, 0}, {1, 0, 0, 1});
+  Draw();
+  const glm::vec3 oldSpot{0, -0.5f, -0.45f}, newSpot{1.5f, -0.5f, -0.45f}, open{-2.5f, -0.5f, 0};
+  EXPECT_LT(AtWorld(oldSpot).r, AtWorld(open).r - 0.1f);
+  cube->gameObject().transform().SetPosition({1.5f, 1, 0});
+  Draw();
+  EXPECT_NEAR(AtWorld(oldSpot).r, AtWorld(open).r, 0.06f);
+  EXPECT_LT(AtWorld(newSpot).r, AtWorld(open).r - 0.1f);
+}
+
+TEST_F(GlFrameTest, RoundMeshesFewPixelsAcrossAreDrawnCoarse) {
+  BuildStage(false);
+  MeshRenderer* ball = AddCube({0, 0, 0}, {1, 0, 0, 1});
+  ball->mesh = "Sphere";
+  const int full = int(Mesh::Find("Sphere")->indices.size() / 3);
+  const int coarse = int(Mesh::Find("Sphere")->coarse->indices.size() / 3);
+  Draw();
+  EXPECT_EQ(Graphics::lastFrameStats().triangles, full);
+  ball->gameObject().transform().SetLocalScale(glm::vec3(0.1f));
+  Draw();
+  EXPECT_EQ(Graphics::lastFrameStats().triangles, coarse);
+  EXPECT_GT(AtWorld({0, 0, 0}).r, 0.2f);  // still there, over the blue background
+}
+
 TEST_F(GlFrameTest, OutlineDrawsAroundTheSilhouette) {
   BuildStage(false);
   auto m = std::make_shared<Material>();

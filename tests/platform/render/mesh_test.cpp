@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "platform/render/render.h"
 #include "support/test_world.h"
 
@@ -21,20 +24,41 @@ const BuiltIn kBuiltIns[] = {
     {"Plane", {-5, 0, -5}, {5, 0, 5}},
 };
 
+// A built-in and its coarse version, if it has one: both must keep the shape's
+// extent, and the coarse one is drawn in its place.
+std::vector<std::shared_ptr<Mesh>> ShapesOf(const char* name) {
+  auto m = Mesh::Find(name);
+  if (!m) return {};
+  if (m->coarse) return {m, m->coarse};
+  return {m};
+}
+
 TEST(MeshTest, BuiltInsHaveTheirDocumentedExtent) {
   for (const auto& b : kBuiltIns) {
-    auto m = Mesh::Find(b.name);
-    ASSERT_NE(m, nullptr) << b.name;
-    for (int i = 0; i < 3; ++i) {
-      EXPECT_NEAR(m->boundsMin[i], b.min[i], 1e-3f) << b.name;
-      EXPECT_NEAR(m->boundsMax[i], b.max[i], 1e-3f) << b.name;
+    ASSERT_NE(Mesh::Find(b.name), nullptr) << b.name;
+    for (const auto& m : ShapesOf(b.name)) {
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(m->boundsMin[i], b.min[i], 1e-3f) << b.name;
+        EXPECT_NEAR(m->boundsMax[i], b.max[i], 1e-3f) << b.name;
+      }
+      EXPECT_EQ(m->positions.size(), m->normals.size());
+      EXPECT_EQ(m->positions.size(), m->uvs.size());
+      EXPECT_EQ(m->indices.size() % 3, 0u);
+      for (uint32_t i : m->indices) ASSERT_LT(i, m->positions.size()) << b.name;
+      EXPECT_EQ(m->subMeshCount(), 1) << b.name;
     }
-    EXPECT_EQ(m->positions.size(), m->normals.size());
-    EXPECT_EQ(m->positions.size(), m->uvs.size());
-    EXPECT_EQ(m->indices.size() % 3, 0u);
-    for (uint32_t i : m->indices) ASSERT_LT(i, m->positions.size()) << b.name;
   }
   EXPECT_EQ(Mesh::Find("Teapot"), nullptr);
+}
+
+TEST(MeshTest, RoundBuiltInsHaveCoarserVersions) {
+  for (const char* name : {"Sphere", "Cylinder"}) {
+    auto m = Mesh::Find(name);
+    ASSERT_NE(m->coarse, nullptr) << name;
+    EXPECT_LT(m->coarse->indices.size() * 2, m->indices.size()) << name;
+    EXPECT_EQ(m->coarse->coarse, nullptr) << name;
+  }
+  EXPECT_EQ(Mesh::Find("Cube")->coarse, nullptr);
 }
 
 // Back faces are culled, so every triangle must face where its normals say:
@@ -42,18 +66,19 @@ TEST(MeshTest, BuiltInsHaveTheirDocumentedExtent) {
 // i.e. the algebraic cross product points against the normal.
 TEST(MeshTest, TrianglesFaceTheirNormals) {
   for (const auto& b : kBuiltIns) {
-    auto m = Mesh::Find(b.name);
-    int wrong = 0;
-    for (size_t t = 0; t < m->indices.size(); t += 3) {
-      glm::vec3 p0 = m->positions[m->indices[t]], p1 = m->positions[m->indices[t + 1]],
-                p2 = m->positions[m->indices[t + 2]];
-      glm::vec3 n =
-          m->normals[m->indices[t]] + m->normals[m->indices[t + 1]] + m->normals[m->indices[t + 2]];
-      glm::vec3 c = glm::cross(p1 - p0, p2 - p0);
-      if (glm::length(c) < 1e-9f) continue;  // the sphere's poles
-      if (glm::dot(c, n) >= 0) ++wrong;
+    for (const auto& m : ShapesOf(b.name)) {
+      int wrong = 0;
+      for (size_t t = 0; t < m->indices.size(); t += 3) {
+        glm::vec3 p0 = m->positions[m->indices[t]], p1 = m->positions[m->indices[t + 1]],
+                  p2 = m->positions[m->indices[t + 2]];
+        glm::vec3 n = m->normals[m->indices[t]] + m->normals[m->indices[t + 1]] +
+                      m->normals[m->indices[t + 2]];
+        glm::vec3 c = glm::cross(p1 - p0, p2 - p0);
+        if (glm::length(c) < 1e-9f) continue;  // the sphere's poles
+        if (glm::dot(c, n) >= 0) ++wrong;
+      }
+      EXPECT_EQ(wrong, 0) << b.name;
     }
-    EXPECT_EQ(wrong, 0) << b.name;
   }
   // The quad faces -z: a camera in front of it (looking along +z) sees it.
   auto quad = Mesh::Find("Quad");
