@@ -221,6 +221,13 @@ GameCfgMgr::WriteOutcome GameCfgMgr::WriteVerified(const std::string& path,
   return o;
 }
 
+bool GameCfgMgr::RefusedWhileOff() {
+  if (!writeBlocked_) return false;
+  saveState_ = SaveState::Off;
+  ++failedSaves_;
+  return true;
+}
+
 void GameCfgMgr::Report(const WriteOutcome& o) {
   if (o.written && !o.readBack) engine::LogLine("The save did not read back as written: " + o.path);
   if (!o.readBack) {
@@ -234,11 +241,7 @@ void GameCfgMgr::Report(const WriteOutcome& o) {
 
 bool GameCfgMgr::GameSave() {
   FinishBackgroundSave();
-  if (writeBlocked_) {
-    saveState_ = SaveState::Off;
-    ++failedSaves_;
-    return false;
-  }
+  if (RefusedWhileOff()) return false;
   const WriteOutcome o =
       WriteVerified(GameFilePath(), GoodCopyPath(), SaveFormat::WriteGameCfgs(cfgs));
   Report(o);
@@ -250,11 +253,7 @@ void GameCfgMgr::GameSaveSoon() {
     GameSave();
     return;
   }
-  if (writeBlocked_) {
-    saveState_ = SaveState::Off;
-    ++failedSaves_;
-    return;
-  }
+  if (RefusedWhileOff()) return;
   writer_->Post({GameFilePath(), GoodCopyPath(), SaveFormat::WriteGameCfgs(cfgs)});
 }
 

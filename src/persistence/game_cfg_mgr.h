@@ -94,6 +94,8 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   static WriteOutcome WriteVerified(const std::string& path, const std::string& goodPath,
                                     const std::string& text);
   void Report(const WriteOutcome& outcome);
+  // With saving off for the run: counts the attempt as refused.
+  bool RefusedWhileOff();
 
   std::unique_ptr<Writer> writer_;
   bool writeBlocked_ = false;  // an unreadable save could not be kept aside
