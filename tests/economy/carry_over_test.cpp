@@ -1,0 +1,73 @@
+// Money brought into a new world goes into the miner, dearer grade by grade,
+// and only a little change is kept: a new world's worker house is worked for.
+#include "economy/carry_over.h"
+
+#include <gtest/gtest.h>
+
+#include "characters/cur_attribute.h"
+#include "core/game_manager.h"
+#include "support/game_services.h"
+
+namespace {
+
+class CarryOverTest : public ::testing::Test {
+ protected:
+  void SetUp() override { testing_support::ResetGameServices(); }
+  void TearDown() override { testing_support::ResetGameServices(); }
+};
+
+TEST_F(CarryOverTest, MoneyBuysGradesEachDearerThanTheLastAndKeepsLittleChange) {
+  struct Case {
+    int money, grade;
+    int wantGrade, wantMoney;
+  };
+  const Case cases[] = {
+      {0, 1, 1, 0},            // nothing brought
+      {-50, 1, 1, 0},          // a debt is not carried
+      {150, 1, 1, 100},        // too little for a grade: change, at most 100
+      {200, 1, 2, 0},          // exactly one grade
+      {650, 1, 3, 50},         // 200 + 400
+      {1400, 1, 4, 100},       // 200 + 400 + 600, 200 left of which 100 is kept
+      {1400, 3, 5, 0},         // a stronger miner pays more: 600 + 800
+      {1'000'000, 1, 8, 100},  // the grades end; the rest does not stay as money
+      {5000, 8, 8, 100},       // nothing left to buy
+      {2147483647, 1, 8, 100},
+      {300, 0, 2, 100},  // a grade of 0 counts as 1
+  };
+  for (const Case& c : cases) {
+    const carry_over::Outcome o = carry_over::Convert(c.money, c.grade);
+    EXPECT_EQ(o.grade, c.wantGrade) << c.money << " at grade " << c.grade;
+    EXPECT_EQ(o.money, c.wantMoney) << c.money << " at grade " << c.grade;
+  }
+}
+
+TEST_F(CarryOverTest, AMinersGradeRaisesItsLoadAndSpeedUpToTheirLimits) {
+  const GameManager& gm = GameManager::Instance();
+  struct Case {
+    int grade;
+    int capacity;
+    float speed;
+  };
+  const Case cases[] = {
+      {0, gm.playerLoadCapacity, gm.playerMovementSpeed},
+      {1, gm.playerLoadCapacity, gm.playerMovementSpeed},
+      {4, gm.playerLoadCapacity + 30, gm.playerMovementSpeed + 0.3f},
+      {6, gm.playerLoadCapacity + 50, gm.playerMovementSpeed + 0.5f},
+      {8, gm.playerLoadCapacity + 70, gm.playerMovementSpeed + 0.5f},
+      {40, gm.playerLoadCapacity + 70, gm.playerMovementSpeed + 0.5f},
+  };
+  for (const Case& c : cases) {
+    CurAttribute a(c.grade);
+    carry_over::ApplyMinerGrade(a);
+    EXPECT_EQ(a.loadCapacity, c.capacity) << c.grade;
+    EXPECT_NEAR(a.curMoveSpeed, c.speed, 1e-5f) << c.grade;
+  }
+}
+
+TEST_F(CarryOverTest, TheNoteSaysWhatTheMoneyBecame) {
+  EXPECT_EQ(carry_over::Note(1400, {4, 100}), "1,400 COINS MADE YOUR MINER GRADE 4");
+  EXPECT_EQ(carry_over::Note(150, {1, 100}), "150 COINS MADE YOUR MINER GRADE 1");
+  EXPECT_EQ(carry_over::Note(1234567, {8, 100}), "1,234,567 COINS MADE YOUR MINER GRADE 8");
+}
+
+}  // namespace
