@@ -6,6 +6,7 @@
 #include "characters/player.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
+#include "items/ui_display.h"
 
 namespace carry_over {
 
@@ -44,8 +45,12 @@ std::string Note(int money, const Outcome& o) {
 
 void EnterWorld(Player* player) {
   GameManager& gm = GameManager::Instance();
-  if (!player || player->isAI || gm.money <= 0) return;
-  const int brought = gm.money;
+  if (!player || player->isAI) return;
+  // Coins still flying to the counter from the last world are brought too:
+  // credited after the change, they would buy the new world's first house.
+  const int brought = SaturatingAdd(gm.money, UIDisplay::AllMoneyInFlight());
+  if (brought <= 0) return;
+  UIDisplay::DropAllFlights();
   const int before = player->curAttribute.CurGrade();
   const Outcome o = Convert(brought, before);
   gm.money = o.money;

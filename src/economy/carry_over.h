@@ -33,9 +33,10 @@ void ApplyMinerGrade(CurAttribute& attribute);
 // The note the HUD shows, e.g. "1,400 COINS MADE YOUR MINER GRADE 4".
 std::string Note(int money, const Outcome& o);
 
-// At the start of a new world: converts the money of the game into the
-// player's grade and keeps the change; says so on the HUD. No effect
-// without money or without a player.
+// At the start of a new world: converts the money of the game (and what
+// coins on their way to the counter would still add) into the player's grade
+// and keeps the change; says so on the HUD. No effect without money or
+// without a player.
 void EnterWorld(Player* player);
 
 }  // namespace carry_over

@@ -6,9 +6,12 @@
 
 #include "characters/cur_attribute.h"
 #include "core/game_manager.h"
+#include "economy/slave_house_fixture.h"
+#include "items/ui_display.h"
 #include "support/game_services.h"
 
 namespace {
+using economy_test::EconomyScene;
 
 class CarryOverTest : public ::testing::Test {
  protected:
@@ -68,6 +71,33 @@ TEST_F(CarryOverTest, TheNoteSaysWhatTheMoneyBecame) {
   EXPECT_EQ(carry_over::Note(1400, {4, 100}), "1,400 COINS MADE YOUR MINER GRADE 4");
   EXPECT_EQ(carry_over::Note(150, {1, 100}), "150 COINS MADE YOUR MINER GRADE 1");
   EXPECT_EQ(carry_over::Note(1234567, {8, 100}), "1,234,567 COINS MADE YOUR MINER GRADE 8");
+}
+
+// Coins still flying to the counter when the last world ends are brought
+// along too: left to land after the change, they paid for the new world's
+// first worker house within seconds.
+TEST(CarryOverEntering, MoneyAndCoinsOnTheirWayGoIntoTheMinerAndOnlyChangeIsKept) {
+  EconomyScene scene;
+  scene.Frame();
+  EconomyScene::Money() = 1000;
+  scene.coinEffect->IconInit(400, 4, glm::vec3(100, 100, 0), glm::vec3(0), false, false);
+  scene.Frame();
+  ASSERT_EQ(UIDisplay::AllMoneyInFlight(), 400);
+  scene.playerCharacter->InIt(1, nullptr);
+  carry_over::EnterWorld(scene.playerCharacter);
+  // 1,400 coins: grades 2, 3 and 4 (200 + 400 + 600), 200 over of which 100 stay.
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 4);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
+            GameManager::Instance().playerLoadCapacity + 3 * carry_over::kCapacityPerGrade);
+  EXPECT_EQ(EconomyScene::Money(), 100);
+  scene.Frames(150);  // long after the icons would have landed
+  EXPECT_EQ(EconomyScene::Money(), 100);
+
+  // A world begun with nothing to bring leaves the miner as it is.
+  EconomyScene::Money() = 0;
+  carry_over::EnterWorld(scene.playerCharacter);
+  EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 4);
+  EXPECT_EQ(EconomyScene::Money(), 0);
 }
 
 }  // namespace
