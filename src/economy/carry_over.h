@@ -12,7 +12,7 @@ class Player;
 namespace carry_over {
 
 inline constexpr int kGradeCost = 200;  // grade g to g + 1 costs kGradeCost * g
-inline constexpr int kMaxGrade = 8;
+inline constexpr int kMaxGrade = 12;
 inline constexpr int kKeepAtMost = 100;  // change kept as money
 inline constexpr int kCapacityPerGrade = 10;
 inline constexpr float kSpeedPerGrade = 0.1f;

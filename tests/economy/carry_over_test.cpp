@@ -32,9 +32,10 @@ TEST_F(CarryOverTest, MoneyBuysGradesEachDearerThanTheLastAndKeepsLittleChange) 
       {650, 1, 3, 50},         // 200 + 400
       {1400, 1, 4, 100},       // 200 + 400 + 600, 200 left of which 100 is kept
       {1400, 3, 5, 0},         // a stronger miner pays more: 600 + 800
-      {1'000'000, 1, 8, 100},  // the grades end; the rest does not stay as money
-      {5000, 8, 8, 100},       // nothing left to buy
-      {2147483647, 1, 8, 100},
+      {1'000'000, 1, 12, 100},  // the grades end; the rest does not stay as money
+      {5000, 8, 10, 100},       // 1,600 + 1,800
+      {5000, 12, 12, 100},      // nothing left to buy
+      {2147483647, 1, 12, 100},
       {300, 0, 2, 100},  // a grade of 0 counts as 1
   };
   for (const Case& c : cases) {
@@ -57,7 +58,8 @@ TEST_F(CarryOverTest, AMinersGradeRaisesItsLoadAndSpeedUpToTheirLimits) {
       {4, gm.playerLoadCapacity + 30, gm.playerMovementSpeed + 0.3f},
       {6, gm.playerLoadCapacity + 50, gm.playerMovementSpeed + 0.5f},
       {8, gm.playerLoadCapacity + 70, gm.playerMovementSpeed + 0.5f},
-      {40, gm.playerLoadCapacity + 70, gm.playerMovementSpeed + 0.5f},
+      {12, gm.playerLoadCapacity + 110, gm.playerMovementSpeed + 0.5f},
+      {40, gm.playerLoadCapacity + 110, gm.playerMovementSpeed + 0.5f},
   };
   for (const Case& c : cases) {
     CurAttribute a(c.grade);
