@@ -35,6 +35,15 @@ FENCE_T = 0.3
 # The worker house: its door and pad towards the pit's west rim, far enough
 # from the rim's fence that the pad has room for a miner.
 HOUSE_AT = ((-4.6, SURFACE, -3.3), (0, -90, 0))
+
+
+def house_at(pit_width):
+    """The house's place beside a pit `pit_width` blocks across: as far from
+    its west rim as beside the first world's."""
+    x, y, z = HOUSE_AT[0]
+    return (x - (pit_width - level.GRID[0]) * level.BLOCK / 2.0, y, z)
+
+
 # The passageway's gate across the bridge's mouth, its pad on the ground.
 PASSAGE_AT = ((EDGE_X - 0.2, SURFACE, 0.0), (0, 90, 0))
 
@@ -49,6 +58,7 @@ SELL_PAD = (0.0, 12.6)
 
 # ---------------------------------------------------------------- tuning --
 #
+# Per world: its pit's width in blocks (tools/gen_level_assets.py PIT_WIDTHS).
 # Per mine: the worker house's price, the worker and upgrade prices (and their
 # rise per worker and per grade), the passageway's price as a share of what
 # the town pays when it is finished (the last passageway of a world opens the
@@ -117,7 +127,7 @@ STYLE_FIELDS = {
 
 
 WORLDS = [
-    {"mines": [
+    {"pit": 10, "mines": [
         {"theme": "Meadow", "house": 120, "worker": 150, "workerRise": 0.5, "upgrade": 100,
          "upgradeRise": 0.4, "passageShare": 0.7, "sell": 4, "workshop": True,
          "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry", "Bakery",
@@ -132,7 +142,7 @@ WORLDS = [
                       [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
                       [5, 6, 6, 7, 8, 9, 10, 11, 12, 12, 13, 14, 14, 15, 15, 16])},
     ]},
-    {"mines": [
+    {"pit": 12, "mines": [
         {"theme": "Dunes", "house": 450, "worker": 300, "workerRise": 0.5, "upgrade": 150,
          "upgradeRise": 0.4, "passageShare": 0.62, "sell": 5,
          "town": town(["Tent", "Minaret", "Bazaar", "Kiln", "Watchtower", "Caravanserai", "Palace",
@@ -148,7 +158,7 @@ WORLDS = [
                       [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
                       [6, 7, 8, 9, 10, 11, 12, 14, 14, 15, 16, 17, 17, 18, 18, 19])},
     ]},
-    {"mines": [
+    {"pit": 14, "mines": [
         {"theme": "Snow", "house": 650, "worker": 400, "workerRise": 0.5, "upgrade": 200,
          "upgradeRise": 0.4, "passageShare": 0.62, "sell": 6,
          "town": town(["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall", "Lighthouse",
@@ -427,19 +437,20 @@ def mine(world, index, plan, last):
             "structureGroup": pre + "Structures", "slaveHouse": pre + "SlaveHouse",
             "passageway": pre + "Passageway", "ladder": pre + "Ladders", "elevator": pre + "Elevator"}
     passage = {"type": "Passageway", "price": passage_price(plan)}
+    pit = level.pit_suffix(WORLDS[world]["pit"])
     if not last:
         passage["nextLevel"] = f"Mine{index + 2}"
     children = [
-        {"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit", "overrides": pit_overrides(theme)},
-        {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
-        {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
+        {"prefab": f"Prefabs/Levels/Pit/Pit{pit}", "name": "Pit", "overrides": pit_overrides(theme)},
+        {"prefab": f"Prefabs/Levels/Pit/Cover{pit}", "name": "Cover"},
+        {"prefab": f"Prefabs/Levels/Pit/Posts{pit}", "name": "Posts"},
         {"prefab": f"Prefabs/Levels/Towns/{theme}", "name": "Structures"},
     ]
     if plan.get("workshop"):
         children.append({"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"})
     children += [
         {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",
-         "position": r3(HOUSE_AT[0]), "rotation": r3(HOUSE_AT[1])},
+         "position": r3(house_at(WORLDS[world]["pit"])), "rotation": r3(HOUSE_AT[1])},
         {"prefab": "Prefabs/Economy/Passageway", "name": "Passageway",
          "position": r3(PASSAGE_AT[0]), "rotation": r3(PASSAGE_AT[1]), "components": [passage]},
         {"prefab": f"Prefabs/Levels/Decor/{theme}", "name": "Decor"},
@@ -453,7 +464,8 @@ def mine(world, index, plan, last):
         {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"},
         {"prefab": "Prefabs/Levels/PitCamera", "name": "PitCamera"},
     ]
-    style = dict(STYLE_FIELDS[theme], type="PitStyle", salt=level_id(world, index))
+    style = dict(STYLE_FIELDS[theme], type="PitStyle", salt=level_id(world, index),
+                 layer="Prefabs/MineralLayer" + pit)
     out = {"name": name, "components": [comp, style], "children": children}
     if index > 0:
         out["active"] = False

@@ -114,11 +114,16 @@ void Level1::OnStart() {
 }
 
 void Level1::FreshLayout() {
-  MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+  MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
   curMineralLayer = AddLayer(curMineralLayerCount);
   TagBlocks(curMineralLayer.get());
   downMineralLayer = AddLayer(SaturatingAdd(curMineralLayerCount, 1));
   PriceSlaveHouse(slaveHouseUnlockPrice);
+}
+
+const char* Level1::LayerTemplatePath() const {
+  const PitStyle* style = GetComponent<PitStyle>();
+  return style && !style->layer.empty() ? style->layer.c_str() : kLayerTemplate;
 }
 
 engine::GameObject* Level1::AddLayer(int depth) {
@@ -184,7 +189,7 @@ void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
     return;
   }
   if (!hasLevelTable) {
-    MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+    MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
     curMineralLayer = AddLayer(curMineralLayerCount);
     if (engine::GameObject* layer = curMineralLayer.get()) {
       for (engine::Transform* block : layer->transform().children()) {
@@ -215,7 +220,7 @@ void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
     if (engine::GameObject* pass = passageway.get())
       if (auto* p = pass->GetComponent<Passageway>()) p->InIt(s.nextLevelMoney);
 
-    MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+    MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
     curMineralLayer = AddLayer(curMineralLayerCount);
     TagBlocks(curMineralLayer.get());
   }

@@ -118,7 +118,8 @@ void PitStyle::Reflect(engine::TypeBuilder<PitStyle>& t) {
       .Field("darkenPerLayer", &PitStyle::darkenPerLayer)
       .Field("darkest", &PitStyle::darkest)
       .Field("tint", &PitStyle::tint)
-      .Field("salt", &PitStyle::salt);
+      .Field("salt", &PitStyle::salt)
+      .Field("layer", &PitStyle::layer);
 }
 
 std::vector<LayerPattern> PitStyle::Families() const {

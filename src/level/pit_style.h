@@ -52,6 +52,7 @@ class PitStyle : public engine::Component {
   float darkest = 0.45f;          // the most the colour loses
   glm::vec3 tint{1.0f};           // this mine's cast over every kind's colour
   int salt = 0;                   // one mine's pits differ from another's with the same seed
+  std::string layer = "Prefabs/MineralLayer";  // the layer template, of this mine's pit size
 
   static void Reflect(engine::TypeBuilder<PitStyle>& t);
 
