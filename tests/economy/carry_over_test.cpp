@@ -25,13 +25,13 @@ TEST_F(CarryOverTest, MoneyBuysGradesEachDearerThanTheLastAndKeepsLittleChange) 
     int wantGrade, wantMoney;
   };
   const Case cases[] = {
-      {0, 1, 1, 0},            // nothing brought
-      {-50, 1, 1, 0},          // a debt is not carried
-      {150, 1, 1, 100},        // too little for a grade: change, at most 100
-      {200, 1, 2, 0},          // exactly one grade
-      {650, 1, 3, 50},         // 200 + 400
-      {1400, 1, 4, 100},       // 200 + 400 + 600, 200 left of which 100 is kept
-      {1400, 3, 5, 0},         // a stronger miner pays more: 600 + 800
+      {0, 1, 1, 0},             // nothing brought
+      {-50, 1, 1, 0},           // a debt is not carried
+      {150, 1, 1, 100},         // too little for a grade: change, at most 100
+      {200, 1, 2, 0},           // exactly one grade
+      {650, 1, 3, 50},          // 200 + 400
+      {1400, 1, 4, 100},        // 200 + 400 + 600, 200 left of which 100 is kept
+      {1400, 3, 5, 0},          // a stronger miner pays more: 600 + 800
       {1'000'000, 1, 12, 100},  // the grades end; the rest does not stay as money
       {5000, 8, 10, 100},       // 1,600 + 1,800
       {5000, 12, 12, 100},      // nothing left to buy
