@@ -212,11 +212,15 @@ bool FromJson(const Json& j, GameCfg& out) {
   if (!(ReadTextMember(j, "name", out.name) && ReadTextMember(j, "saveTime", out.saveTime) &&
         ReadIntMember(j, "money", out.money) && ReadIntMember(j, "curLevel", out.curLevel) &&
         ReadVec3Member(j, "playerPosition", out.playerPosition) &&
-        ReadIntMember(j, "playerGrade", out.playerGrade) &&
-        ReadInt64Member(j, "savedAt", out.savedAt) && ReadIntMember(j, "round", out.round) &&
-        ReadDoubleMember(j, "worldTime", out.worldTime) &&
-        ReadIntMember(j, "worldEarned", out.worldEarned)))
+        ReadIntMember(j, "playerGrade", out.playerGrade)))
     return false;
+  // Members added later are extras: one that cannot be read keeps its
+  // default (the readers change nothing on a refusal), and the progress in
+  // the rest of the save still loads.
+  (void)ReadInt64Member(j, "savedAt", out.savedAt);
+  (void)ReadIntMember(j, "round", out.round);
+  (void)ReadDoubleMember(j, "worldTime", out.worldTime);
+  (void)ReadIntMember(j, "worldEarned", out.worldEarned);
   if (const Json* levels = Member(j, "levelsDate")) {
     if (!levels->is_object()) return false;
     LevelsDate read;
