@@ -133,7 +133,7 @@ def row(name, caption, y):
 def win_panel():
     """The end of a world: a title, what the world took and gave, what the
     next one brings, and the way on."""
-    height = 1320
+    height = 1220
     children = [{"name": "Inner", "components": [fill_parent(12), image(CREAM)]},
                 label("Title", "LEVEL CLEAR!", 80, INK, (860, 130), (0, height / 2 - 110))]
     y = height / 2 - 250
@@ -165,9 +165,9 @@ def away_panel():
     children = [
         {"name": "Inner", "components": [fill_parent(12), image(CREAM)]},
         label("Title", "While you were away", 66, INK, (860, 120), (0, top - 110)),
-        {"name": "Coin", "components": [rect(size=(130, 130), pos=(-250, top - 280)),
+        {"name": "Coin", "components": [rect(size=(130, 130), pos=(-290, top - 280)),
                                         image(WHITE, sprite="Sprites/Coin")]},
-        {"name": "Amount", "components": [rect(size=(560, 150), pos=(80, top - 280)),
+        {"name": "Amount", "components": [rect(size=(560, 150), pos=(100, top - 280)),
                                           text("+0", 110, DEEP_GOLD, "Left")]},
         {"name": "Away", "components": [rect(size=(820, 90), pos=(0, top - 430)),
                                         text("", 46, INK)]},
