@@ -23,7 +23,7 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "
 
 # Loudness (RMS) every effect is brought to, and the ceiling of any sample.
 EFFECT_RMS = 0.16
-MUSIC_RMS = 0.06
+MUSIC_RMS = 0.05
 PEAK = 0.9
 
 
