@@ -118,7 +118,11 @@ void UIBlack::OnDestroy() {
 }
 
 void UIBlack::OnAppPause(bool paused) {
-  if (!paused) return;
+  // Back from the background: the workers were away as long as the game was.
+  if (!paused) {
+    OfferAwayEarnings();
+    return;
+  }
   // The last notice before the application goes: a save a moment ago does
   // not make this one unnecessary.
   if (engine::Application::exiting()) saveSwitch = true;
@@ -257,12 +261,15 @@ void UIBlack::Restore() {
 }
 
 void UIBlack::OfferAwayEarnings() {
-  const auto& cfgs = GameCfgMgr::Instance().cfgs;
+  auto& cfgs = GameCfgMgr::Instance().cfgs;
   if (cfgs.empty()) return;
-  const GameCfg& g = cfgs.front();
-  const int64_t seconds = away::CountedSeconds(g.savedAt, engine::Time::WallSeconds());
+  GameCfg& g = cfgs.front();
+  const int64_t now = engine::Time::WallSeconds();
+  const int64_t seconds = away::CountedSeconds(g.savedAt, now);
   const int earned = away::Earned(seconds, away::SavedIncomePerSecond(g, Chain()));
   if (earned <= 0) return;
+  // The time is paid for: a second resume before the next save pays from now.
+  g.savedAt = now;
   GameManager& gm = GameManager::Instance();
   // Paid at once, so a save or a quit with the panel still up keeps it.
   gm.money = SaturatingAdd(gm.money, earned);

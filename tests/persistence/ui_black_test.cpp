@@ -563,6 +563,28 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
+TEST_F(AwayTest, TimeInTheBackgroundIsPaidOnResumingAndOnlyOnce) {
+  MoneyAtStart(kSavedAt, kSavedAt + 30);  // a restart: nothing yet
+  ASSERT_EQ(EconomyScene::Money(), 500);
+  ASSERT_EQ(OpenAwayPanels(), 0);
+  black->OnAppPause(true);
+  const int64_t pausedAt = GameCfgMgr::Instance().cfgs.at(0).savedAt;
+  ASSERT_GE(pausedAt, kSavedAt + 30) << "the pause saves with the clock";
+  engine::Time::SetWallClock(pausedAt + 1800);
+  black->OnAppPause(false);
+  scene.Frames(2);
+  const int once = EconomyScene::Money();
+  EXPECT_GT(once, 500);
+  EXPECT_EQ(OpenAwayPanels(), 1);
+  // Paused again within the second a save waits for, and back a minute later:
+  // only that minute counts, not the half hour again.
+  black->OnAppPause(true);
+  engine::Time::SetWallClock(pausedAt + 1800 + 90);
+  black->OnAppPause(false);
+  scene.Frames(2);
+  EXPECT_LT(EconomyScene::Money() - once, (once - 500) / 10);
+}
+
 TEST_F(AwayTest, ALoadFromTheMenuIsNoTimeAway) {
   MoneyAtStart(kSavedAt, kSavedAt + 3600);
   const int afterStart = EconomyScene::Money();
