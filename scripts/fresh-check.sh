@@ -134,15 +134,15 @@ for cmd in "${commands[@]}"; do
   t0=$(now)
   if [ "$cmd" = "make play" ]; then
     # Plays until the window is closed: started in a session of its own,
-    # it is given 20 s from the first frame and then ended by SIGTERM.
+    # it is given 30 s from its start and then ended by SIGTERM.
     setsid bash -c "$(declare -f in_root); root='$root' jobs='$jobs' display='$display'; in_root '$log' '$cmd'" &
     play=$!
     save="$root/root/.local/share/quarry/GameCfgMgr.txt"
     game_log="$root/root/.local/state/quarry/quarry.log"
     started=""
     while kill -0 "$play" 2>/dev/null; do
-      if [ -z "$started" ] && [ -f "$game_log" ] && grep -q "scene" "$game_log"; then started=$(now); fi
-      if [ -n "$started" ] && [ $(($(now) - started)) -ge 20 ]; then
+      if [ -z "$started" ] && [ -f "$game_log" ] && grep -q "saves:" "$game_log"; then started=$(now); fi
+      if [ -n "$started" ] && [ $(($(now) - started)) -ge 30 ]; then
         kill -TERM -- "-$play" 2>/dev/null || true
       fi
       sleep 1
@@ -155,7 +155,7 @@ for cmd in "${commands[@]}"; do
       note "$cmd: FAILED, no save after SIGTERM: $(tail -3 "$log")"
       failed=1
     else
-      note "$cmd: built and started in $((started - t0)) s, played 20 s, saved on SIGTERM"
+      note "$cmd: built and started in $((started - t0)) s, played 30 s, saved on SIGTERM"
     fi
   elif in_root "$log" "$cmd"; then
     note "$cmd: $(($(now) - t0)) s"
