@@ -66,7 +66,7 @@ cleanup() {
 trap cleanup EXIT
 
 now() { date +%s; }
-mib() { du -sxm --exclude=./src --exclude=./var/cache/apt/archives "$root" | cut -f1; }
+mib() { du -sxm --exclude="$root/src" --exclude="$root/var/cache/apt/archives" "$root" | cut -f1; }
 packages() { chroot "$root" dpkg-query -W -f='${Package}\n' | sort; }
 report=()
 note() {
