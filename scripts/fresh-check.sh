@@ -54,6 +54,8 @@ mirror="${FRESH_MIRROR:-$(find_mirror | head -1)}"
 
 root="${FRESH_ROOT:-$(mktemp -d /var/tmp/quarry-fresh.XXXXXX)}"
 mkdir -p "$root" "$out"
+# The root's / as a system's is: every user may enter it (mktemp made it private).
+chmod 755 "$root"
 xvfb_pid=""
 mounted=()
 cleanup() {

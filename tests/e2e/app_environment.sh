@@ -66,6 +66,8 @@ if [ "$(id -u)" -eq 0 ]; then
   game="$work/game/quarry"
   export QUARRY_ASSETS="$work/game/assets"
   as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  "${as_player[@]}" "$game" --version >/dev/null 2>&1 \
+    || { echo "skipped: user nobody cannot run programs here"; exit 77; }
 fi
 mkdir -p "$work/locked" "$work/logs"
 chmod 555 "$work/locked"

@@ -66,7 +66,8 @@ std::string DefaultPersistentDataPath(std::string* warning) {
   fs::path here = fs::current_path(ec);
   const std::string dir = ec ? std::string("quarry-data") : (here / "quarry-data").string();
   if (warning)
-    *warning = (why.empty() ? std::string() : why + ", and ") + "HOME is not set; saves go to " + dir;
+    *warning =
+        (why.empty() ? std::string() : why + ", and ") + "HOME is not set; saves go to " + dir;
   return dir;
 }
 
