@@ -1,11 +1,16 @@
 #include "app/app.h"
 
+#include <semaphore.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -108,8 +113,76 @@ const CLI::Validator NotEmpty(
 
 // Set from a signal handler; the loop ends after the frame and saves.
 volatile std::sig_atomic_t g_stopSignal = 0;
+// Set once the loop is on its way out (the last save is being made).
+std::atomic<bool> g_leaving{false};
+sem_t g_signalled;
+// How long a run that is loading, or stuck in the display, has to reach the
+// end of its frame after a signal before it is ended where it stands.
+constexpr auto kSignalGrace = std::chrono::seconds(3);
+
+void Say(const char* text) {
+  const ssize_t n = ::write(STDERR_FILENO, text, std::strlen(text));
+  (void)n;
+}
+
 void OnStopSignal(int sig) {
+  if (g_stopSignal) {
+    // Asked twice: the player wants out now. The save on disk is whole,
+    // whatever a write under way was doing (it is renamed into place).
+    Say("quarry: stopped at once by a second signal\n");
+    ::_exit(128 + sig);
+  }
   g_stopSignal = sig;
+  ::sem_post(&g_signalled);
+}
+
+// The loop checks for a signal once a frame; a run that is loading a scene or
+// waiting on the display does not get there. This thread waits for the
+// signal and ends such a run after a grace period, without a save: nothing
+// half-loaded is worth saving, and the last save on disk stays as it was.
+void WatchForStuckExit() {
+  while (::sem_wait(&g_signalled) != 0) {
+  }
+  const auto until = std::chrono::steady_clock::now() + kSignalGrace;
+  while (std::chrono::steady_clock::now() < until) {
+    if (g_leaving) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  if (g_leaving) return;
+  Say("quarry: stopped by a signal while loading or waiting on the display; nothing saved\n");
+  ::_exit(128 + int(g_stopSignal));
+}
+
+// A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
+// window does: after the frame, with a save.
+void CatchStopSignals() {
+  static bool caught = false;
+  if (caught) return;
+  caught = true;
+  ::sem_init(&g_signalled, 0, 0);
+  std::thread(WatchForStuckExit).detach();
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
+}
+
+// Two copies of the game on one save folder would each save over the
+// other's game; the second one is turned away.
+std::optional<int> LockSaveFolder() {
+  const std::string& dir = engine::Files::persistentDataPath();
+  switch (engine::Files::LockFolder(dir, "quarry.lock")) {
+    case engine::Files::FolderLock::Held:
+      return std::nullopt;
+    case engine::Files::FolderLock::TakenByOther:
+      std::cerr << "quarry: another copy of the game is running on the save folder " << dir
+                << "; close it first, or start this one with another --data-dir\n";
+      return 1;
+    case engine::Files::FolderLock::Unavailable:
+      break;
+  }
+  engine::LogLine("The save folder " + dir + " cannot be locked; saving may fail");
+  return std::nullopt;
 }
 }  // namespace
 
@@ -247,9 +320,6 @@ void StartWorld(const Options& o, engine::World& world) {
   });
   world.LoadScene(o.startScene);
   if (!o.profileFile.empty()) engine::profile::SetEnabled(true);
-  // A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
-  // window does: after the frame, with a save.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnStopSignal);
 }
 
 // The frame loop, one named step at a time.
@@ -396,6 +466,7 @@ class MainLoop {
 
   // Every way out saves first, as a pause does; then the screenshot.
   void Leave() {
+    g_leaving = true;
     if (bot_) WriteReport();
     engine::Application::BeginExit();
     world_.BroadcastAppPause(true);
@@ -439,7 +510,9 @@ class MainLoop {
 }  // namespace
 
 int Run(const Options& o) {
+  CatchStopSignals();
   if (auto code = SetUpFolders(o)) return *code;
+  if (auto code = LockSaveFolder()) return *code;
   std::optional<ScriptRunner> runner;
   const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
   if (auto code = LoadScript(o, dt, runner)) return *code;
@@ -450,8 +523,16 @@ int Run(const Options& o) {
   // A player's run (a window in real time) writes its routine saves off the
   // frame; scripted and fixed-step runs keep every save in its frame.
   GameCfgMgr::Instance().SetWritesInBackground(window && o.dt <= 0);
-  const int code = MainLoop(o, world, window.get(), runner).Run();
-  GameCfgMgr::Instance().SetWritesInBackground(false);
+  int code = MainLoop(o, world, window.get(), runner).Run();
+  GameCfgMgr& saves = GameCfgMgr::Instance();
+  saves.SetWritesInBackground(false);
+  // The run's progress did not reach the disk: a script or a launcher must
+  // be able to tell.
+  const auto state = saves.saveState();
+  if (state == GameCfgMgr::SaveState::Failed || state == GameCfgMgr::SaveState::Off) {
+    std::cerr << "quarry: the last save failed: " << saves.lastFailure() << "\n";
+    if (code == 0) code = 1;
+  }
   return code;
 }
 
