@@ -10,7 +10,7 @@ PACKAGES=(
   libbullet-dev librecast-dev libtweeny-dev
   nlohmann-json3-dev libglm-dev libstb-dev libspdlog-dev libcli11-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 strace
   xvfb xauth x11-utils libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
   clang-format
   clang libclang-rt-14-dev
