@@ -72,6 +72,11 @@ CLI::Validator FiniteIn(double lo, double hi) {
       "NUMBER in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
 }
 
+// A name from the game's data, cut for an error line as the script's are.
+std::string Cut(const std::string& text) {
+  return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
 // Empty when the scene list has the scene.
 std::string NoSuchScene(int index) {
   auto list = engine::Resources::LoadJson("Scenes/scenes.json");
@@ -91,7 +96,7 @@ std::string MissingAssets(int startScene) {
   std::string missing;
   auto need = [&](const std::string& path) {
     if (!engine::Resources::LoadJson(path + ".json"))
-      missing += (missing.empty() ? "" : ", ") + path;
+      missing += (missing.empty() ? "" : ", ") + Cut(path);
   };
   auto sceneAt = [&](int index) -> std::string {
     if (index < 0 || index >= int(list->size()) || !(*list)[size_t(index)].is_string()) return {};
