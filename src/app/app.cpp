@@ -1,16 +1,10 @@
 #include "app/app.h"
 
-#include <semaphore.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
-#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
-#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -116,61 +110,9 @@ const CLI::Validator NotEmpty(
     [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
     "DIR");
 
-// Set from a signal handler; the loop ends after the frame and saves.
-volatile std::sig_atomic_t g_stopSignal = 0;
-// Set once the loop is on its way out (the last save is being made).
-std::atomic<bool> g_leaving{false};
-sem_t g_signalled;
 // How long a run that is loading, or stuck in the display, has to reach the
-// end of its frame after a signal before it is ended where it stands.
-constexpr auto kSignalGrace = std::chrono::seconds(3);
-
-void Say(const char* text) {
-  const ssize_t n = ::write(STDERR_FILENO, text, std::strlen(text));
-  (void)n;
-}
-
-void OnStopSignal(int sig) {
-  if (g_stopSignal) {
-    // Asked twice: the player wants out now. The save on disk is whole,
-    // whatever a write under way was doing (it is renamed into place).
-    Say("quarry: stopped at once by a second signal\n");
-    ::_exit(128 + sig);
-  }
-  g_stopSignal = sig;
-  ::sem_post(&g_signalled);
-}
-
-// The loop checks for a signal once a frame; a run that is loading a scene or
-// waiting on the display does not get there. This thread waits for the
-// signal and ends such a run after a grace period, without a save: nothing
-// half-loaded is worth saving, and the last save on disk stays as it was.
-void WatchForStuckExit() {
-  while (::sem_wait(&g_signalled) != 0) {
-  }
-  const auto until = std::chrono::steady_clock::now() + kSignalGrace;
-  while (std::chrono::steady_clock::now() < until) {
-    if (g_leaving) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  if (g_leaving) return;
-  Say("quarry: stopped by a signal while loading or waiting on the display; nothing saved\n");
-  ::_exit(128 + int(g_stopSignal));
-}
-
-// A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
-// window does: after the frame, with a save.
-void CatchStopSignals() {
-  static bool caught = false;
-  if (caught) return;
-  caught = true;
-  ::sem_init(&g_signalled, 0, 0);
-  std::thread(WatchForStuckExit).detach();
-  struct sigaction sa {};
-  sa.sa_handler = OnStopSignal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &sa, nullptr);
-}
+// end of its frame after a stop signal before it is ended where it stands.
+constexpr double kSignalGraceSeconds = 3.0;
 
 // Two copies of the game on one save folder would each save over the
 // other's game; the second one is turned away.
@@ -374,7 +316,7 @@ class MainLoop {
   bool ShouldStop() {
     if (o_.frames >= 0 && frame_ >= o_.frames) return true;
     if (!bot_ && o_.gameSeconds > 0 && world_.time().time >= o_.gameSeconds) return true;
-    if (engine::Application::quitRequested() || g_stopSignal) return true;
+    if (engine::Application::quitRequested() || engine::Application::stopSignal()) return true;
     return window_ && !window_->PollEvents();
   }
 
@@ -471,9 +413,8 @@ class MainLoop {
 
   // Every way out saves first, as a pause does; then the screenshot.
   void Leave() {
-    g_leaving = true;
-    if (bot_) WriteReport();
     engine::Application::BeginExit();
+    if (bot_) WriteReport();
     world_.BroadcastAppPause(true);
     if (window_ && !o_.screenshot.empty() && !window_->SaveScreenshot(o_.screenshot)) {
       std::cerr << "quarry: could not write " << o_.screenshot << "\n";
@@ -515,7 +456,7 @@ class MainLoop {
 }  // namespace
 
 int Run(const Options& o) {
-  CatchStopSignals();
+  engine::Application::CatchStopSignals(kSignalGraceSeconds);
   if (auto code = SetUpFolders(o)) return *code;
   if (auto code = LockSaveFolder()) return *code;
   std::optional<ScriptRunner> runner;

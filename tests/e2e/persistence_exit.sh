@@ -51,13 +51,19 @@ DISPLAY=":$num" SDL_VIDEODRIVER=x11 "$quarry" --seed 3 --data-dir "$work/stuck" 
 pid=$!
 sleep 1
 kill -TERM "$pid"
-# A run that ignores the signal is stopped here, and fails the check.
-( sleep 30; kill -KILL "$pid" 2>/dev/null ) &
-guard=$!
+for _ in $(seq 300); do  # a run that ignores the signal is stopped after 30 s
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+stuck=0
+if kill -0 "$pid" 2>/dev/null; then
+  stuck=1
+  kill -KILL "$pid"
+fi
 wait "$pid"
-code=$?
-kill "$guard" "$server" 2>/dev/null
-[ "$code" -ne 137 ] || fail "SIGTERM did not end a run waiting on the display: $(tail -3 "$work/stuck.err")"
+kill "$server"
+wait "$server" 2>/dev/null
+[ "$stuck" -eq 0 ] || fail "SIGTERM did not end a run waiting on the display: $(tail -3 "$work/stuck.err")"
 
 # --- a pause stops game time -------------------------------------------------
 printf '%s\n' "wait 1" "pause" "dump" "wait 5" "dump" "resume" "wait 0.5" "dump" >"$work/pause.txt"
