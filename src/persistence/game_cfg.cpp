@@ -236,9 +236,8 @@ std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text) {
   return v;
 }
 
-const char* const kRequiredGameMembers[7] = {"name",           "saveTime",    "money",
-                                             "curLevel",       "playerPosition", "playerGrade",
-                                             "levelsDate"};
+const char* const kRequiredGameMembers[7] = {
+    "name", "saveTime", "money", "curLevel", "playerPosition", "playerGrade", "levelsDate"};
 const char* const kRequiredLevelMembers[6] = {"buildingDate",         "slaveHouseDate",
                                               "allSlaveDate",         "allSlavePosition",
                                               "curMineralLayerCount", "nextLevelMoney"};
@@ -277,9 +276,9 @@ bool HasEveryMember(const std::string& text) {
 }
 
 bool LosesProgress(const GameCfg& later, const GameCfg& earlier) {
-  const bool sameWorld =
-      std::any_of(earlier.levelsDate.begin(), earlier.levelsDate.end(),
-                  [&later](const LevelsDate::Entry& e) { return later.levelsDate.Contains(e.first); });
+  const bool sameWorld = std::any_of(
+      earlier.levelsDate.begin(), earlier.levelsDate.end(),
+      [&later](const LevelsDate::Entry& e) { return later.levelsDate.Contains(e.first); });
   if (!later.levelsDate.empty() && !earlier.levelsDate.empty() && !sameWorld) return false;
   if (later.playerGrade < earlier.playerGrade) return true;
   for (const auto& [id, was] : earlier.levelsDate) {

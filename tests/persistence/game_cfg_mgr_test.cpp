@@ -3,7 +3,6 @@
 #include "persistence/game_cfg_mgr.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -289,7 +288,8 @@ TEST_F(GameCfgMgrTest, LeftoversOfKilledWritesAreRemovedAtStartButNotThoseOfARun
   WriteText(SavePath(), "[]");
   const std::string dead = GameCfgMgr::gameFileName + ".tmp." + std::to_string(DeadPid()) + ".1.2";
   // Another copy of the game that is writing right now: its file is not ours.
-  const std::string live = GameCfgMgr::gameFileName + ".tmp." + std::to_string(::getppid()) + ".1.2";
+  const std::string live =
+      GameCfgMgr::gameFileName + ".tmp." + std::to_string(::getppid()) + ".1.2";
   WriteText(data_ / dead, "[{\"mon");
   WriteText(data_ / live, "[{\"money\":4");
   WriteText(data_ / (GameCfgMgr::gameFileName + ".tmp"), "[");
@@ -375,15 +375,15 @@ TEST_F(GameCfgMgrTest, ASaveLackingAMemberIsKeptAsItWasEvenWithoutAGoodCopy) {
   };
   const Case cases[] = {
       {"money in capitals", Replace(whole, "\"money\"", "\"MONEY\""), "lacks money"},
-      {"levelsDate renamed", Replace(whole, "\"levelsDate\"", "\"levelsDat\""),
-       "lacks levelsDate"},
+      {"levelsDate renamed", Replace(whole, "\"levelsDate\"", "\"levelsDat\""), "lacks levelsDate"},
       {"a level member renamed",
        Replace(whole, "\"curMineralLayerCount\"", "\"curMineralLayercount\""),
        "lacks levelsDate.curMineralLayerCount"},
       {"a level that is null",
-       Replace(whole, whole.substr(whole.find("{\"buildingDate\""),
-                                   whole.find('}', whole.find("{\"buildingDate\"")) -
-                                       whole.find("{\"buildingDate\"") + 1),
+       Replace(whole,
+               whole.substr(whole.find("{\"buildingDate\""),
+                            whole.find('}', whole.find("{\"buildingDate\"")) -
+                                whole.find("{\"buildingDate\"") + 1),
                "null"),
        "lacks a saved level"},
   };
@@ -428,8 +428,9 @@ TEST_F(GameCfgMgrTest, AGoodCopyThatCannotBeReadIsKeptAside) {
     const char* notice;
   };
   const Case cases[] = {
-      {"beside a good save", Whole(40), "The last good copy of your save could not be read; "
-                                        "it was kept as GameCfgMgr.txt.good.unreadable"},
+      {"beside a good save", Whole(40),
+       "The last good copy of your save could not be read; "
+       "it was kept as GameCfgMgr.txt.good.unreadable"},
       {"beside a broken save", std::string("[{\"money\":"),
        "Your save could not be read; it was kept as GameCfgMgr.txt.unreadable"},
       {"with no save", std::nullopt,
@@ -444,7 +445,8 @@ TEST_F(GameCfgMgrTest, AGoodCopyThatCannotBeReadIsKeptAside) {
     GameCfgMgr::ResetForTests();
     GameCfgMgr& mgr = GameCfgMgr::Instance();
     EXPECT_TRUE(log.Contains("The last good copy of the save could not be read; it was kept as"));
-    const auto aside = data_ / (GameCfgMgr::gameFileName + GameCfgMgr::goodCopySuffix + ".unreadable");
+    const auto aside =
+        data_ / (GameCfgMgr::gameFileName + GameCfgMgr::goodCopySuffix + ".unreadable");
     EXPECT_EQ(ReadText(aside), brokenCopy);
     EXPECT_EQ(mgr.StartNotice(), c.notice);
     mgr.cfgs.resize(1);

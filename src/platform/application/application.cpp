@@ -40,7 +40,8 @@ void OnStopSignal(int sig) {
 void WatchForStuckExit() {
   while (::sem_wait(&g_signalled) != 0) {
   }
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(g_graceSeconds);
+  const auto until =
+      std::chrono::steady_clock::now() + std::chrono::duration<double>(g_graceSeconds);
   while (std::chrono::steady_clock::now() < until) {
     if (g_exiting) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

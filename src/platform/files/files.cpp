@@ -4,18 +4,17 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <mutex>
-#include <set>
-
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "platform/log/log.h"
 

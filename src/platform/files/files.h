@@ -44,9 +44,9 @@ const std::string& LastError();
 // drops it when the process dies, however it dies): a lock file inside it,
 // or the folder itself when no file can be made there (a read-only folder).
 enum class FolderLock {
-  Held,         // ours now (or already)
-  TakenByOther, // another process holds it
-  Unavailable,  // the folder cannot be made or opened; nothing is locked
+  Held,          // ours now (or already)
+  TakenByOther,  // another process holds it
+  Unavailable,   // the folder cannot be made or opened; nothing is locked
 };
 FolderLock LockFolder(const std::string& dir, const std::string& lockName);
 // Every read fails as with an input/output error until called with false (tests).

@@ -100,9 +100,9 @@ TEST_F(FilesTest, ALinkIsKeptAndItsTargetIsWritten) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_EQ(F::ReadAllText(target).value_or(""), "newer");
   EXPECT_TRUE(log.Contains("is a link; it is kept"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(F::Join(dir_, "elsewhere")),
-                          fs::directory_iterator()),
-            1)
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(F::Join(dir_, "elsewhere")), fs::directory_iterator()),
+      1)
       << "no temporary left beside the target";
   // A loop of links is no file: the write fails and says why.
   fs::create_symlink("b", F::Join(dir_, "a"));
