@@ -7,8 +7,8 @@
 # fuzz/corpus/prefab, plus assets/Prefabs), so a run goes on where the last
 # kept one left off. New inputs go to build-fuzz/corpus-*, crashes to
 # build-fuzz/crash-*. With FUZZ_KEEP=1 the new inputs that reach new code are
-# merged into the kept corpus (libFuzzer's -merge=1, so it stays small): commit
-# them.
+# merged into the kept corpus (libFuzzer's -merge=1, inputs of up to 16 KB, so
+# it stays small): commit them.
 #
 # usage: [FUZZ_KEEP=1] scripts/fuzz.sh [SECONDS-PER-HARNESS]   (default 20; make fuzz: 600)
 set -euo pipefail
@@ -39,7 +39,8 @@ run() {  # run NAME KEPT-CORPUS SEED-DIRS...
   runs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$out/$name.log" | grep -o '[0-9]*$' || echo '?')"
   echo "fuzz: $name: $runs runs in ${seconds} s, no fault"
   if [ -n "${FUZZ_KEEP:-}" ]; then
-    "$out/$name" -merge=1 -max_len=65536 -timeout=10 -rss_limit_mb=2048 "$kept" "$out/corpus-$name" \
+    # Inputs kept in the tree stay under 16 KB, so the corpus stays small.
+    "$out/$name" -merge=1 -max_len=16384 -timeout=10 -rss_limit_mb=2048 "$kept" "$out/corpus-$name" \
       >"$out/$name.merge.log" 2>&1 || { tail -20 "$out/$name.merge.log"; return 1; }
     echo "fuzz: $name: $kept holds $(find "$kept" -type f | wc -l) inputs, $(du -sh "$kept" | cut -f1)"
   fi
