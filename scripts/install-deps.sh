@@ -30,7 +30,7 @@ GAME_PACKAGES=(
 # readelf, then lintian and appstreamcli; the package depends on the fonts).
 TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3
+  python3 strace
   xvfb xauth x11-utils
   clang-format
   clang libclang-rt-14-dev

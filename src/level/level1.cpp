@@ -93,6 +93,12 @@ void Level1::CreateJoystick() {
   gm.uiJoystickSwitch = false;
 }
 
+void Level1::OnDestroy() {
+  for (const auto& h : allSlave)
+    if (engine::GameObject* w = h.get()) gameObject().world().Destroy(w);
+  allSlave.clear();
+}
+
 // --------------------------------------------------------- first frame --
 
 void Level1::OnStart() {

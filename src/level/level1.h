@@ -72,6 +72,9 @@ class Level1 : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnLateUpdate() override;
+  // The level's workers stand outside its tree (they roam the whole map) but
+  // are its own: a level that goes (a world replaced) takes them along.
+  void OnDestroy() override;
 
  private:
   void CreateJoystick();
