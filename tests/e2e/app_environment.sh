@@ -78,7 +78,9 @@ for dir in "$work/locked" "$work/locked/new"; do
   "${as_player[@]}" env HOME="$work/locked" XDG_STATE_HOME="$work/logs" \
     "$game" --headless --script "$work/s.txt" --data-dir "$dir" >"$work/out" 2>"$work/err"
   got=$?
-  [ "$got" = 0 ] || fail "unwritable $dir: exit $got: $(tail -3 "$work/err")"
+  # It plays on; the run's end says that its last save failed.
+  [ "$got" = 1 ] || fail "unwritable $dir: exit $got, not 1: $(tail -3 "$work/err")"
+  grep -q "the last save failed" "$work/err" || fail "unwritable $dir: no last line on the failed save"
   grep -qF "cannot write the save folder $dir ($work/locked: Permission denied)" "$work/err" \
     || fail "unwritable $dir: the folder and the cause are not named: $(cat "$work/err")"
   grep -q "No such file" "$work/err" && fail "unwritable $dir: a missing file blamed: $(cat "$work/err")"
