@@ -57,6 +57,16 @@ void Passageway::ShowPrice() {
   payment::ShowPrice(transform(), price);
 }
 
+void Passageway::OnCreate() {
+  startingPrice_ = price;
+}
+
+void Passageway::Reset() {
+  Close();
+  if (startingPrice_ >= 0) price = startingPrice_;
+  ShowPrice();
+}
+
 void Passageway::OnStart() {
   ShowPrice();
   gainEffect = payment::FindCoinEffect();

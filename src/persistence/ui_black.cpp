@@ -293,7 +293,9 @@ void UIBlack::ClearLevels() {
     // ones get their totals back from their rebuild.
     if (StructureGroup* group = l->structureGroup.get()) group->Init(0);
   }
-  // The save decides again which passageways stand open.
+  // The save decides again which passageways stand open and what they cost;
+  // one it does not hold costs what it did at the start (a paid one would
+  // otherwise open again for nothing).
   for (Level1* l : chain)
-    if (Passageway* pass = PassagewayOf(*l); pass && pass->buyState) pass->Close();
+    if (Passageway* pass = PassagewayOf(*l)) pass->Reset();
 }
