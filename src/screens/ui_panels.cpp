@@ -87,6 +87,9 @@ void UIMenu::Reflect(engine::TypeBuilder<UIMenu>& t) {
 }
 
 void UIMenu::OnStart() {
+  // Closed already (its button pressed in the frame it opened): stopping the
+  // game now would leave it stopped with no menu to resume it.
+  if (gameObject().destroyPending()) return;
   engine::Time::SetTimeScale(0.0f);
 }
 
