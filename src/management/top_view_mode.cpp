@@ -351,7 +351,9 @@ void TopViewMode::WorkerLevelUpButton() {
   Level1* level = curLevel.get();
   Player* worker = selectedWorker.get();
   GameManager& gm = GameManager::Instance();
-  if (level && worker) {
+  if (level && worker && worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade) {
+    Feedback::Refused();  // at the highest grade: nothing to buy
+  } else if (level && worker) {
     const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
     if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
     if (gm.money >= price && SlaveHouseUnlocked()) {
@@ -430,8 +432,9 @@ void TopViewMode::ButtonUpdate() {
   }
   if (Player* worker = selectedWorker.get()) {
     SetInteractable(workerInfoText, true);
-    Show(levelUpPriceText, true);
-    if (level) {
+    const bool top = worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade;
+    Show(levelUpPriceText, !top);
+    if (level && !top) {
       const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
       Write(levelUpPriceText, std::to_string(price));
       Feedback::TintPrice(levelUpPriceText.get(), price, levelUpPriceColor);

@@ -117,6 +117,21 @@ TEST(TopViewMode, LevelUpChargesFromTheGradeAndShowsTheNewGrade) {
   EXPECT_EQ(s.TextAt("LevelUp/Price")->text, "1400");
 }
 
+TEST(TopViewMode, LevelUpStopsAtTheTopGradeWithoutCharging) {
+  ManagementScene s;
+  s.Hire(1);
+  s.Enter();
+  Player* w = s.Workers()[0];
+  w->SetEnabled(false);
+  w->curAttribute.SetCurGrade(CurAttribute::kMaxGrade);
+  s.view->ButtonUpdate();
+  EXPECT_FALSE(s.TextAt("LevelUp/Price")->gameObject().activeSelf());
+  ManagementScene::Money() = 1 << 30;
+  s.ButtonAt("LevelUp")->Click();
+  EXPECT_EQ(w->curAttribute.CurGrade(), CurAttribute::kMaxGrade);
+  EXPECT_EQ(ManagementScene::Money(), 1 << 30);
+}
+
 TEST(TopViewMode, WithoutASelectionTheLevelUpButtonIsClosed) {
   ManagementScene s;
   s.view->ButtonUpdate();
