@@ -156,6 +156,14 @@ void TopViewMode::OnStart() {
 void TopViewMode::TopViewModeSet() {
   GameManager::Instance().topViewMode = true;
   isfollow = false;
+  // The view manages the mine the player is in, not the one it last showed.
+  if (const Player* p = player.get())
+    if (Level1* here = LevelManager::NearestOpen(p->transform().position());
+        here && here != curLevel.get()) {
+      curLevel = here;
+      selectedWorker = {};
+      curSelectedWorkerIndex = 0;
+    }
   if (engine::Camera* cam = main.get()) {
     engine::Transform& t = cam->transform();
     const glm::vec3 p = t.position();
