@@ -23,6 +23,7 @@
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "transport/elevator.h"
 
 QUARRY_COMPONENT(UIBlack);
 
@@ -203,6 +204,8 @@ void UIBlack::Restore() {
   auto& cfgs = mgr.cfgs;
   engine::GameObject* p = player.get();
   Player* character = p ? p->GetComponent<Player>() : nullptr;
+  // A ride under way would go on carrying the player from where the load puts him.
+  if (character) ElevatorEndRide(*character);
   if (cfgs.empty()) {
     if (character) {
       character->InIt(1, FirstLevel());

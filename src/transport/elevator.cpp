@@ -69,6 +69,33 @@ float ElevatorRideTime(int layers) {
   return float(layers / 50) + 0.5f;
 }
 
+namespace {
+engine::GameObject* PlatformOf(const Player& rider) {
+  for (engine::Transform* c : rider.transform().children()) {
+    engine::GameObject& o = c->gameObject();
+    if (!o.destroyPending() && o.GetComponent<ElevatorPlane>()) return &o;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool ElevatorRiding(const Player& rider) {
+  return PlatformOf(rider) != nullptr;
+}
+
+void ElevatorEndRide(Player& rider) {
+  if (!ElevatorRiding(rider)) return;
+  engine::Tween::Kill(rider.transform());
+  while (engine::GameObject* plane = PlatformOf(rider)) {
+    plane->SetActive(false);
+    engine::Destroy(plane);
+  }
+  if (engine::Rigidbody* rb = rider.rb.get()) rb->SetKinematic(false);
+  if (rider.gameObject().CompareTag("Worker"))
+    if (engine::NavAgent* a = rider.agent.get()) a->SetEnabled(true);
+  rider.SetEnabled(true);
+}
+
 // -------------------------------------------------------------- Elevator --
 
 void Elevator::Reflect(engine::TypeBuilder<Elevator>& t) {

@@ -41,6 +41,13 @@ class Elevator : public engine::Component {
 // Seconds a ride takes at `layers` dug-out layers.
 float ElevatorRideTime(int layers);
 
+// A ride is on while the rider carries its platform.
+bool ElevatorRiding(const Player& rider);
+// Ends a ride where the rider is: the tween stops without landing him, the
+// platform goes, his body and behaviour come back. A load does this before
+// it places the player, or the ride would carry him on from there.
+void ElevatorEndRide(Player& rider);
+
 class EvevatorEntrance : public engine::Component {
  public:
   engine::Handle<Level1> level;
