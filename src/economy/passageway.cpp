@@ -1,5 +1,6 @@
 #include "economy/passageway.h"
 
+#include "core/game_manager.h"
 #include "core/ui_manager.h"
 #include "economy/slave_house_payment.h"
 #include "items/ui_display.h"
@@ -75,6 +76,11 @@ void Passageway::OnStart() {
 
 void Passageway::OnFixedUpdate() {
   DisappearEffect();
+  // A finished world offers the way on whenever it is played: after a start
+  // or a load of a save made once the last passageway was paid, the win
+  // panel comes back (it stops the game, so this asks once).
+  if (buyState && price == 0 && !nextLevel && GameManager::Instance().gameSwitch)
+    UiManager::Instance().Load("UIWinPanel", nullptr);
 }
 
 void Passageway::OnOverlapStay(engine::Collider& other) {

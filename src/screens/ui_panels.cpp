@@ -51,6 +51,10 @@ const glm::vec3 kWorldStart{0.0f, 0.0f, -3.0f};
 // miner starts it afresh.
 void ReplaceLevel(int levelNumber) {
   UiManager& ui = UiManager::Instance();
+  // Switched off at once: the world on its way out must not play on for the
+  // rest of the frame (its finished passageway would ask for the win panel again).
+  if (engine::GameObject* root = ui.levelsRoot.get(); root && root->transform().childCount() > 0)
+    root->transform().GetChild(0)->gameObject().SetActive(false);
   ui.LevelMove();
   ui.LevelLoad(screens::LevelName(levelNumber));
   if (!engine::World::HasCurrent()) return;
