@@ -15,6 +15,7 @@
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
+#include "level/world_select.h"
 #include "persistence/game_cfg.h"
 #include "persistence/game_cfg_mgr.h"
 #include "persistence/save_bounds.h"
@@ -212,6 +213,15 @@ void UIBlack::Restore() {
       RestorePlayerOwnAttributes(*character);
     }
     return;
+  }
+  // A save of another world than the one on show (a load after NEXT LEVEL,
+  // before the next save) brings back the world it was made in.
+  if (Level1* shown = FirstLevel()) {
+    const int world = worlds::WorldOf(cfgs.front());
+    if (worlds::WorldOfLevelId(shown->id) != world) {
+      ClearLevels();  // the workers of the world on show are not its children
+      if (worlds::ShowWorld(world)) level = LevelManager::FirstLevel();
+    }
   }
   // The levels read the save list while they rebuild, so it is clamped in place.
   const std::vector<std::string> clamped = ClampToBounds(cfgs.front(), Bounds());
