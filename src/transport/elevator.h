@@ -17,6 +17,7 @@
 // MoveToLadder; the scene keeps the ride paths out of the station volumes.
 #pragma once
 
+#include "core/event_manager.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -33,6 +34,11 @@ class Elevator : public engine::Component {
   engine::Handle<Level1> level;
 
   static void Reflect(engine::TypeBuilder<Elevator>& t);
+  // The DOWN button (event LevelTureDown): the player, out of the pit of
+  // this mine, rides down from its entrance to the floor where he digs.
+  void TakePlayerDown(const EventDate::Event& evt);
+  void OnCreate() override;
+  void OnDestroy() override;
   void OnStart() override;
   // Both stations are active exactly from activeElevatorLayerIndex layers on.
   void OnUpdate() override;
@@ -55,6 +61,8 @@ class EvevatorEntrance : public engine::Component {
   static void Reflect(engine::TypeBuilder<EvevatorEntrance>& t);
   void OnStart() override;
   void OnOverlapStay(engine::Collider& other) override;
+  // The ride down of `who` from this station to the floor.
+  void RideDown(Player& who);
 };
 
 class ElevatorExit : public engine::Component {
