@@ -6,6 +6,7 @@
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "platform/physics/physics.h"
+#include "screens/ui_panels.h"
 
 QUARRY_COMPONENT(Passageway);
 
@@ -80,7 +81,7 @@ void Passageway::OnFixedUpdate() {
   // or a load of a save made once the last passageway was paid, the win
   // panel comes back (it stops the game, so this asks once).
   if (buyState && price == 0 && !nextLevel && GameManager::Instance().gameSwitch)
-    UiManager::Instance().Load("UIWinPanel", nullptr);
+    UIWinPanel::Open();
 }
 
 void Passageway::OnOverlapStay(engine::Collider& other) {
@@ -89,7 +90,7 @@ void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!payment::PayInstalment(price, timer, buySpeed, gainEffect.get(), transform().position()))
     return;
   // Paying off the last passageway of the chain finishes the world.
-  if (price == 0 && !nextLevel) UiManager::Instance().Load("UIWinPanel", nullptr);
+  if (price == 0 && !nextLevel) UIWinPanel::Open();
   ShowPrice();
   DisappearEffect();
 }
