@@ -221,9 +221,15 @@ namespace {
 std::optional<int> SetUpFolders(const Options& o) {
   engine::Resources::SetRoot(FindAssetRoot(o.assetsDir));
   engine::Files::SetDataPath(engine::Resources::root());
+  std::string folderWarning;
   engine::Files::SetPersistentDataPath(
-      o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath() : o.dataDir);
+      o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath(&folderWarning) : o.dataDir);
   StartLogFile();
+  if (!folderWarning.empty()) engine::LogWarning(folderWarning);
+  if (const std::string why = engine::Files::FolderProblem(engine::Files::persistentDataPath());
+      !why.empty())
+    engine::LogWarning("cannot write the save folder " + engine::Files::persistentDataPath() +
+                       " (" + why + "); the game plays on, but progress is not saved");
   if (!engine::Files::DirectoryExists(engine::Resources::FullPath("Scenes"))) {
     std::cerr << "quarry: no assets found at " << engine::Resources::root()
               << " (install the game, or point --assets or QUARRY_ASSETS at its assets folder)\n";

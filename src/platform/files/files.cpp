@@ -1,6 +1,7 @@
 #include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -47,11 +48,27 @@ void SetDataPath(const std::string& dir) {
   DataPathRef() = dir;
 }
 
-std::string DefaultPersistentDataPath() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return Join(xdg, "quarry");
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return Join(Join(home, ".local/share"), "quarry");
-  return "quarry-data";
+std::string DefaultPersistentDataPath(std::string* warning) {
+  std::string why;
+  // The base directory specification asks for an absolute path; a relative
+  // one is ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    if (fs::path(xdg).is_absolute()) return Join(xdg, "quarry");
+    why = std::string("XDG_DATA_HOME is not an absolute path (") + xdg + "), so it is ignored";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    std::string dir = Join(Join(home, ".local/share"), "quarry");
+    if (warning && !why.empty()) *warning = why + "; saves go to " + dir;
+    return dir;
+  }
+  // Neither says where: a folder in the current one, named in full.
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  const std::string dir = ec ? std::string("quarry-data") : (here / "quarry-data").string();
+  if (warning)
+    *warning =
+        (why.empty() ? std::string() : why + ", and ") + "HOME is not set; saves go to " + dir;
+  return dir;
 }
 
 bool Exists(const std::string& path) {
@@ -65,11 +82,32 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (fs::is_directory(path, ec)) return true;
-  LogError("create directory", path, ec ? ec.message() : "not a directory");
+  std::error_code made, seen;
+  fs::create_directories(path, made);
+  if (fs::is_directory(path, seen)) return true;
+  // The creation's own error says why (a permission, a full disk); the
+  // check after it would only say the folder is not there.
+  LogError("create directory", path, made ? made.message() : "not a directory");
   return false;
+}
+
+std::string FolderProblem(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::absolute(dir, ec);
+  if (ec) p = dir;
+  // The folder, or else the nearest one above it that is there: the one
+  // it would be created in.
+  for (;;) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return p.string() + " is not a folder";
+      if (::access(p.c_str(), W_OK | X_OK) != 0) return p.string() + ": " + std::strerror(errno);
+      return {};
+    }
+    if (errno != ENOENT) return p.string() + ": " + std::strerror(errno);
+    if (!p.has_parent_path() || p.parent_path() == p) return {};
+    p = p.parent_path();
+  }
 }
 
 std::optional<std::string> ReadAllText(const std::string& path, std::size_t maxBytes) {

@@ -16,12 +16,18 @@ void SetPersistentDataPath(const std::string& dir);
 // The read-only data folder (the asset root).
 const std::string& dataPath();
 void SetDataPath(const std::string& dir);
-// The default save folder: $XDG_DATA_HOME/quarry, else ~/.local/share/quarry.
-std::string DefaultPersistentDataPath();
+// The default save folder: $XDG_DATA_HOME/quarry (when absolute), else
+// ~/.local/share/quarry, else quarry-data in the current folder. When the
+// environment was not what a player would expect (a relative XDG_DATA_HOME,
+// no HOME), `warning` says so and names the folder used.
+std::string DefaultPersistentDataPath(std::string* warning = nullptr);
 
 bool Exists(const std::string& path);
 bool DirectoryExists(const std::string& path);
 bool CreateDirectory(const std::string& path);  // with parents; true if it exists after
+// Why files cannot be made in `dir` (creating it where it is missing), such
+// as "/data: Permission denied"; empty when they can.
+std::string FolderProblem(const std::string& dir);
 // nullopt (logged) when the file cannot be read or holds more than maxBytes.
 std::optional<std::string> ReadAllText(
     const std::string& path, std::size_t maxBytes = std::numeric_limits<std::size_t>::max());
