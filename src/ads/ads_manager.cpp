@@ -1,8 +1,11 @@
 #include "ads/ads_manager.h"
 
+#include "characters/player.h"
 #include "core/saturate.h"
 #include "core/sound_mgr.h"
+#include "core/ui_manager.h"
 #include "platform/time/time.h"
+#include "transport/elevator.h"
 
 engine::Handle<AdsManager> AdsManager::Instance;
 
@@ -38,8 +41,22 @@ void AdsManager::OnStart() {
   counter = 0;
 }
 
+bool AdsManager::PlayerBusy() {
+  for (const auto& h : UiManager::Instance().GetUIList())
+    if (h && !h->destroyPending()) return true;
+  if (!engine::World::HasCurrent()) return false;
+  engine::GameObject* p = engine::World::Current().FindWithTag("Player");
+  const Player* player = p ? p->GetComponent<Player>() : nullptr;
+  return player && ElevatorRiding(*player);
+}
+
 void AdsManager::OnUpdate() {
-  const bool showing = engine::AdService::Instance().isFullscreenShowing();
+  bool showing = engine::AdService::Instance().isFullscreenShowing();
+  if (fullscreenWaiting_ && !showing && !PlayerBusy()) {
+    fullscreenWaiting_ = false;
+    if (interstitialAd) interstitialAd->Show();
+    showing = engine::AdService::Instance().isFullscreenShowing();
+  }
   if (showing == pausedForAd) return;
   pausedForAd = showing;
   if (showing) {
@@ -56,7 +73,10 @@ void AdsManager::OnUpdate() {
 void AdsManager::ShowFullscreen() {
   counter = SaturatingAdd(counter, 1);
   if (counter >= counterToShowVideo) {
-    if (interstitialAd) interstitialAd->Show();
+    if (PlayerBusy())
+      fullscreenWaiting_ = true;
+    else if (interstitialAd)
+      interstitialAd->Show();
     counter = 0;
   }
 }

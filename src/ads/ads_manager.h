@@ -31,8 +31,12 @@ class AdsManager : public engine::Component {
 
   static void Reflect(engine::TypeBuilder<AdsManager>& t);
 
-  // Counts one interstitial request and shows the interstitial when due.
+  // Counts one interstitial request and shows the interstitial when due. One
+  // that falls due while a screen is open or the player rides the elevator
+  // waits until neither is so (its taps meant for the screen, the ride frozen).
   void ShowFullscreen();
+  // A screen is open or the player is on a ride.
+  static bool PlayerBusy();
   void ShowVideoForReward_A();
   void ShowVideoForReward_B();
   void CacheToBeClaim(int amount);
@@ -59,4 +63,5 @@ class AdsManager : public engine::Component {
   bool pausedForAd = false;
   float resumeScale = 1.0f;
   bool duplicate_ = false;
+  bool fullscreenWaiting_ = false;
 };

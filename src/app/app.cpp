@@ -1,12 +1,14 @@
 #include "app/app.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 #include <thread>
 
 #include "app/desktop.h"
@@ -70,6 +72,43 @@ CLI::Validator FiniteIn(double lo, double hi) {
 // A name from the game's data, cut for an error line as the script's are.
 std::string Cut(const std::string& text) {
   return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
+// A frame time: a number or a fraction ("1/30"), rewritten as a decimal for
+// CLI11. Above the per-frame cap of the engine (1/3 s) it would be cut down
+// every frame without a word, so it is refused.
+CLI::Validator FrameTime() {
+  static constexpr double kLo = 0.0001, kHi = 1.0 / 3.0;
+  return CLI::Validator(
+      [](std::string& text) -> std::string {
+        auto number = [](std::string_view t, double& v) {
+          const char* end = t.data() + t.size();
+          auto [p, ec] = std::from_chars(t.data(), end, v);
+          return !t.empty() && ec == std::errc() && p == end && std::isfinite(v);
+        };
+        double v = 0;
+        const std::string_view t = text;
+        const size_t slash = t.find('/');
+        bool ok = false;
+        if (slash == std::string_view::npos) {
+          ok = number(t, v);
+        } else {
+          double num = 0, den = 0;
+          ok = number(t.substr(0, slash), num) && number(t.substr(slash + 1), den) && den != 0;
+          if (ok) v = num / den;
+        }
+        if (!ok || !std::isfinite(v))
+          return "'" + text.substr(0, 40) + "' is not a number or a fraction such as 1/30";
+        // A little slack so that "1/3" itself, as written, passes.
+        if (v < kLo || v > kHi * (1 + 1e-6))
+          return "'" + text.substr(0, 40) +
+                 "' is outside 0.0001 to 1/3 s (the game caps every frame at 1/3 s)";
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::min(v, kHi));
+        text.assign(buf, end);
+        return {};
+      },
+      "SECONDS or FRACTION in [0.0001 - 1/3]");
 }
 
 // Empty when the scene list has the scene.
@@ -143,8 +182,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--assets", o.assetsDir, "Asset root folder (default: found next to the program)");
   auto* seed = cli.add_option("--seed", o.seed, "Seed of the random generator")
                    ->check(WholeNumber(0, UINT64_MAX));
-  cli.add_option("--dt", o.dt, "Fixed frame time in seconds (default: real time; 1/60 headless)")
-      ->check(FiniteIn(0.0001, 1.0));
+  cli.add_option("--dt", o.dt,
+                 "Fixed frame time in seconds, or a fraction such as 1/30 (default: real time; "
+                 "1/60 headless)")
+      ->transform(FrameTime());
   cli.add_option("--script", o.scriptFile, "Input script to play");
   cli.add_flag("--script-from-first-frame", o.scriptFromFirstFrame,
                "Play the script from the first frame, not from the end of the loading screen");

@@ -4,6 +4,9 @@
 
 class CurAttribute {
  public:
+  // The highest grade a worker can be raised to (and a save may hold).
+  static constexpr int kMaxGrade = 999;
+
   CurAttribute() = default;  // everything 0
   explicit CurAttribute(int grade) { SetCurGrade(grade); }
 

@@ -7,7 +7,6 @@
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
 #include "persistence/game_cfg_mgr.h"
-#include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
@@ -31,10 +30,10 @@ void UiInIt::OnCreate() {
   world.DontDestroyOnLoad(levelRoot.get());
   SoundMgr& sound = SoundMgr::Instance();
   sound.Set(uIRoot.get());
-  // A first run has no volume file: sound starts on, and the file is written
-  // so the settings panel shows what plays.
-  if (!engine::Files::Exists(GameCfgMgr::VolumeFilePath())) {
-    GameCfgMgr& cfg = GameCfgMgr::Instance();
+  // A first run has no volume file (nor has a run whose file could not be
+  // read): sound starts on, and the file is written so the settings panel
+  // shows what plays.
+  if (GameCfgMgr& cfg = GameCfgMgr::Instance(); cfg.volumeStartsOver()) {
     cfg.SetMusicOn(true);
     cfg.SetEffectOn(true);
   }

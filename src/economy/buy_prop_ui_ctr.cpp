@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "characters/cur_attribute.h"
 #include "core/event_manager.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
@@ -78,10 +79,11 @@ void BuyPropUICtr::Refresh() {
   if (slaveGrade != 0) {
     ShowObject(grade, true);
     ShowObject(workerText, false);
+    const bool top = AtTopGrade();
     Write(curGrade, GradeLines(slaveGrade));
-    Write(nextGrade, GradeLines(SaturatingAdd(slaveGrade, 1)));
-    setPrice = level ? UpgradePrice(*level, slaveGrade) : 0;
-    Write(buttonText, "UPGRADE");
+    Write(nextGrade, GradeLines(top ? slaveGrade : SaturatingAdd(slaveGrade, 1)));
+    setPrice = level && !top ? UpgradePrice(*level, slaveGrade) : 0;
+    Write(buttonText, top ? "MAX" : "UPGRADE");
   } else {
     ShowObject(grade, false);
     ShowObject(workerText, true);
@@ -92,13 +94,17 @@ void BuyPropUICtr::Refresh() {
   Write(price, std::to_string(setPrice));
 }
 
+bool BuyPropUICtr::AtTopGrade() const {
+  return slaveGrade >= CurAttribute::kMaxGrade;
+}
+
 void BuyPropUICtr::OnUpdate() {
   Feedback::TintPrice(price.get(), setPrice, priceColor);
 }
 
 void BuyPropUICtr::ButtonEvent() {
   int& money = GameManager::Instance().money;
-  if (money < setPrice) {
+  if (money < setPrice || AtTopGrade()) {
     Feedback::Refused();
     return;
   }

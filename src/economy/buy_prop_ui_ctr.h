@@ -45,6 +45,8 @@ class BuyPropUICtr : public engine::Component {
   void OnUpdate() override;
 
   Level1* CurLevel() const { return curLevel.get(); }
+  // A worker at the highest grade: the row offers nothing and takes nothing.
+  bool AtTopGrade() const;
 
   // The price of hiring one more worker into a level that has `workers`.
   static int HirePrice(const Level1& level, int workers);

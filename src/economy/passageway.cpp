@@ -1,5 +1,6 @@
 #include "economy/passageway.h"
 
+#include "core/game_manager.h"
 #include "core/ui_manager.h"
 #include "economy/slave_house_payment.h"
 #include "items/ui_display.h"
@@ -58,6 +59,16 @@ void Passageway::ShowPrice() {
   payment::ShowPrice(transform(), price);
 }
 
+void Passageway::OnCreate() {
+  startingPrice_ = price;
+}
+
+void Passageway::Reset() {
+  Close();
+  if (startingPrice_ >= 0) price = startingPrice_;
+  ShowPrice();
+}
+
 void Passageway::OnStart() {
   ShowPrice();
   gainEffect = payment::FindCoinEffect();
@@ -66,6 +77,11 @@ void Passageway::OnStart() {
 
 void Passageway::OnFixedUpdate() {
   DisappearEffect();
+  // A finished world offers the way on whenever it is played: after a start
+  // or a load of a save made once the last passageway was paid, the win
+  // panel comes back (it stops the game, so this asks once).
+  if (buyState && price == 0 && !nextLevel && GameManager::Instance().gameSwitch)
+    UIWinPanel::Open();
 }
 
 void Passageway::OnOverlapStay(engine::Collider& other) {

@@ -30,6 +30,9 @@ class Passageway : public engine::Component {
 
  private:
   float timer = 0.0f;
+  // The price as the level's data set it; -1 until creation, which comes
+  // when the level is first switched on (till then `price` is that price).
+  int startingPrice_ = -1;
 
  public:
   engine::Handle<engine::GameObject> nextLevel;
@@ -46,9 +49,14 @@ class Passageway : public engine::Component {
   // switched off again. Used when a level is rebuilt from a save.
   void Close();
 
+  // Back to closed at the price the level was made with: a load does this to
+  // every passageway first, and the save then gives its own price to those it holds.
+  void Reset();
+
   int BuySpeed() const { return buySpeed; }
   float Timer() const { return timer; }
 
+  void OnCreate() override;
   void OnStart() override;
   void OnFixedUpdate() override;
   void OnOverlapStay(engine::Collider& other) override;

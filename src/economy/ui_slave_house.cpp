@@ -1,5 +1,6 @@
 #include "economy/ui_slave_house.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "characters/player.h"
@@ -103,7 +104,8 @@ void UISlaveHouse::BuySlaveButtonEvent(const EventDate::Event& evt) {
     HireWorker(*level);
   } else if (*slot >= 0) {
     if (auto* p = workers[*slot]->GetComponent<Player>())
-      p->curAttribute.SetCurGrade(SaturatingAdd(p->curAttribute.CurGrade(), 1));
+      p->curAttribute.SetCurGrade(
+          std::min(SaturatingAdd(p->curAttribute.CurGrade(), 1), CurAttribute::kMaxGrade));
   }
   UpdateButton();
 }

@@ -5,6 +5,7 @@
 #include "core/game_manager.h"
 #include "core/ui_manager.h"
 #include "persistence/game_cfg_mgr.h"
+#include "platform/resources/resources.h"
 #include "screens/ui_panels.h"
 
 namespace worlds {
@@ -18,6 +19,19 @@ int WorldOfLevelId(int id) {
 int WorldOf(const GameCfg& save) {
   for (const auto& entry : save.levelsDate) return WorldOfLevelId(entry.first);
   return 1;
+}
+
+bool ShowWorld(int world) {
+  UiManager& ui = UiManager::Instance();
+  engine::GameObject* root = ui.levelsRoot.get();
+  const std::string name = screens::LevelName(world);
+  if (!root || !engine::Resources::LoadTemplate("Prefabs/Levels/" + name)) return false;
+  if (root->transform().childCount() > 0)
+    root->transform().GetChild(0)->gameObject().SetActive(false);
+  ui.LevelMove();
+  if (!ui.LevelLoad(name)) return false;
+  GameManager::Instance().nowLevel = world;
+  return true;
 }
 
 }  // namespace worlds

@@ -20,6 +20,11 @@ constexpr int kIdsPerWorld = 10;
 int WorldOfLevelId(int id);
 // The world of a saved game: that of its first level; 1 for a save without levels.
 int WorldOf(const GameCfg& save);
+// Puts world `world` under the level root in place of the one on show, which
+// is switched off at once and destroyed at the end of the frame, and sets
+// `nowLevel`. False, and nothing changed, when that world has no template or
+// there is no level root.
+bool ShowWorld(int world);
 
 }  // namespace worlds
 

@@ -156,6 +156,14 @@ void TopViewMode::OnStart() {
 void TopViewMode::TopViewModeSet() {
   GameManager::Instance().topViewMode = true;
   isfollow = false;
+  // The view manages the mine the player is in, not the one it last showed.
+  if (const Player* p = player.get())
+    if (Level1* here = LevelManager::NearestOpen(p->transform().position());
+        here && here != curLevel.get()) {
+      curLevel = here;
+      selectedWorker = {};
+      curSelectedWorkerIndex = 0;
+    }
   if (engine::Camera* cam = main.get()) {
     engine::Transform& t = cam->transform();
     const glm::vec3 p = t.position();
@@ -351,7 +359,9 @@ void TopViewMode::WorkerLevelUpButton() {
   Level1* level = curLevel.get();
   Player* worker = selectedWorker.get();
   GameManager& gm = GameManager::Instance();
-  if (level && worker) {
+  if (level && worker && worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade) {
+    Feedback::Refused();  // at the highest grade: nothing to buy
+  } else if (level && worker) {
     const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
     if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
     if (gm.money >= price && SlaveHouseUnlocked()) {
@@ -430,8 +440,9 @@ void TopViewMode::ButtonUpdate() {
   }
   if (Player* worker = selectedWorker.get()) {
     SetInteractable(workerInfoText, true);
-    Show(levelUpPriceText, true);
-    if (level) {
+    const bool top = worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade;
+    Show(levelUpPriceText, !top);
+    if (level && !top) {
       const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
       Write(levelUpPriceText, std::to_string(price));
       Feedback::TintPrice(levelUpPriceText.get(), price, levelUpPriceColor);

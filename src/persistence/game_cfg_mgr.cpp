@@ -241,14 +241,18 @@ void GameCfgMgr::VolumeLoad() {
   volumeCfg = VolumeCfg();
   std::string text;
   const Read r = ReadText(path, text);
+  volumeStartsOver_ = r == Read::Missing;
   if (r == Read::Missing) return;
   if (r == Read::Ok)
     if (auto read = SaveFormat::ReadVolumeCfg(text)) {
       volumeCfg = *read;
       return;
     }
-  KeepAside(path, "The sound settings");
-  engine::LogLine("Both sound switches are off");
+  // Kept aside, the file is gone and start-up treats the run as a first one;
+  // left in place (it could not be moved), it must not be overwritten.
+  volumeStartsOver_ = KeepAside(path, "The sound settings");
+  engine::LogLine(volumeStartsOver_ ? "Sound starts as on a first run: music and sounds on"
+                                    : "Both sound switches are off for this run");
 }
 
 GameCfgMgr::WriteOutcome GameCfgMgr::WriteVerified(const std::string& path,

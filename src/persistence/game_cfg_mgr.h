@@ -59,6 +59,9 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   void FinishBackgroundSave();
   void VolumeSave();
 
+  // No volume file was there to read (none yet, or an unreadable one kept
+  // aside): start-up switches both on and writes the file.
+  bool volumeStartsOver() const { return volumeStartsOver_; }
   bool MusicOn() const { return volumeCfg.MusicOn == 1; }
   bool EffectOn() const { return volumeCfg.EffectOn == 1; }
   // Store 1 or 0 and write the volume file at once.
@@ -121,5 +124,6 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   std::string originalAside_;
   bool originalKept_ = false;
   bool restoredFromCopy_ = false;
+  bool volumeStartsOver_ = false;
 };
 extern template class Singleton<GameCfgMgr>;

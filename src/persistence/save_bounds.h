@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "characters/cur_attribute.h"
 #include "persistence/game_cfg.h"
 
 struct SaveBounds {
@@ -17,7 +18,7 @@ struct SaveBounds {
   std::unordered_map<int, Level> levels;  // by id: the levels of the chain
   int maxWorkersPerLevel = 5;
   int maxDepth = 100000;  // layers; at 0.25 units a layer, 25 km down
-  int maxGrade = 999;
+  int maxGrade = CurAttribute::kMaxGrade;
   float maxDistance = 10000.0f;  // of a saved position from the origin
 };
 

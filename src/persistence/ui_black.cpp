@@ -17,6 +17,7 @@
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
+#include "level/world_select.h"
 #include "persistence/game_cfg.h"
 #include "persistence/game_cfg_mgr.h"
 #include "persistence/save_bounds.h"
@@ -26,6 +27,7 @@
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
 #include "screens/ui_away_panel.h"
+#include "transport/elevator.h"
 
 QUARRY_COMPONENT(UIBlack);
 
@@ -217,12 +219,23 @@ void UIBlack::Restore() {
   auto& cfgs = mgr.cfgs;
   engine::GameObject* p = player.get();
   Player* character = p ? p->GetComponent<Player>() : nullptr;
+  // A ride under way would go on carrying the player from where the load puts him.
+  if (character) ElevatorEndRide(*character);
   if (cfgs.empty()) {
     if (character) {
       character->InIt(1, FirstLevel());
       RestorePlayerOwnAttributes(*character);
     }
     return;
+  }
+  // A save of another world than the one on show (a load after NEXT LEVEL,
+  // before the next save) brings back the world it was made in.
+  if (Level1* shown = FirstLevel()) {
+    const int world = worlds::WorldOf(cfgs.front());
+    if (worlds::WorldOfLevelId(shown->id) != world) {
+      ClearLevels();  // the workers of the world on show are not its children
+      if (worlds::ShowWorld(world)) level = LevelManager::FirstLevel();
+    }
   }
   // The levels read the save list while they rebuild, so it is clamped in place.
   const std::vector<std::string> clamped = ClampToBounds(cfgs.front(), Bounds());
@@ -325,7 +338,9 @@ void UIBlack::ClearLevels() {
     // ones get their totals back from their rebuild.
     if (StructureGroup* group = l->structureGroup.get()) group->Init(0);
   }
-  // The save decides again which passageways stand open.
+  // The save decides again which passageways stand open and what they cost;
+  // one it does not hold costs what it did at the start (a paid one would
+  // otherwise open again for nothing).
   for (Level1* l : chain)
-    if (Passageway* pass = PassagewayOf(*l); pass && pass->buyState) pass->Close();
+    if (Passageway* pass = PassagewayOf(*l)) pass->Reset();
 }

@@ -60,6 +60,10 @@ const glm::vec3 kWorldStart{0.0f, 0.0f, -3.0f};
 // miner starts it afresh.
 void ReplaceLevel(int levelNumber) {
   UiManager& ui = UiManager::Instance();
+  // Switched off at once: the world on its way out must not play on for the
+  // rest of the frame (its finished passageway would ask for the win panel again).
+  if (engine::GameObject* root = ui.levelsRoot.get(); root && root->transform().childCount() > 0)
+    root->transform().GetChild(0)->gameObject().SetActive(false);
   ui.LevelMove();
   ui.LevelLoad(screens::LevelName(levelNumber));
   if (!engine::World::HasCurrent()) return;
@@ -96,6 +100,9 @@ void UIMenu::Reflect(engine::TypeBuilder<UIMenu>& t) {
 }
 
 void UIMenu::OnStart() {
+  // Closed already (its button pressed in the frame it opened): stopping the
+  // game now would leave it stopped with no menu to resume it.
+  if (gameObject().destroyPending()) return;
   engine::Time::SetTimeScale(0.0f);
 }
 

@@ -69,14 +69,69 @@ float ElevatorRideTime(int layers) {
   return float(layers / 50) + 0.5f;
 }
 
+namespace {
+engine::GameObject* PlatformOf(const Player& rider) {
+  for (engine::Transform* c : rider.transform().children()) {
+    engine::GameObject& o = c->gameObject();
+    if (!o.destroyPending() && o.GetComponent<ElevatorPlane>()) return &o;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool ElevatorRiding(const Player& rider) {
+  return PlatformOf(rider) != nullptr;
+}
+
+void ElevatorEndRide(Player& rider) {
+  if (!ElevatorRiding(rider)) return;
+  engine::Tween::Kill(rider.transform());
+  while (engine::GameObject* plane = PlatformOf(rider)) {
+    plane->SetActive(false);
+    engine::Destroy(plane);
+  }
+  if (engine::Rigidbody* rb = rider.rb.get()) rb->SetKinematic(false);
+  if (rider.gameObject().CompareTag("Worker"))
+    if (engine::NavAgent* a = rider.agent.get()) a->SetEnabled(true);
+  rider.SetEnabled(true);
+}
+
 // -------------------------------------------------------------- Elevator --
 
 void Elevator::Reflect(engine::TypeBuilder<Elevator>& t) {
   t.Field("entrance", &Elevator::entrance).Field("exit", &Elevator::exit);
 }
 
+void Elevator::OnCreate() {
+  EventManager::Instance().AddListener(EEventType::LevelTureDown,
+                                       EventListener(this, &Elevator::TakePlayerDown));
+}
+
+void Elevator::OnDestroy() {
+  EventManager::Instance().DeleteListener(EEventType::LevelTureDown,
+                                          EventListener(this, &Elevator::TakePlayerDown));
+}
+
 void Elevator::OnStart() {
   level = gameObject().GetComponentInParent<Level1>();
+}
+
+void Elevator::TakePlayerDown(const EventDate::Event&) {
+  Level1* l = level ? level.get() : gameObject().GetComponentInParent<Level1>();
+  engine::GameObject* in = entrance.get();
+  auto* station = in ? in->GetComponent<EvevatorEntrance>() : nullptr;
+  if (!l || !station || !in->activeInHierarchy() || !gameObject().activeInHierarchy()) return;
+  engine::GameObject* po = gameObject().world().FindWithTag("Player");
+  Player* p = po ? po->GetComponent<Player>() : nullptr;
+  // Not while he is busy riding or managing from the top view.
+  if (!p || !p->enabled() || !po->activeInHierarchy() || ElevatorRiding(*p)) return;
+  const glm::vec3 at = po->transform().position();
+  // Another mine's elevator takes him, the one he is in or by.
+  if (Level1* here = LevelManager::NearestOpen(at); here && here != l) return;
+  // Down on the floor already (where a ride down would land him).
+  const float floor = kDownHeight - ThicknessOf(l) * float(LayersOf(l));
+  if (at.y < floor + 1.0f) return;
+  station->RideDown(*p);
 }
 
 void Elevator::OnUpdate() {
@@ -100,7 +155,13 @@ void EvevatorEntrance::OnOverlapStay(engine::Collider& other) {
   if (!p) return;
   const bool worker = p->gameObject().CompareTag("Worker");
   if (worker && p->curState != EBehaviourState::MoveToLadder) return;
-  const Level1* l = level.get();
+  RideDown(*p);
+}
+
+void EvevatorEntrance::RideDown(Player& who) {
+  Player* p = &who;
+  const bool worker = p->gameObject().CompareTag("Worker");
+  const Level1* l = level ? level.get() : gameObject().GetComponentInParent<Level1>();
   const int n = LayersOf(l);
   const float toY = kDownHeight - ThicknessOf(l) * float(n);
   if (worker)

@@ -17,6 +17,7 @@
 // MoveToLadder; the scene keeps the ride paths out of the station volumes.
 #pragma once
 
+#include "core/event_manager.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -33,6 +34,11 @@ class Elevator : public engine::Component {
   engine::Handle<Level1> level;
 
   static void Reflect(engine::TypeBuilder<Elevator>& t);
+  // The DOWN button (event LevelTureDown): the player, out of the pit of
+  // this mine, rides down from its entrance to the floor where he digs.
+  void TakePlayerDown(const EventDate::Event& evt);
+  void OnCreate() override;
+  void OnDestroy() override;
   void OnStart() override;
   // Both stations are active exactly from activeElevatorLayerIndex layers on.
   void OnUpdate() override;
@@ -41,6 +47,13 @@ class Elevator : public engine::Component {
 // Seconds a ride takes at `layers` dug-out layers.
 float ElevatorRideTime(int layers);
 
+// A ride is on while the rider carries its platform.
+bool ElevatorRiding(const Player& rider);
+// Ends a ride where the rider is: the tween stops without landing him, the
+// platform goes, his body and behaviour come back. A load does this before
+// it places the player, or the ride would carry him on from there.
+void ElevatorEndRide(Player& rider);
+
 class EvevatorEntrance : public engine::Component {
  public:
   engine::Handle<Level1> level;
@@ -48,6 +61,8 @@ class EvevatorEntrance : public engine::Component {
   static void Reflect(engine::TypeBuilder<EvevatorEntrance>& t);
   void OnStart() override;
   void OnOverlapStay(engine::Collider& other) override;
+  // The ride down of `who` from this station to the floor.
+  void RideDown(Player& who);
 };
 
 class ElevatorExit : public engine::Component {

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/player.h"
 #include "core/fixture.h"
+#include "core/ui_manager.h"
 #include "platform/time/time.h"
 #include "support/test_world.h"
+#include "transport/elevator.h"
 
 namespace {
 
@@ -150,6 +153,51 @@ TEST_F(AdsManagerTest, TheGameStandsStillWhileAnInterstitialIsUp) {
     EXPECT_EQ(engine::Time::timeScale(), speed);
   }
   engine::Time::SetTimeScale(1.0f);
+}
+
+// An interstitial that falls due over an open screen or during a ride waits
+// until both are over; the next one is due a whole interval after the first.
+TEST_F(AdsManagerTest, AnInterstitialDueOverAScreenOrARideWaitsUntilBothAreOver) {
+  engine::GameObject* miner = world->CreateObject("Player");
+  miner->tag = "Player";
+  miner->AddComponent<Player>()->SetEnabled(false);
+  struct Case {
+    bool screen, ride;
+  };
+  for (Case c : {Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "screen " << c.screen << " ride " << c.ride);
+    engine::GameObject* screen = nullptr;
+    engine::GameObject* platform = nullptr;
+    if (c.screen) {
+      screen = world->CreateObject("UISettings(Clone)");
+      UiManager::Instance().GetUIList().emplace_back(screen);
+    }
+    if (c.ride) {
+      platform = world->CreateObject("ElevatorPlane(Clone)", &miner->transform());
+      platform->AddComponent<ElevatorPlane>();
+    }
+    const int shownBefore = service().Count(AdRecord::Show, AdFormat::Interstitial);
+    ads->ShowFullscreen();
+    RunSeconds(1.0f);
+    EXPECT_FALSE(service().isFullscreenShowing());
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the game goes on under the screen";
+    if (screen) {
+      UiManager::Instance().GetUIList().clear();
+      engine::Destroy(screen);
+      RunSeconds(1.0f);
+      EXPECT_EQ(service().isFullscreenShowing(), !c.ride) << "the screen closed";
+    }
+    if (platform) {
+      engine::Destroy(platform);
+      world.Frame();
+      world.Frame();
+    }
+    EXPECT_TRUE(service().isFullscreenShowing());
+    EXPECT_EQ(service().Count(AdRecord::Show, AdFormat::Interstitial), shownBefore + 1);
+    RunSeconds(service().interstitialCloseDelay + 1.0f);
+    ASSERT_FALSE(service().isFullscreenShowing());
+    EXPECT_EQ(ads->counter, 0);
+  }
 }
 
 TEST_F(AdsManagerTest, AClosedInterstitialIsReplacedByAFreshOne) {

@@ -70,11 +70,14 @@ TEST_F(StartUpTest, StartUpVolumesFollowTheSwitches) {
       {R"({"MusicOn":0,"EffectOn":1})", 0.0f, 0.2f, R"({"MusicOn":0,"EffectOn":1})"},
       {R"({"MusicOn":1,"EffectOn":0})", 0.2f, 0.0f, R"({"MusicOn":1,"EffectOn":0})"},
       {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
+      // Unreadable: kept aside, and the run starts as a first one.
+      {R"({"MusicOn":"yes")", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file ? c.file : "no file");
     std::filesystem::remove(VolumePath());
     if (c.file) core_testing::WriteText(VolumePath(), c.file);
+    testing_support::LogCapture log;
     GameCfgMgr::ResetForTests();
     SoundMgr::ResetForTests();
     UiManager::ResetForTests();
@@ -86,6 +89,9 @@ TEST_F(StartUpTest, StartUpVolumesFollowTheSwitches) {
     EXPECT_FLOAT_EQ(SoundMgr::Instance().MusicVolume(), c.music);
     EXPECT_FLOAT_EQ(SoundMgr::Instance().EffectVolume(), c.effect);
     EXPECT_EQ(engine::Files::ReadAllText(VolumePath()).value_or(""), c.fileAfter);
+    // The log tells what plays.
+    for (const std::string& line : log.lines())
+      if (c.music > 0 && c.effect > 0) EXPECT_EQ(line.find("off"), std::string::npos) << line;
   }
   world->MakeCurrent();
 }

@@ -19,6 +19,19 @@ mkdir -p "$work/data"
 d=(--data-dir "$work/data")
 expect 2 --dt "${d[@]}" --dt nan
 expect 2 --dt "${d[@]}" --dt inf
+# Frame times the engine would cut down every frame, and broken fractions.
+for dt in 0.5 1/2 1 1/0 1/ /30 x/30 0; do
+  expect 2 --dt "${d[@]}" --dt "$dt"
+done
+expect 2 1/3 "${d[@]}" --dt 0.34
+# A fraction is a frame time: one second of script is thirty frames.
+printf 'wait 1\ndump\n' >"$work/second.txt"
+for dt in 1/30 0.0333333333 1/3; do
+  "$quarry" --headless --script-from-first-frame --script "$work/second.txt" --dt "$dt" "${d[@]}" \
+    >"$work/out" 2>"$work/err" || fail "--dt $dt exited $?: $(head -c 300 "$work/err")"
+done
+"$quarry" --headless --script-from-first-frame --script "$work/second.txt" --dt 1/30 "${d[@]}" 2>/dev/null \
+  | grep -q '"frame":30,' || fail "--dt 1/30: one second of script is not thirty frames"
 expect 2 --frames "${d[@]}" --frames 99999999999999999999
 expect 2 --frames "${d[@]}" --frames -5
 expect 2 --seed "${d[@]}" --seed -1

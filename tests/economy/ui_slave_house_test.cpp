@@ -179,6 +179,28 @@ TEST(HiringPanel, UpgradeRaisesTheWorkersGrade) {
   EXPECT_EQ(rows[0]->setPrice, 87);
 }
 
+// The highest grade is where upgrades stop: a save keeps no more, so the row
+// neither offers nor charges for one.
+TEST(HiringPanel, AWorkerAtTheTopGradeIsNotUpgradedNorCharged) {
+  EconomyScene scene;
+  Level1* level = scene.AddLevels();
+  scene.Frame();
+  engine::GameObject* w = AddWorker(*level, CurAttribute::kMaxGrade - 1);
+  UISlaveHouse* panel = Open(scene, *level);
+  EconomyScene::Money() = 1 << 30;
+  for (int press = 0; press < 3; ++press) {
+    EconomyScene::Rows(*panel)[0]->ButtonEvent();
+    EventManager::Instance().Update();
+  }
+  Player* p = w->GetComponent<Player>();
+  EXPECT_EQ(p->curAttribute.CurGrade(), CurAttribute::kMaxGrade);
+  EXPECT_EQ(EconomyScene::Money(),
+            (1 << 30) - BuyPropUICtr::UpgradePrice(*level, CurAttribute::kMaxGrade - 1));
+  BuyPropUICtr* row = EconomyScene::Rows(*panel)[0];
+  EXPECT_EQ(row->buttonText->text, "MAX");
+  EXPECT_EQ(row->setPrice, 0);
+}
+
 TEST(HiringPanel, TooLittleMoneyDoesNothing) {
   EconomyScene scene;
   Level1* level = scene.AddLevels();

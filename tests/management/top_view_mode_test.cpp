@@ -117,6 +117,52 @@ TEST(TopViewMode, LevelUpChargesFromTheGradeAndShowsTheNewGrade) {
   EXPECT_EQ(s.TextAt("LevelUp/Price")->text, "1400");
 }
 
+TEST(TopViewMode, LevelUpStopsAtTheTopGradeWithoutCharging) {
+  ManagementScene s;
+  s.Hire(1);
+  s.Enter();
+  Player* w = s.Workers()[0];
+  w->SetEnabled(false);
+  w->curAttribute.SetCurGrade(CurAttribute::kMaxGrade);
+  s.view->ButtonUpdate();
+  EXPECT_FALSE(s.TextAt("LevelUp/Price")->gameObject().activeSelf());
+  ManagementScene::Money() = 1 << 30;
+  s.ButtonAt("LevelUp")->Click();
+  EXPECT_EQ(w->curAttribute.CurGrade(), CurAttribute::kMaxGrade);
+  EXPECT_EQ(ManagementScene::Money(), 1 << 30);
+}
+
+// Entered from the second mine, the view frames, hires into and leaves by
+// that mine, not the one it showed last.
+TEST(TopViewMode, TheViewManagesTheMineThePlayerIsIn) {
+  ManagementScene s;
+  engine::Json second = LevelJson();
+  second["name"] = "Mine2";
+  second["position"] = {40, 0, 0};
+  Level1* mine2 = s.world().SpawnFromJson(second)->GetComponent<Level1>();
+  mine2->slaveHouse->GetComponent<SlaveHouse>()->price = 0;
+  auto* manager = s.world().CreateObject("Levels")->AddComponent<LevelManager>();
+  manager->levels = {s.level, mine2};
+  s.Frame();
+
+  s.Enter();  // from the first mine: it shows that one
+  EXPECT_EQ(s.view->curLevel.get(), s.level);
+  s.view->ExitTopViewMode();
+  s.Run(0.7f);
+  s.playerObject->transform().SetPosition({41, 1, -3});
+  s.Enter();
+  EXPECT_EQ(s.view->curLevel.get(), mine2);
+  const glm::vec3 pit = s.camera->WorldToScreenPoint(mine2->transform().position());
+  EXPECT_NEAR(pit.x / float(engine::Screen::width()), 0.5f, 1e-3f);
+  s.Hire(1);
+  EXPECT_EQ(mine2->Workers().size(), 1u);
+  EXPECT_TRUE(s.level->Workers().empty());
+  s.view->ExitTopViewMode();
+  const glm::vec3 back = s.playerObject->transform().position();
+  const glm::vec3 house = mine2->slaveHouse->transform().position();
+  EXPECT_LT(glm::length(glm::vec2(back.x - house.x, back.z - house.z)), 5.0f);
+}
+
 TEST(TopViewMode, WithoutASelectionTheLevelUpButtonIsClosed) {
   ManagementScene s;
   s.view->ButtonUpdate();

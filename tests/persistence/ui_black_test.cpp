@@ -407,6 +407,40 @@ TEST_F(UIBlackTest, ALevelTheLoadedSaveNeverReachedStartsAtTheSurface) {
   EXPECT_FLOAT_EQ(second->curMineralLayer->transform().localPosition().y, 0.0f);
 }
 
+// A passageway paid in the running game costs, after a load, what the save
+// says or, when the save never reached it, what it cost at the start: paying
+// the way to it again must not open the one after it for nothing.
+TEST_F(UIBlackTest, ALoadGivesEveryPassagewayTheSavedOrTheStartingPrice) {
+  Level1* first = scene.AddLevels(3);
+  AddBlack();
+  scene.Frame();
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(2);
+  Level1* second = scene.LevelNamed("Mine2");
+  Level1* third = scene.LevelNamed("Mine3");
+  ASSERT_TRUE(second->gameObject().activeSelf());
+  EconomyScene::PassageOf(*second)->InIt(0);
+  scene.Frames(2);
+  ASSERT_TRUE(third->gameObject().activeSelf());
+
+  GameCfg g;
+  g.levelsDate.Add(1, Saved(0, {}, 0, 25));
+  GameCfgMgr::Instance().cfgs = {g};
+  black->LoadEvent(nullptr);
+  scene.Frames(2);
+  EXPECT_EQ(EconomyScene::PassageOf(*first)->price, 25);
+  EXPECT_EQ(EconomyScene::PassageOf(*second)->price, 30);
+  EXPECT_FALSE(second->gameObject().activeSelf());
+  EXPECT_FALSE(third->gameObject().activeSelf());
+
+  EconomyScene::PassageOf(*first)->InIt(0);
+  scene.Frames(3);
+  ASSERT_TRUE(second->gameObject().activeSelf());
+  EXPECT_FALSE(EconomyScene::PassageOf(*second)->buyState);
+  EXPECT_EQ(EconomyScene::PassageOf(*second)->price, 30);
+  EXPECT_FALSE(third->gameObject().activeSelf());
+}
+
 TEST_F(UIBlackTest, ALoadEmptiesTheBackpackSinceTheBlocksComeBack) {
   scene.AddLevels();
   engine::GameObject* back = scene.world().CreateObject("Back");

@@ -197,6 +197,36 @@ TEST_F(PanelsTest, OpenerOpensOnceOnTopAndAgainAfterTheMenuCloses) {
   EXPECT_FALSE(opener->TryOpen());
 }
 
+// The pause button and a menu button in one frame, in either order: when the
+// frame ends with the menu closed the game runs, and with it open it stands.
+TEST_F(PanelsTest, PauseAndAMenuButtonInOneFrameLeaveTheGameRunningOnceTheMenuIsClosed) {
+  engine::GameObject* hud = world->CreateObject("Hud");
+  auto* opener = hud->AddComponent<ScreenOpener>();
+  opener->uiName = "UIMenu";
+  auto menuOnTop = [] { return UiManager::Instance().GetUIList().back()->GetComponent<UIMenu>(); };
+  for (void (UIMenu::*button)() :
+       {&UIMenu::RetureGameButton, &UIMenu::SaveGameButton, &UIMenu::LoadGameButton}) {
+    // Pause first: the menu opens and its button closes it before its first frame.
+    ASSERT_TRUE(opener->TryOpen());
+    (menuOnTop()->*button)();
+    Pump(3);
+    EXPECT_TRUE(OpenScreens().empty());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f) << "a closed menu froze the game";
+
+    // The button first, of a menu already open: the pause button opens a new one.
+    ASSERT_TRUE(opener->TryOpen());
+    Pump();
+    (menuOnTop()->*button)();
+    EXPECT_TRUE(opener->TryOpen());
+    Pump(3);
+    EXPECT_EQ(OpenScreens(), std::vector<std::string>{"UIMenu(Clone)"});
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.0f);
+    menuOnTop()->RetureGameButton();
+    Pump(3);
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+  }
+}
+
 // A panel placed straight in a scene, not opened through the loader, is not
 // the loader's to close.
 TEST_F(PanelsTest, APanelTheLoaderDidNotOpenStaysOpen) {

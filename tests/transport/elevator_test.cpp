@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <any>
+
+#include "core/event_manager.h"
 #include "economy/structure_group.h"
 #include "platform/navigation/navigation.h"
 #include "transport/transport_fixture.h"
@@ -126,6 +129,32 @@ TEST(Elevator, PlayerRidesUpToTheRim) {
     EXPECT_NEAR(glm::distance(p->transform().position(), glm::vec3(exit.x, 1.5f, exit.z + 1.5f)), 0,
                 1e-4f);
     EXPECT_FALSE(p->rb->isKinematic);
+  }
+}
+
+// The DOWN button takes the player from anywhere on the rim of his mine down
+// the elevator to the floor where he digs; on the floor already, he stays.
+TEST(Elevator, TheDownButtonTakesThePlayerToTheFloor) {
+  constexpr int kLayers = 120;
+  const float floor = 1.5f - 0.25f * float(kLayers);
+  struct Case {
+    glm::vec3 at;
+    bool rides;
+  };
+  for (Case c : {Case{{-3, 1.5f, -2}, true}, Case{{-3, floor, -2}, false}}) {
+    SCOPED_TRACE(c.at.y);
+    Site site(kLayers);
+    Player* p = site.Spawn(false, c.at);
+    site.s.Frame();
+    ASSERT_FALSE(site.Riding(p));
+    EventManager::Instance().DispatchEvent({EEventType::LevelTureDown, std::any{}});
+    EventManager::Instance().Update();
+    EXPECT_EQ(site.Riding(p), c.rides);
+    if (!c.rides) continue;
+    site.RideFrames(p);
+    ASSERT_FALSE(site.Riding(p));
+    const glm::vec3 want{kEntrance.x, floor, kEntrance.z - 0.25f};
+    EXPECT_NEAR(glm::distance(p->transform().position(), want), 0, 1e-4f);
   }
 }
 
