@@ -148,6 +148,12 @@ void Level1::OnLateUpdate() {
   if (layer && layer->transform().childCount() == 0) MakeMineralLayerEvent();
 }
 
+void Level1::OnDestroy() {
+  for (auto& h : allSlave)
+    if (engine::GameObject* w = h.get()) engine::Destroy(w);
+  allSlave.clear();
+}
+
 void Level1::MakeMineralLayerEvent() {
   GameManager& gm = GameManager::Instance();
   curMineralLayerCount = SaturatingAdd(curMineralLayerCount, 1);

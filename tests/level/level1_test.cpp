@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/worker_spawn.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "level/level_fixture.h"
@@ -249,6 +250,29 @@ TEST(Level1, LoadedLevelRebuildsLayersAndWorkersAtTheSavedDepth) {
     EXPECT_EQ(p->curAttribute.CurGrade(), grades[j]);
     EXPECT_EQ(p->Level(), l);
   }
+}
+
+// Workers are not the level's children; a level that goes (a world replaced
+// by the next) takes its workers with it, or they would stay in the next
+// world's ground.
+TEST(Level1, ADestroyedLevelTakesItsWorkersWithIt) {
+  LevelScene s;
+  GameCfg cfg;
+  cfg.levelsDate.Add(1, SavedLevel(4, {1, 3}, glm::vec3(3, 2.0f, 6)));
+  s.SetSave(cfg);
+  Level1* l = s.MakeLevel();
+  Level1* other = s.MakeLevel(2);
+  s.MakePlayerTag();
+  s.Frame();
+  l->LevelInIt();
+  ASSERT_EQ(l->Workers().size(), 2u);
+  engine::Handle<engine::GameObject> kept = SpawnWorker(*other, 1, {0, 2, 0});
+  std::vector<engine::Handle<engine::GameObject>> workers(l->allSlave);
+  engine::Destroy(&l->gameObject());
+  s.Frames(2);
+  for (const auto& w : workers) EXPECT_FALSE(w);
+  EXPECT_EQ(LevelScene::CountWithTag(s.world(), "Worker"), 1);
+  EXPECT_TRUE(kept);
 }
 
 TEST(Level1, RestoredWorkersStandOnWalkableGroundAtHeightTwo) {
