@@ -24,6 +24,7 @@ struct Options {
   bool devKeys = false;     // digit keys 1 to 4 act
   std::string profileFile;  // non-empty: time the frames and write a summary there
   bool autoplay = false;
+  bool autoplayHuman = false;  // the bot plays as a person: by sight, with reaction time
   std::string reportFile;  // with autoplay: the balance report
   double gameSeconds = 0;  // stop after this much game time; 0: no limit
   int autoplayWorlds = 0;  // with autoplay: stop once this many worlds are finished
