@@ -39,7 +39,7 @@ constexpr double kEscapeFor = 0.5;
 constexpr float kMovedEnough = 0.2f;
 constexpr double kPanelTooLong = 10.0;
 constexpr double kAdTapsTooLong = 10.0;  // real seconds of taps on an ad's Close button
-constexpr float kBelowFloor = 1.0f;  // this far under the pit floor is a fall
+constexpr float kBelowFloor = 1.0f;      // this far under the pit floor is a fall
 constexpr float kGoneDepth =
     30.0f;  // this far under the floor nothing brings the miner back (the game rescues from 20)
 constexpr double kSettleSeconds = 0.5;
@@ -289,8 +289,7 @@ void Bot::SteerTo(glm::vec3 target, double t) {
   // straight on.
   glm::vec3 onMesh;
   if (!options_.human && engine::NavMesh::HasMesh() &&
-      engine::NavMesh::SamplePosition(pos_, 0.4f, &onMesh) &&
-      std::abs(onMesh.y - pos_.y) < 0.4f) {
+      engine::NavMesh::SamplePosition(pos_, 0.4f, &onMesh) && std::abs(onMesh.y - pos_.y) < 0.4f) {
     std::vector<glm::vec3> corners;
     glm::vec3 end;
     if (engine::NavMesh::SamplePosition(target, 1.0f, &end) &&

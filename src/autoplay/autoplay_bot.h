@@ -48,11 +48,11 @@ struct FlatBox {
 };
 
 struct BotOptions {
-  double gameSeconds = 0;     // game-time budget; 0: none
-  int worlds = 0;             // stop once this many worlds are finished; 0: play on
-  double stallSeconds = 300;  // no milestone and no money coming in for this long: give up
-  double stuckSeconds = 10;   // held the stick that long without getting anywhere: a problem
-  bool human = false;         // play as a person does (see above)
+  double gameSeconds = 0;        // game-time budget; 0: none
+  int worlds = 0;                // stop once this many worlds are finished; 0: play on
+  double stallSeconds = 300;     // no milestone and no money coming in for this long: give up
+  double stuckSeconds = 10;      // held the stick that long without getting anywhere: a problem
+  bool human = false;            // play as a person does (see above)
   double reactionSeconds = 0.3;  // human mode: from a decision to the hand acting on it
 };
 
@@ -120,9 +120,10 @@ class Bot {
   double lastTapTime_ = -1;
   double reactUntil_ = -1;
   double adCloseSeen_ = -1;
-  double now_ = 0;         // real (unscaled) seconds of this frame
-  double panelSeen_ = -1;  // real time the top panel was first seen
-  std::string panelSeenName_;  // human mode: when the ad's Close button was first seen  // human mode: a new goal is acted on from then
+  double now_ = 0;             // real (unscaled) seconds of this frame
+  double panelSeen_ = -1;      // real time the top panel was first seen
+  std::string panelSeenName_;  // human mode: when the ad's Close button was first seen  // human
+                               // mode: a new goal is acted on from then
 
   // What the bot is doing.
   Goal goal_ = Goal::None;
