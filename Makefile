@@ -72,8 +72,9 @@ assets:
 	for g in tools/gen_*.py; do python3 $$g || exit 1; done
 
 # make balance - the bot plays the first world of 10 fresh games twice, fast
-# (fast-N.json) and as a person plays (human-N.json); a table of milestone
-# medians and ranges per mode, and a money chart per game under $(BUILD)/balance/
+# (fast-N.json) and as a person plays (human-N.json); per mode a table of
+# milestone medians and ranges and the waits between milestones, and a money
+# chart per game under $(BUILD)/balance/
 .PHONY: balance
 balance: build
 	rm -rf $(BUILD)/balance
@@ -82,4 +83,7 @@ balance: build
 	(echo "== fast bot"; python3 tools/balance.py table $(BUILD)/balance/fast-*.json; echo; \
 	 echo "== as a person plays (--autoplay-human)"; python3 tools/balance.py table $(BUILD)/balance/human-*.json) \
 	  | tee $(BUILD)/balance/table.txt
+	(echo "== fast bot"; python3 tools/balance.py waits $(BUILD)/balance/fast-*.json; echo; \
+	 echo "== as a person plays (--autoplay-human)"; python3 tools/balance.py waits $(BUILD)/balance/human-*.json) \
+	  | tee $(BUILD)/balance/waits.txt
 	for r in $(BUILD)/balance/*-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done
