@@ -91,13 +91,19 @@ clean:
 assets:
 	for g in tools/gen_*.py; do python3 $$g || exit 1; done
 
-# make balance - the bot plays 10 fresh games; a table of milestone medians and
-# ranges, the waits between milestones, and a money chart per game under
-# $(BUILD)/balance/
+# make balance - the bot plays the first world of 10 fresh games twice, fast
+# (fast-N.json) and as a person plays (human-N.json); per mode a table of
+# milestone medians and ranges and the waits between milestones, and a money
+# chart per game under $(BUILD)/balance/
 .PHONY: balance
 balance: build
 	rm -rf $(BUILD)/balance
-	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --seeds 1-10 --jobs $(BALANCE_JOBS)
-	python3 tools/balance.py table $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/table.txt
-	python3 tools/balance.py waits $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/waits.txt
-	for r in $(BUILD)/balance/seed-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done
+	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --prefix fast --seeds 1-10 --jobs $(BALANCE_JOBS)
+	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --prefix human --human --game-time 3600 --seeds 1-10 --jobs $(BALANCE_JOBS)
+	(echo "== fast bot"; python3 tools/balance.py table $(BUILD)/balance/fast-*.json; echo; \
+	 echo "== as a person plays (--autoplay-human)"; python3 tools/balance.py table $(BUILD)/balance/human-*.json) \
+	  | tee $(BUILD)/balance/table.txt
+	(echo "== fast bot"; python3 tools/balance.py waits $(BUILD)/balance/fast-*.json; echo; \
+	 echo "== as a person plays (--autoplay-human)"; python3 tools/balance.py waits $(BUILD)/balance/human-*.json) \
+	  | tee $(BUILD)/balance/waits.txt
+	for r in $(BUILD)/balance/*-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done

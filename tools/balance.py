@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Balance reports of autoplay runs (`quarry --autoplay --report FILE.json`).
 
-    balance.py run QUARRY OUT_DIR [--seeds 1-10] [--jobs 2] [--dt S] [--game-time S] [--assets DIR]
-        plays one fresh game per seed and writes OUT_DIR/seed-N.json
+    balance.py run QUARRY OUT_DIR [--seeds 1-10] [--jobs 2] [--dt S] [--game-time S] [--worlds N]
+                   [--human] [--prefix NAME] [--assets DIR]
+        plays one fresh game per seed and writes OUT_DIR/NAME-N.json (NAME: seed); --human
+        plays as a person does (quarry --autoplay-human)
     balance.py table REPORT...      milestone medians and ranges over the runs
     balance.py chart REPORT OUT.png money over time with the milestones marked
     balance.py gate REPORT...       exits 1 when a run misses a bound (see BOUNDS)
@@ -31,7 +33,10 @@ BOUNDS = [
     ("mine 2 reached", 15 * 60),
     ("world 1 finished", 45 * 60),
 ]
-FORBIDDEN_PROBLEMS = ("fall", "stuck", "frozen panel")
+FORBIDDEN_PROBLEMS = ("fall", "stuck", "frozen panel", "ride while digging", "no progress")
+# Every world a run finished must have taken at most this long, and every mine
+# of it must have had its worker house paid.
+WORLD_BOUND = 60 * 60
 # Shown in the table even when no run reached them.
 EXPECTED = ["first money", "mine 1 worker house paid", "mine 1 worker 1 hired", "mine 1 passageway paid",
             "mine 2 reached", "world 1 finished"]
@@ -71,12 +76,14 @@ def run(args):
 
     def one(seed):
         data = tempfile.mkdtemp(prefix="quarry-autoplay-")
-        report = os.path.join(args.out_dir, f"seed-{seed}.json")
+        report = os.path.join(args.out_dir, f"{args.prefix}-{seed}.json")
         cmd = [args.quarry, "--headless", "--autoplay", "--seed", str(seed), "--dt", str(args.dt),
                "--game-time", str(args.game_time), "--autoplay-worlds", str(args.worlds),
                "--data-dir", data, "--report", report]
         if args.assets:
             cmd += ["--assets", args.assets]
+        if args.human:
+            cmd += ["--autoplay-human"]
         try:
             p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
         finally:
@@ -208,25 +215,58 @@ def waits(args):
 
 # ----------------------------------------------------------------- gate --
 
+def mine_prefix(world, mine):
+    return f"mine {mine}" if world <= 1 else f"world {world} mine {mine}"
+
+
+def world_misses(r, t):
+    """Worlds that took too long, and mines left without their worker house."""
+    misses = []
+    start = 0.0
+    world = 1
+    while f"world {world} finished" in t:
+        end = t[f"world {world} finished"]
+        if end - start > WORLD_BOUND:
+            misses.append(f"world {world}: finished after {fmt_time(end - start)}, bound {fmt_time(WORLD_BOUND)}")
+        mine = 1
+        while mine == 1 or any(n.startswith(mine_prefix(world, mine) + " ") for n in t):
+            house = t.get(mine_prefix(world, mine) + " worker house paid")
+            if house is None or house > end:
+                misses.append(f"{mine_prefix(world, mine)}: worker house never paid")
+            mine += 1
+        start = end
+        world += 1
+    wanted = r.get("meta", {}).get("worlds", 0)
+    if wanted and world - 1 < wanted:
+        misses.append(f"world {world}: not finished (stopped: {r['stopReason']} after "
+                      f"{fmt_time(r['gameTime'] - start)} of it)")
+    return misses
+
+
 def gate(args):
     bad = 0
     for path in args.reports:
         r = load(path)
-        seed = r.get("meta", {}).get("seed", path)
+        meta = r.get("meta", {})
+        seed = meta.get("seed", path)
         t = milestone_times(r)
         misses = []
-        for name, bound in BOUNDS:
+        # The milestones of the first world bound the fast bot; a person plays
+        # at a pace of its own.
+        for name, bound in BOUNDS if meta.get("mode", "fast") == "fast" else []:
             if name not in t:
                 misses.append(f"{name}: never reached (bound {fmt_time(bound)})")
             elif t[name] > bound:
                 misses.append(f"{name}: at {fmt_time(t[name])}, bound {fmt_time(bound)}")
+        misses += world_misses(r, t)
         for p in r["problems"]:
             if p["kind"] in FORBIDDEN_PROBLEMS:
                 x, y, z = p["position"]
                 misses.append(f"{p['kind']} at {fmt_time(p['time'])} near ({x:.1f}, {y:.1f}, {z:.1f}): "
                               f"{p['detail']}")
         status = "ok" if not misses else "FAIL"
-        print(f"seed {seed}: {status} (stopped: {r['stopReason']} at {fmt_time(r['gameTime'])})")
+        how = f"{meta.get('mode', 'fast')}, dt {meta.get('dt', 0):.4f}"
+        print(f"seed {seed} ({how}): {status} (stopped: {r['stopReason']} at {fmt_time(r['gameTime'])})")
         for m in misses:
             print(f"  {m}")
         bad += bool(misses)
@@ -386,6 +426,8 @@ def main():
     p.add_argument("--dt", type=float, default=1 / 30)
     p.add_argument("--game-time", type=float, default=45 * 60)
     p.add_argument("--worlds", type=int, default=1)
+    p.add_argument("--human", action="store_true", help="play as a person does")
+    p.add_argument("--prefix", default="seed", help="report file names: PREFIX-SEED.json")
     p.add_argument("--assets")
     p = sub.add_parser("table")
     p.add_argument("reports", nargs="+")

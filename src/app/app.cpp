@@ -203,6 +203,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_flag("--dev-keys", o.devKeys,
                "Development keys: 1 clears the save, 2 adds money, 3 speeds up, 4 slows down");
   cli.add_flag("--autoplay", o.autoplay, "A bot plays the game through the player's own inputs");
+  cli.add_flag("--autoplay-human", o.autoplayHuman,
+               "With --autoplay: play as a person does (by what is on screen, with reaction time)");
   cli.add_option("--report", o.reportFile, "With --autoplay: write the balance report (JSON) here");
   cli.add_option("--game-time", o.gameSeconds, "Stop after this many seconds of game time")
       ->check(FiniteIn(0.0, 1.0e9));
@@ -223,6 +225,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   }
   o.seedSet = seed->count() > 0;
   o.clockSet = clock->count() > 0;
+  if (o.autoplayHuman && !o.autoplay) {
+    std::cerr << "quarry: --autoplay-human needs --autoplay\n";
+    return 2;
+  }
   if (!o.reportFile.empty() && !o.autoplay) {
     std::cerr << "quarry: --report needs --autoplay\n";
     return 2;
@@ -350,8 +356,12 @@ class MainLoop {
       autoplay::BotOptions bo;
       bo.gameSeconds = o.gameSeconds;
       bo.worlds = o.autoplayWorlds;
+      bo.human = o.autoplayHuman;
       bot_.emplace(bo);
-      bot_->report().meta = {{"seed", o.seedSet ? o.seed : 1}, {"dt", dt_}};
+      bot_->report().meta = {{"seed", o.seedSet ? o.seed : 1},
+                             {"dt", dt_},
+                             {"worlds", o.autoplayWorlds},
+                             {"mode", o.autoplayHuman ? "human" : "fast"}};
     }
   }
 

@@ -24,10 +24,11 @@ struct Options {
   bool devKeys = false;     // digit keys 1 to 4 act
   std::string profileFile;  // non-empty: time the frames and write a summary there
   bool autoplay = false;
-  std::string reportFile;  // with autoplay: the balance report
-  double gameSeconds = 0;  // stop after this much game time; 0: no limit
-  int autoplayWorlds = 0;  // with autoplay: stop once this many worlds are finished
-  uint64_t clock = 0;      // with clockSet: the wall clock at the start, seconds since 1970 UTC
+  bool autoplayHuman = false;  // the bot plays as a person: by sight, with reaction time
+  std::string reportFile;      // with autoplay: the balance report
+  double gameSeconds = 0;      // stop after this much game time; 0: no limit
+  int autoplayWorlds = 0;      // with autoplay: stop once this many worlds are finished
+  uint64_t clock = 0;          // with clockSet: the wall clock at the start, seconds since 1970 UTC
   bool clockSet = false;
 };
 

@@ -23,6 +23,7 @@
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
+#include "platform/render/render.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 #include "transport/elevator.h"
@@ -37,7 +38,8 @@ constexpr double kEscapeAfter = 1.2;  // seconds without moving before side-step
 constexpr double kEscapeFor = 0.5;
 constexpr float kMovedEnough = 0.2f;
 constexpr double kPanelTooLong = 10.0;
-constexpr float kBelowFloor = 1.0f;  // this far under the pit floor is a fall
+constexpr double kAdTapsTooLong = 10.0;  // real seconds of taps on an ad's Close button
+constexpr float kBelowFloor = 1.0f;      // this far under the pit floor is a fall
 constexpr float kGoneDepth =
     30.0f;  // this far under the floor nothing brings the miner back (the game rescues from 20)
 constexpr double kSettleSeconds = 0.5;
@@ -49,6 +51,7 @@ constexpr double kSkipFor = 30.0;
 constexpr float kThroughGate = 1.5f;   // past an open passageway's gate, on the far side
 constexpr double kIdleTooLong = 60.0;  // the bot itself got nowhere that long
 constexpr float kBodyRadius = 0.35f;   // the miner's reach around its centre
+constexpr float kPitBerth = 0.5f;      // how far a person keeps from the pit's edge
 constexpr float kBlockReach =
     0.45f;  // a block this deep under a plate is out of reach from outside
 constexpr double kUpgradeEarnShare = 0.5;  // of a mine's earnings, at most this goes to upgrades
@@ -133,7 +136,10 @@ bool GroundAt(float x, float z, float feetY) {
 // The first corner of the shortest walk from a to b around the box (b
 // itself when the straight way is clear): the four corners just outside it,
 // where there is ground, and the way along its sides.
-glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY) {
+// Without probing (a person), a corner counts as ground when it lies in `seen`
+// (the pit's floor as its blocks show it), or anywhere when that is empty.
+glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY, bool probe,
+                 const FlatBox& seen) {
   const float m = 0.15f;
   std::array<glm::vec2, 6> node = {a,
                                    glm::vec2{box.lo.x - m, box.lo.y - m},
@@ -143,7 +149,9 @@ glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY) {
                                    b};
   std::array<bool, 6> usable{};
   for (size_t i = 0; i < node.size(); ++i)
-    usable[i] = i == 0 || i == 5 || GroundAt(node[i].x, node[i].y, feetY);
+    usable[i] = i == 0 || i == 5 ||
+                (probe ? GroundAt(node[i].x, node[i].y, feetY)
+                       : seen.lo.x >= seen.hi.x || seen.Contains(node[i]));
   std::array<float, 6> dist;
   std::array<int, 6> prev;
   std::array<bool, 6> done{};
@@ -271,6 +279,7 @@ bool Bot::Tap(engine::GameObject& button) {
   engine::Input::FeedPointerDown(tapPos_);
   tapUp_ = true;
   tapCooldown_ = 3;
+  lastTapTime_ = now_;
   return true;
 }
 
@@ -279,8 +288,8 @@ void Bot::SteerTo(glm::vec3 target, double t) {
   // On walkable ground with a mapped way, follow its corners; in the pit,
   // straight on.
   glm::vec3 onMesh;
-  if (engine::NavMesh::HasMesh() && engine::NavMesh::SamplePosition(pos_, 0.4f, &onMesh) &&
-      std::abs(onMesh.y - pos_.y) < 0.4f) {
+  if (!options_.human && engine::NavMesh::HasMesh() &&
+      engine::NavMesh::SamplePosition(pos_, 0.4f, &onMesh) && std::abs(onMesh.y - pos_.y) < 0.4f) {
     std::vector<glm::vec3> corners;
     glm::vec3 end;
     if (engine::NavMesh::SamplePosition(target, 1.0f, &end) &&
@@ -294,6 +303,18 @@ void Bot::SteerTo(glm::vec3 target, double t) {
           if (i + 1 == corners.size() && complete) aim = target;
           break;
         }
+    }
+  }
+  // A person on the rim walks round the pit, not over its edge.
+  if (options_.human && hereIndex_ >= 0 && size_t(hereIndex_) < pitBoxes_.size() && here_ &&
+      pos_.y > here_->transform().position().y + kRimAbovePit) {
+    FlatBox pit = pitBoxes_[size_t(hereIndex_)];
+    pit.lo -= kPitBerth;
+    pit.hi += kPitBerth;
+    const glm::vec2 a{pos_.x, pos_.z}, b{aim.x, aim.z};
+    if (pit.lo.x < pit.hi.x && !pit.Contains(a) && !pit.Contains(b) && Crosses(a, b, pit)) {
+      const glm::vec2 c = Detour(a, b, pit, pos_.y, false, FlatBox{});
+      aim = {c.x, aim.y, c.y};
     }
   }
   // Keep out of a station the bot does not mean to ride, as a player steers
@@ -312,7 +333,13 @@ void Bot::SteerTo(glm::vec3 target, double t) {
       if (k == 3) c.y = f.hi.y + 0.1f;
       aim = {c.x, aim.y, c.y};
     } else if (Crosses(a, b, avoidBox_)) {
-      const glm::vec2 c = Detour(a, b, avoidBox_, pos_.y);
+      FlatBox floor{glm::vec2(0.0f), glm::vec2(0.0f)};
+      if (hereIndex_ >= 0 && size_t(hereIndex_) < pitBoxes_.size()) {
+        floor = pitBoxes_[size_t(hereIndex_)];
+        floor.lo += kBodyRadius;
+        floor.hi -= kBodyRadius;
+      }
+      const glm::vec2 c = Detour(a, b, avoidBox_, pos_.y, !options_.human, floor);
       aim = {c.x, aim.y, c.y};
     }
   }
@@ -397,7 +424,22 @@ bool Bot::Skipped(glm::vec3 p) const {
   return false;
 }
 
+bool Bot::Seen(glm::vec3 p) const {
+  const engine::Camera* cam = engine::Camera::main();
+  if (!cam) return true;
+  const glm::vec3 v = cam->WorldToViewportPoint(p);
+  return v.z > 0.0f && v.x >= 0.0f && v.x <= 1.0f && v.y >= 0.0f && v.y <= 1.0f;
+}
+
+glm::vec3 Bot::PadPoint(const engine::Bounds& b) const {
+  if (options_.human) return {b.center.x, pos_.y, b.center.z};
+  return WalkableStandPoint(b, pos_);
+}
+
 bool Bot::HouseWithinReach(Level1& level) const {
+  // A person goes up to the rim first: from the pit the way to the yard
+  // is hard to judge.
+  if (options_.human) return false;
   engine::Bounds b;
   bool found = false;
   if (!TriggerBounds(level.slaveHouse.get(), &b)) return false;
@@ -415,6 +457,16 @@ bool Bot::HouseWithinReach(Level1& level) const {
 }
 
 glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
+  // A person digs what is on screen; with none of it in view, what is left
+  // of the layer beyond the screen's edge (walking there brings it in view).
+  if (options_.human) {
+    const glm::vec3 seen = DigTargetIn(level, true, found);
+    if (*found) return seen;
+  }
+  return DigTargetIn(level, false, found);
+}
+
+glm::vec3 Bot::DigTargetIn(Level1& level, bool onScreen, bool* found) const {
   *found = false;
   const engine::GameObject* layer = level.curMineralLayer.get();
   if (!layer) return pos_;
@@ -432,6 +484,7 @@ glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
     const auto* m = o.GetComponent<Mineral>();
     if (m && m->isDigged) continue;
     if (Skipped(p)) continue;
+    if (onScreen && !Seen(p)) continue;
     const float d = FlatDistance(p, pos_);
     // A block under the station's plate cannot be dug without riding: last.
     if (avoid_ && avoidBox_.Contains({p.x, p.z}) &&
@@ -472,6 +525,7 @@ glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
     // Only what lies in the pit, where the miner can walk to it.
     if (p.y < floorY - 1.0f || p.y > floorY + 1.5f) continue;
     if (Skipped(p)) continue;
+    if (onScreen && !Seen(p)) continue;
     if (avoid_ && avoidBox_.Contains({p.x, p.z})) continue;
     if (nearestBlockD < std::numeric_limits<float>::max() &&
         (p.x < lo.x - 0.6f || p.x > hi.x + 0.6f || p.z < lo.z - 0.6f || p.z > hi.z + 0.6f))
@@ -619,6 +673,7 @@ bool Bot::HandlePanels(double t) {
       top = s;
   if (!top) {
     panelSince_ = -1;
+    panelSeen_ = -1;
     return false;
   }
   if (panelSince_ < 0 || panelName_ != top->name) {
@@ -632,6 +687,15 @@ bool Bot::HandlePanels(double t) {
   goal_ = Goal::Panel;
   HoldStill();
   if (tapUp_ || tapCooldown_ > 0) return true;
+  // A person first takes the panel in, and each tap after the last (on the
+  // real clock: a panel may stop the game's).
+  if (panelSeen_ < 0 || panelName_ != panelSeenName_) {
+    panelSeen_ = now_;
+    panelSeenName_ = panelName_;
+  }
+  if (options_.human && (now_ - panelSeen_ < options_.reactionSeconds ||
+                         now_ - lastTapTime_ < options_.reactionSeconds))
+    return true;
 
   if (top->GetComponent<UISlaveHouse>() || top->name.find("SlaveHouse") != std::string::npos) {
     const Passageway* pass = nullptr;
@@ -772,6 +836,7 @@ void Bot::Decide(Player& player, double t) {
     goalSince_ = t;
     steering_ = false;
     crossStage_ = 0;
+    if (options_.human) reactUntil_ = t + options_.reactionSeconds;
   }
 
   // The station the bot does not mean to ride is steered around.
@@ -783,6 +848,10 @@ void Bot::Decide(Player& player, double t) {
     avoid_ = true;
   if (avoid_) avoidBox_ = Flat(station, kBodyRadius);
 
+  if (options_.human && t < reactUntil_) {
+    HoldStill();
+    return;
+  }
   switch (goal_) {
     case Goal::None:
       HoldStill();
@@ -855,7 +924,7 @@ void Bot::Decide(Player& player, double t) {
         if (goal_ == Goal::Shop && house && house->buyState && t - goalSince_ > 2.0)
           shopAgainAt_ = t + kShopPause;
       } else {
-        SteerTo(WalkableStandPoint(b, pos_), t);
+        SteerTo(PadPoint(b), t);
         // From the pit the house may be out of reach: after a while, go up
         // and try from the rim instead.
         if (inPit && t - goalSince_ > 15.0 && houseFromPitTries_ == 0) houseFromPitTries_ = 1;
@@ -925,6 +994,7 @@ void Bot::Stop(engine::World& world, const std::string& reason) {
 bool Bot::Before(engine::World& world) {
   if (stopped_) return false;
   const double t = world.time().time;
+  now_ = world.time().unscaledTime;
   if (tapUp_) {
     engine::Input::FeedPointerUp(tapPos_);
     tapUp_ = false;
@@ -986,11 +1056,31 @@ bool Bot::Before(engine::World& world) {
 
   // A full-screen advertisement: close it once it may be closed.
   engine::AdService& ads = engine::AdService::Instance();
+  if (options_.human) ads.autoClose = false;  // a person closes it
   if (ads.isFullscreenShowing()) {
     HoldStill();
-    if (ads.closeCountdown() <= 0) ads.CloseFullscreen();
+    if (!options_.human) {
+      if (ads.closeCountdown() <= 0) ads.CloseFullscreen();
+      return true;
+    }
+    // The Close button shows once it may be closed; a tap on it, after a
+    // moment to see it (on the real clock: the advertisement stops the game's).
+    if (adCloseSeen_ < 0) adCloseSeen_ = now_;
+    engine::GameObject* close = nullptr;
+    for (engine::Button* b : world.FindComponents<engine::Button>())
+      if (b->gameObject().name == "Close" && b->gameObject().activeInHierarchy() &&
+          b->gameObject().transform().parent() &&
+          b->gameObject().transform().parent()->gameObject().name == "Fullscreen")
+        close = &b->gameObject();
+    if (!close) adCloseSeen_ = now_;
+    if (close && now_ - adCloseSeen_ >= options_.reactionSeconds) Tap(*close);
+    if (close && now_ - adCloseSeen_ > kAdTapsTooLong) {
+      Problem("frozen panel", t, "the advertisement's Close button did not close it");
+      ads.CloseFullscreen();
+    }
     return true;
   }
+  adCloseSeen_ = -1;
   if (riding_) {
     HoldStill();
     return true;
@@ -1005,7 +1095,7 @@ bool Bot::Before(engine::World& world) {
   Decide(*player, t);
   // What the bot was about while it still had ground under its feet: a fall
   // is reported with that, not with what it does once in the air.
-  if (GroundAt(pos_.x, pos_.z, pos_.y)) groundGoal_ = goal_;
+  if (options_.human ? !falling_ : GroundAt(pos_.x, pos_.z, pos_.y)) groundGoal_ = goal_;
   return true;
 }
 

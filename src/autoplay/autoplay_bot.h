@@ -11,6 +11,12 @@
 // next mine, press Next on the win panel; otherwise ride down again. It keeps
 // a balance report on the way and stops by itself at its budget, after the
 // worlds it was asked to finish, or when the game stops making progress.
+//
+// In human mode it plays as a person does: it steers straight at what it
+// sees (no maps of the ground, no probes of the world), digs only what is
+// within the camera's view, stands in the middle of the drawn pads, takes a
+// reaction time before acting on each new decision and each tap, and closes
+// advertisements with their Close button.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +30,7 @@
 #include "platform/scene/handle.h"
 
 namespace engine {
+struct Bounds;
 class GameObject;
 class World;
 }  // namespace engine
@@ -41,10 +48,12 @@ struct FlatBox {
 };
 
 struct BotOptions {
-  double gameSeconds = 0;     // game-time budget; 0: none
-  int worlds = 0;             // stop once this many worlds are finished; 0: play on
-  double stallSeconds = 300;  // no milestone and no money coming in for this long: give up
-  double stuckSeconds = 10;   // held the stick that long without getting anywhere: a problem
+  double gameSeconds = 0;        // game-time budget; 0: none
+  int worlds = 0;                // stop once this many worlds are finished; 0: play on
+  double stallSeconds = 300;     // no milestone and no money coming in for this long: give up
+  double stuckSeconds = 10;      // held the stick that long without getting anywhere: a problem
+  bool human = false;            // play as a person does (see above)
+  double reactionSeconds = 0.3;  // human mode: from a decision to the hand acting on it
 };
 
 class Bot {
@@ -89,6 +98,12 @@ class Bot {
   Level1* LevelAt(glm::vec3 p) const;
   Level1* Home() const;
   glm::vec3 DigTarget(Level1& level, bool* found) const;
+  glm::vec3 DigTargetIn(Level1& level, bool onScreen, bool* found) const;
+  // Human mode: whether a point is within the camera's view.
+  bool Seen(glm::vec3 p) const;
+  // Where to stand in a pad's volume: the nearest walkable part, or for a
+  // person the middle of the drawn pad.
+  glm::vec3 PadPoint(const engine::Bounds& b) const;
   // Whether the worker house's volume has ground at the miner's height.
   bool HouseWithinReach(Level1& level) const;
 
@@ -102,6 +117,13 @@ class Bot {
   bool tapUp_ = false;
   glm::vec2 tapPos_{0.0f};
   int tapCooldown_ = 0;  // frames to leave a panel alone after a tap
+  double lastTapTime_ = -1;
+  double reactUntil_ = -1;
+  double adCloseSeen_ = -1;
+  double now_ = 0;             // real (unscaled) seconds of this frame
+  double panelSeen_ = -1;      // real time the top panel was first seen
+  std::string panelSeenName_;  // human mode: when the ad's Close button was first seen  // human
+                               // mode: a new goal is acted on from then
 
   // What the bot is doing.
   Goal goal_ = Goal::None;

@@ -72,8 +72,9 @@ class Level1 : public engine::Component {
   void OnCreate() override;
   void OnStart() override;
   void OnLateUpdate() override;
-  // The level's workers stand outside its tree (they roam the whole map) but
-  // are its own: a level that goes (a world replaced) takes them along.
+  // The level's workers go with it: they are not its children, and left
+  // behind (a world replaced by the next) they would stand frozen in the
+  // next world's ground and dig its floor out from below.
   void OnDestroy() override;
 
  private:

@@ -13,6 +13,7 @@
 namespace {
 constexpr float kSpawnSpread = 0.25f;
 const glm::vec3 kReleaseImpulse{0.0f, 4.0f, 0.0f};
+constexpr const char* kActiveMineralTag = "ActiveMineral";
 }  // namespace
 
 bool IsCharacterCollider(const engine::Collider& other) {
@@ -63,7 +64,7 @@ void Mineral::SpawnProps() {
 }
 
 void Mineral::OnUpdate() {
-  if (gameObject().CompareTag("ActiveMineral"))
+  if (gameObject().CompareTag(kActiveMineralTag))
     if (auto* c = GetComponent<engine::Collider>(); c && !c->isTrigger) c->SetTrigger(true);
   if (isDigged) engine::Destroy(&gameObject());
 }
@@ -89,8 +90,10 @@ void Mineral::OnDestroy() {
 
 void DirtFrags::OnOverlapStay(engine::Collider& other) {
   if (!IsCharacterCollider(other)) return;
-  if (Mineral* m = gameObject().GetComponentInParent<Mineral>(); m && !m->isDigged)
-    m->isDigged = true;
+  // Only a block of the layer being dug: one of the floor under it is dug
+  // from below by whoever ends up in it, and leaves a hole in the floor.
+  Mineral* m = gameObject().GetComponentInParent<Mineral>();
+  if (m && !m->isDigged && m->gameObject().CompareTag(kActiveMineralTag)) m->isDigged = true;
 }
 
 QUARRY_COMPONENT(Mineral);

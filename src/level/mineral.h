@@ -1,6 +1,7 @@
 // Mineral blocks and what happens when they are dug. A block buries 0 or more
 // items of its kind on its first frame, is dug the moment a character overlaps
-// its trigger volume (with a dirt burst) or one of its fragments (without),
+// its trigger volume (with a dirt burst) or one of its fragments (without;
+// only while the block is in the current layer),
 // destroys itself on its next frame and then releases its items upwards.
 //
 // A block's collider is solid while its layer lies under the current one (it
@@ -38,7 +39,7 @@ class Mineral : public engine::Component {
 };
 
 // A fragment of a mineral block: an overlap with a character digs the block
-// it belongs to, without a burst.
+// it belongs to, without a burst, while that block is in the current layer.
 class DirtFrags : public engine::Component {
  public:
   void OnOverlapStay(engine::Collider& other) override;

@@ -1,6 +1,7 @@
 #include "transport/elevator.h"
 
 #include "characters/player.h"
+#include "characters/ui_joystick.h"
 #include "core/game_manager.h"
 #include "core/sound_clips.h"
 #include "economy/structure_group.h"
@@ -22,6 +23,7 @@ constexpr float kPlayerUpShift = 1.5f;
 constexpr float kWorkerUpShift = 1.0f;
 constexpr float kWorkerUpSeconds = 3.0f;
 constexpr float kExitBaseHeight = 0.2f;  // minus t n
+constexpr float kWalkInCos = 0.5f;       // cos 60 degrees
 
 int LayersOf(const Level1* l) {
   return l ? l->curMineralLayerCount : 0;
@@ -36,6 +38,22 @@ Player* RiderOf(engine::Collider& other) {
   engine::GameObject& o = body ? body->gameObject() : other.gameObject();
   if (!o.CompareTag("Player") && !o.CompareTag("Worker")) return nullptr;
   return o.GetComponent<Player>();
+}
+
+// Whether the player goes onto the station: not while he holds the stick
+// more than 60 degrees off the way to the middle of its volume. A miner whose
+// body only comes to touch it while he walks elsewhere (digging beside the
+// exit, slid off a worker's shoulder on landing beside it) is not taken.
+bool WalksInto(const engine::GameObject& station, const Player& p) {
+  const auto* volume = station.GetComponent<engine::BoxCollider>();
+  const UIJoystick* stick = p.joystick.get();
+  if (!volume || !stick) return true;
+  const glm::vec2 dir = stick->GetDir();
+  const glm::vec3 c = volume->bounds().center - p.transform().position();
+  const glm::vec2 to{c.x, c.z};
+  const float lenDir = glm::length(dir), lenTo = glm::length(to);
+  if (lenDir < 1e-4f || lenTo < 1e-4f) return true;
+  return glm::dot(dir, to) >= kWalkInCos * lenDir * lenTo;
 }
 
 // The part of a ride's start both directions share: behaviour off, body
@@ -155,6 +173,7 @@ void EvevatorEntrance::OnOverlapStay(engine::Collider& other) {
   if (!p) return;
   const bool worker = p->gameObject().CompareTag("Worker");
   if (worker && p->curState != EBehaviourState::MoveToLadder) return;
+  if (!worker && !WalksInto(gameObject(), *p)) return;
   RideDown(*p);
 }
 
@@ -202,6 +221,7 @@ void ElevatorExit::OnOverlapStay(engine::Collider& other) {
   if (!p) return;
   const bool worker = p->gameObject().CompareTag("Worker");
   if (worker && p->curState != EBehaviourState::MoveToLadder) return;
+  if (!worker && !WalksInto(gameObject(), *p)) return;
   const float seconds = worker ? kWorkerUpSeconds : ElevatorRideTime(LayersOf(level.get()));
   if (!worker)
     if (engine::GameObject* s = p->shovel.get()) s->SetActive(false);

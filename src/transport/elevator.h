@@ -13,8 +13,10 @@
 //   up:   from the exit + (0, 1, 0) to world y 1.5, then z + 1.5 (a worker:
 //         always 3 s, then z + 1, MoveToBuilding, walking to the current
 //         structure's delivery area).
-// The player is taken whenever he overlaps a station, a worker only in
-// MoveToLadder; the scene keeps the ride paths out of the station volumes.
+// The player is taken whenever he overlaps a station, except while he holds
+// the stick more than 60 degrees off the way to its middle (walking past or
+// away); a worker whenever it overlaps one in MoveToLadder. The scene keeps
+// the ride paths out of the station volumes.
 #pragma once
 
 #include "core/event_manager.h"

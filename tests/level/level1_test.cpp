@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "characters/worker_spawn.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "level/level_fixture.h"
@@ -251,28 +252,27 @@ TEST(Level1, LoadedLevelRebuildsLayersAndWorkersAtTheSavedDepth) {
   }
 }
 
-// A world replaced (the win panel's Next) destroys its levels; their workers
-// are root objects of their own and must go with them, or every finished
-// world leaves its crowd (and their backpacks) behind.
-TEST(Level1, ALevelThatGoesTakesItsWorkersAlong) {
+// Workers are not the level's children; a level that goes (a world replaced
+// by the next) takes its workers with it, or they would stay in the next
+// world's ground.
+TEST(Level1, ADestroyedLevelTakesItsWorkersWithIt) {
   LevelScene s;
-  engine::GameObject* house = s.world().CreateObject("SlaveHouse");
-  house->AddComponent<SlaveHouse>();
   GameCfg cfg;
-  cfg.levelsDate.Add(1, SavedLevel(2, {1, 2, 3}, glm::vec3(3, 2.0f, 6)));
+  cfg.levelsDate.Add(1, SavedLevel(4, {1, 3}, glm::vec3(3, 2.0f, 6)));
   s.SetSave(cfg);
   Level1* l = s.MakeLevel();
-  l->slaveHouse = house;
+  Level1* other = s.MakeLevel(2);
   s.MakePlayerTag();
   s.Frame();
   l->LevelInIt();
-  ASSERT_EQ(l->allSlave.size(), 3u);
-  std::vector<engine::Handle<engine::GameObject>> workers = l->allSlave;
-  const size_t before = s.world().FindComponents<Player>().size();
-  s.world().Destroy(&l->gameObject());
-  s.Frame();
-  for (const auto& w : workers) EXPECT_FALSE(w) << "a worker outlived its level";
-  EXPECT_EQ(s.world().FindComponents<Player>().size(), before - 3);
+  ASSERT_EQ(l->Workers().size(), 2u);
+  engine::Handle<engine::GameObject> kept = SpawnWorker(*other, 1, {0, 2, 0});
+  std::vector<engine::Handle<engine::GameObject>> workers(l->allSlave);
+  engine::Destroy(&l->gameObject());
+  s.Frames(2);
+  for (const auto& w : workers) EXPECT_FALSE(w);
+  EXPECT_EQ(LevelScene::CountWithTag(s.world(), "Worker"), 1);
+  EXPECT_TRUE(kept);
 }
 
 TEST(Level1, RestoredWorkersStandOnWalkableGroundAtHeightTwo) {

@@ -133,6 +133,27 @@ TEST(Mineral, DiggingThroughAFragmentShowsNoBurst) {
   EXPECT_EQ(item->propState, EPropState::InFreedom);
 }
 
+// A character caught inside the floor (the layer under the current one)
+// must not dig it from there: that leaves a hole the miner falls through.
+TEST(Mineral, ACharacterInsideTheFloorLeavesItWholeButDigsTheCurrentLayer) {
+  Pit pit;
+  engine::GameObject* floor = pit.level->downMineralLayer.get();
+  const glm::vec3 inFloor = Children(floor)[0]->transform().position() - glm::vec3(0, 0.4f, 0);
+  pit.s.MakeCharacter("Worker", inFloor).player->isAI = true;
+  pit.s.Frames(3);
+  EXPECT_EQ(floor->transform().childCount(), 4);
+  for (engine::GameObject* b : Children(floor)) EXPECT_FALSE(b->GetComponent<Mineral>()->isDigged);
+
+  // The same overlap with a block of the current layer digs it.
+  engine::GameObject* layer = pit.level->curMineralLayer.get();
+  const int left = layer->transform().childCount();
+  const glm::vec3 inLayer = Children(layer).back()->transform().position();
+  pit.s.MakeCharacter("Digger", inLayer - glm::vec3(0, 0.4f, 0)).player->isAI = true;
+  pit.s.Frames(3);
+  EXPECT_EQ(layer->transform().childCount(), left - 1);
+  EXPECT_EQ(floor->transform().childCount(), 4);
+}
+
 TEST(Mineral, OnlyCharactersDig) {
   Pit pit;
   engine::GameObject* rock = pit.s.world().CreateObject("Rock");

@@ -158,6 +158,37 @@ TEST(Elevator, TheDownButtonTakesThePlayerToTheFloor) {
   }
 }
 
+// A station takes the player who overlaps it unless he is walking elsewhere
+// (the stick more than 60 degrees off the way to its middle): a miner
+// digging beside the exit, or landing beside it off a worker's shoulder,
+// stays in the pit.
+TEST(Elevator, PlayerWalkingPastAStationIsNotTaken) {
+  struct Case {
+    const char* what;
+    glm::vec3 at;
+    glm::vec2 stick;  // UI units from the stick's centre; zero: at rest
+    bool rides;
+  };
+  // Each volume's middle lies 1 further along +z than its station.
+  const Case cases[] = {
+      {"at rest on the exit", kAtExit, {0, 0}, true},
+      {"walking into the exit", kAtExit + glm::vec3(0, 0, -0.25f), {0, 60}, true},
+      {"walking into the exit at an angle", kAtExit + glm::vec3(0, 0, -0.25f), {50, 60}, true},
+      {"walking along the exit", kAtExit + glm::vec3(0, 0, -0.25f), {60, 0}, false},
+      {"walking away from the exit", kAtExit + glm::vec3(0, 0, -0.25f), {0, -60}, false},
+      {"walking into the entrance", kAtEntrance + glm::vec3(0, 0, -0.25f), {0, 60}, true},
+      {"walking past the entrance", kAtEntrance + glm::vec3(0, 0, -0.25f), {-60, 10}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Site site;
+    Player* p = site.Spawn(false, c.at);
+    if (glm::length(c.stick) > 0) site.Hold(c.stick);
+    site.s.Frame();
+    EXPECT_EQ(site.Riding(p), c.rides);
+  }
+}
+
 // A worker in a state other than MoveToLadder passes through both stations.
 TEST(Elevator, WorkersRideOnlyOnTheirWayToTheLadder) {
   for (EBehaviourState state :
