@@ -10,6 +10,7 @@
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
+#include "items/rewards.h"
 #include "level/fracture.h"
 #include "level/mineral.h"
 #include "level/world_select.h"
@@ -145,7 +146,10 @@ void Level1::OnLateUpdate() {
     return;
   }
   engine::GameObject* layer = curMineralLayer.get();
-  if (layer && layer->transform().childCount() == 0) MakeMineralLayerEvent();
+  if (layer && layer->transform().childCount() == 0) {
+    MakeMineralLayerEvent();
+    Rewards::LayerCompleted();
+  }
 }
 
 void Level1::MakeMineralLayerEvent() {

@@ -157,6 +157,7 @@ Json ToJson(const GameCfg& g) {
   j["playerGrade"] = g.playerGrade;
   Json levels = Json::object();
   for (const auto& [id, date] : g.levelsDate) levels[std::to_string(id)] = ToJson(date);
+  j["hintsShown"] = g.hintsShown;
   j["levelsDate"] = std::move(levels);
   return j;
 }
@@ -165,6 +166,8 @@ Json ToJson(const VolumeCfg& v) {
   Json j = Json::object();
   j["MusicOn"] = v.MusicOn;
   j["EffectOn"] = v.EffectOn;
+  j["ShakeOn"] = v.ShakeOn;
+  j["HapticsOn"] = v.HapticsOn;
   return j;
 }
 
@@ -183,7 +186,8 @@ bool FromJson(const Json& j, GameCfg& out) {
   if (!(ReadTextMember(j, "name", out.name) && ReadTextMember(j, "saveTime", out.saveTime) &&
         ReadIntMember(j, "money", out.money) && ReadIntMember(j, "curLevel", out.curLevel) &&
         ReadVec3Member(j, "playerPosition", out.playerPosition) &&
-        ReadIntMember(j, "playerGrade", out.playerGrade)))
+        ReadIntMember(j, "playerGrade", out.playerGrade) &&
+        ReadIntMember(j, "hintsShown", out.hintsShown)))
     return false;
   if (const Json* levels = Member(j, "levelsDate")) {
     if (!levels->is_object()) return false;
@@ -202,7 +206,8 @@ bool FromJson(const Json& j, GameCfg& out) {
 
 bool FromJson(const Json& j, VolumeCfg& out) {
   if (!j.is_object()) return false;
-  return ReadIntMember(j, "MusicOn", out.MusicOn) && ReadIntMember(j, "EffectOn", out.EffectOn);
+  return ReadIntMember(j, "MusicOn", out.MusicOn) && ReadIntMember(j, "EffectOn", out.EffectOn) &&
+         ReadIntMember(j, "ShakeOn", out.ShakeOn) && ReadIntMember(j, "HapticsOn", out.HapticsOn);
 }
 
 std::string WriteGameCfgs(const std::vector<GameCfg>& cfgs) {

@@ -7,6 +7,7 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "core/hints.h"
 #include "core/timer_mgr.h"
 #include "economy/passageway.h"
 #include "economy/structure_group.h"
@@ -167,6 +168,7 @@ void UIBlack::SaveEvent(const EventDate::Event* evt) {
   g.money = SaturatingAdd(GameManager::Instance().money, UIDisplay::AllMoneyInFlight());
   g.name = kSaveLabel;
   g.saveTime = engine::Time::LongTimeText();
+  g.hintsShown = Hints::Shown();
 
   GameCfgMgr& mgr = GameCfgMgr::Instance();
   if (mgr.cfgs.empty()) mgr.cfgs.emplace_back();
@@ -204,6 +206,7 @@ void UIBlack::Restore() {
   engine::GameObject* p = player.get();
   Player* character = p ? p->GetComponent<Player>() : nullptr;
   if (cfgs.empty()) {
+    Hints::Shown() = 0;
     if (character) {
       character->InIt(1, FirstLevel());
       RestorePlayerOwnAttributes(*character);
@@ -242,6 +245,7 @@ void UIBlack::Restore() {
   }
   if (p) p->transform().SetPosition(kPlayerStart);
   gm.money = g.money;
+  Hints::Shown() = g.hintsShown;
 }
 
 // The player's own speed and capacity are set on its first frame only; a load

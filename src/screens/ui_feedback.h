@@ -1,7 +1,8 @@
 // What the HUD tells the player as they play: "+N" (or "-N") beside the money
 // counter when money arrives (or goes), a cue when the backpack is full, a
-// line at the top saying what to do next, and a short note when a purchase
-// is refused. Sits on the HUD; its texts are set in the template.
+// line saying what to do next (and, once each, what has become possible:
+// core/hints.h), and a short note when a purchase is refused. Sits on the
+// HUD; its texts are set in the template.
 #pragma once
 
 #include <string>
@@ -27,6 +28,12 @@ class UIFeedback : public engine::Component {
   // What the hint says for a player carrying `load` of `capacity` with
   // `delivered` items handed over in the level so far.
   static std::string HintFor(int load, int capacity, int delivered);
+  // Seconds a hint for what comes later stays up.
+  static constexpr float kLaterSeconds = 5.0f;
+  // The hints (Hints::Id bits) whose moment has come in the running levels.
+  static int DueHints();
+  // The hint for what comes later on show now (0: none).
+  int ShowingLater() const { return laterShowing; }
 
   void OnStart() override;
   void OnUpdate() override;
@@ -46,4 +53,6 @@ class UIFeedback : public engine::Component {
   float toastAge = kShowSeconds;
   float toastBaseY = 0.0f;
   bool wasFull = false;
+  int laterShowing = 0;
+  float laterAge = 0.0f;
 };

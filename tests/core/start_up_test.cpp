@@ -69,7 +69,8 @@ TEST_F(StartUpTest, StartUpVolumesFollowTheSwitches) {
       {R"({"MusicOn":1,"EffectOn":1})", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
       {R"({"MusicOn":0,"EffectOn":1})", 0.0f, 0.2f, R"({"MusicOn":0,"EffectOn":1})"},
       {R"({"MusicOn":1,"EffectOn":0})", 0.2f, 0.0f, R"({"MusicOn":1,"EffectOn":0})"},
-      {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
+      // A first run writes every switch, the shake and vibration ones on.
+      {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file ? c.file : "no file");
@@ -221,7 +222,7 @@ TEST_F(StartUpTest, CycleSaveFollowsTheTimeScale) {
 TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
   const std::string second =
       R"({"name":"Mine","saveTime":"10:00:00","money":7,"curLevel":0,)"
-      R"("playerPosition":{"x":1.5,"y":0.0,"z":-2.0},"playerGrade":2,"levelsDate":{}})";
+      R"("playerPosition":{"x":1.5,"y":0.0,"z":-2.0},"playerGrade":2,"hintsShown":0,"levelsDate":{}})";
   core_testing::WriteText(
       SavePath(),
       R"([{"name":"Mine","saveTime":"09:00:00","money":500,"curLevel":0,)"
@@ -234,7 +235,8 @@ TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
   start->ClearSave();
   EXPECT_EQ(core_testing::ReadText(SavePath()),
             R"([{"name":null,"saveTime":null,"money":0,"curLevel":0,)"
-            R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{}},)" +
+            R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"hintsShown":0,)"
+            R"("levelsDate":{}},)" +
                 second + "]");
   EXPECT_EQ(GameManager::Instance().money, 123) << "the running game is not changed";
 }
