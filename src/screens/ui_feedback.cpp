@@ -47,9 +47,9 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
       .Field("toast", &UIFeedback::toast);
 }
 
-std::string UIFeedback::HintFor(int load, int capacity, int delivered) {
+std::string UIFeedback::HintFor(int load, int capacity, int delivered, bool firstWorld) {
   if (capacity > 0 && load >= capacity) return "Backpack full! Go to the green pad";
-  if (delivered > 0) return "";
+  if (delivered > 0 || !firstWorld) return "";
   if (load <= 0) return "Walk into blocks to dig them";
   return "Ride up to the green pad";
 }
@@ -180,7 +180,7 @@ void UIFeedback::OnUpdate() {
     std::string text = gm.topViewMode ? ""
                        : laterShowing && !full
                            ? std::string(Hints::TextOf(static_cast<Hints::Id>(laterShowing)))
-                           : HintFor(load, capacity, DeliveredInLevels());
+                           : HintFor(load, capacity, DeliveredInLevels(), gm.FirstWorld());
     if (t->text != text) t->SetText(std::move(text));
     t->color = full ? kFullColor : glm::vec4(1.0f);
   }

@@ -26,8 +26,9 @@ class UIFeedback : public engine::Component {
   static void Reflect(engine::TypeBuilder<UIFeedback>& t);
 
   // What the hint says for a player carrying `load` of `capacity` with
-  // `delivered` items handed over in the level so far.
-  static std::string HintFor(int load, int capacity, int delivered);
+  // `delivered` items handed over in the level so far. The first steps are
+  // told in the first world only (`firstWorld`); later worlds know them.
+  static std::string HintFor(int load, int capacity, int delivered, bool firstWorld = true);
   // Seconds a hint for what comes later stays up.
   static constexpr float kLaterSeconds = 5.0f;
   // The hints (Hints::Id bits) whose moment has come in the running levels.
