@@ -68,7 +68,8 @@ engine::Json UiBoxes() {
     for (size_t k = i; k < drawn.size(); ++k) {
       const engine::Graphic* g = drawn[k].graphic;
       if (own && IsWithin(g->gameObject(), *own)) continue;
-      if (dynamic_cast<const engine::Text*>(g) || g->color.a < 0.3f) continue;
+      // Even a light dimming over it means a panel has the player's eye.
+      if (dynamic_cast<const engine::Text*>(g) || g->color.a < 0.1f) continue;
       if (InQuad(drawn[k].corners, p)) return true;
     }
     return false;

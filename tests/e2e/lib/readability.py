@@ -24,14 +24,16 @@ def contrast(a, b):
 
 def visible_texts(boxes):
     """Texts a player can read in this frame: drawn in full, not under a
-    panel, at least partly on the screen."""
+    panel, their middle on the screen (a label half past the edge is
+    scenery going by)."""
     w, h = boxes["screen"]
     out = []
     for t in boxes["texts"]:
         x, y, bw, bh = t["box"]
         if t["covered"] or t["color"][3] < 0.95 or not t["text"].strip():
             continue
-        if x + bw <= 0 or y + bh <= 0 or x >= w or y >= h or bw < 1 or bh < 1:
+        cx, cy = x + bw / 2, y + bh / 2
+        if not (0 <= cx < w and 0 <= cy < h) or bw < 1 or bh < 1:
             continue
         out.append(t)
     return out
