@@ -100,10 +100,7 @@ void BuildOverlay(World& w) {
       MakeRect(w, "Text", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   AddText(bannerText, "Quarry  -  dig deeper, build higher", 44.0f, {1.0f, 0.85f, 0.35f, 1.0f});
   GameObject* tag = MakeRect(w, "Tag", banner, {0, 1}, {0, 1}, {0, 1}, {90, 44}, {8, -6});
-  Text* tagText = AddText(tag, "Ad", 40.0f, {0.86f, 0.89f, 0.93f, 1.0f});
-  // Thin strokes at phone size: an outline of the banner's own colour keeps them clear.
-  tagText->outlineColor = {0.08f, 0.1f, 0.14f, 1.0f};
-  tagText->outlineWidth = 5.0f;
+  AddText(tag, "Ad", 40.0f, {0.86f, 0.89f, 0.93f, 1.0f});
   banner->SetActive(false);
   o.banner = banner;
 

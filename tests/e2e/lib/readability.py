@@ -32,6 +32,10 @@ def visible_texts(boxes):
         x, y, bw, bh = t["box"]
         if t["covered"] or t["color"][3] < 0.95 or not t["text"].strip():
             continue
+        # The banner stands in for an ad network's own view, whose look is
+        # the network's, not the game's.
+        if t["path"].startswith("AdsOverlay/"):
+            continue
         cx, cy = x + bw / 2, y + bh / 2
         if not (0 <= cx < w and 0 <= cy < h) or bw < 1 or bh < 1:
             continue
