@@ -1,6 +1,7 @@
-# make play  - install what is missing, build, and play in a window
-# make test  - install what is missing, build, and run every test (plus a sanitizer build)
+# make play  - install what the game needs, build it, and play in a window
+# make test  - install what the tests need too, build, and run every test (plus a sanitizer build)
 # DEPS=skip   - do not check or install Debian packages (libraries from elsewhere)
+# make fresh-check - run the README's commands in a fresh Debian root (root, network; by hand)
 # make format / make format-check - apply / check .clang-format on every C++ file
 # make assets - write every generated asset again from tools/
 BUILD ?= build
@@ -8,23 +9,36 @@ ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 BALANCE_JOBS ?= 4
 
-.PHONY: deps configure build play test test-fast test-asan bench clean format format-check assets
+.PHONY: deps deps-game configure configure-game build play test test-fast test-asan bench clean format format-check assets fresh-check
 
 deps:
 ifeq ($(DEPS),skip)
 	@echo "DEPS=skip: not checking the system's packages"
 else
-	bash scripts/install-deps.sh
+	bash scripts/install-deps.sh test
+endif
+
+deps-game:
+ifeq ($(DEPS),skip)
+	@echo "DEPS=skip: not checking the system's packages"
+else
+	bash scripts/install-deps.sh game
 endif
 
 configure: deps
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUARRY_TESTS=ON -DQUARRY_BENCH=ON
+
+# A first configure for playing leaves the tests out; one that `make test`
+# made keeps them (their libraries are installed then).
+configure-game: deps-game
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  $(if $(wildcard $(BUILD)/CMakeCache.txt),,-DQUARRY_TESTS=OFF -DQUARRY_BENCH=OFF)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# Only the game: no tests, no benchmarks.
-play: configure
+# Only the game: no tests, no benchmarks, none of their packages.
+play: configure-game
 	cmake --build $(BUILD) -j $(JOBS) --target quarry
 	./$(BUILD)/quarry
 
@@ -32,7 +46,7 @@ test-fast: build
 	bash scripts/run-tests.sh $(BUILD)
 
 test-asan: deps
-	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_BENCH=OFF
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUARRY_SANITIZE=ON -DQUARRY_TESTS=ON -DQUARRY_BENCH=OFF
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 bash scripts/run-tests.sh $(ASAN_BUILD) -LE e2e
 
@@ -59,6 +73,12 @@ bench: build
 workers-soak: build
 	QUARRY_CROWD_MINUTES=30 bash tests/e2e/characters_crowd.sh $(BUILD)/quarry .
 
+# The README's commands, as written, in a debootstrap root of Debian 12: the
+# time they take, the disk they use and the packages they install. Needs
+# root, debootstrap and the network; takes 10-20 minutes. Not run by CI.
+fresh-check:
+	bash scripts/fresh-check.sh
+
 format:
 	bash scripts/format.sh
 
@@ -72,10 +92,12 @@ assets:
 	for g in tools/gen_*.py; do python3 $$g || exit 1; done
 
 # make balance - the bot plays 10 fresh games; a table of milestone medians and
-# ranges, and a money chart per game under $(BUILD)/balance/
+# ranges, the waits between milestones, and a money chart per game under
+# $(BUILD)/balance/
 .PHONY: balance
 balance: build
 	rm -rf $(BUILD)/balance
 	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --seeds 1-10 --jobs $(BALANCE_JOBS)
 	python3 tools/balance.py table $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/table.txt
+	python3 tools/balance.py waits $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/waits.txt
 	for r in $(BUILD)/balance/seed-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done

@@ -15,3 +15,12 @@ endif()
 add_test(NAME e2e_skips_without_display
   COMMAND bash -c "env -u DISPLAY bash \"$0\" \"$1\" \"$2\"; test $? -eq 77"
           ${CMAKE_SOURCE_DIR}/tests/e2e/screenshot.sh $<TARGET_FILE:quarry> ${CMAKE_SOURCE_DIR})
+
+# Every program the build and the tests call is installed by
+# scripts/install-deps.sh (or comes with Debian's base system).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  add_test(NAME setup_tools_listed
+           COMMAND ${Python3_EXECUTABLE} ${CMAKE_SOURCE_DIR}/scripts/check-tools.py ${CMAKE_SOURCE_DIR})
+  set_tests_properties(setup_tools_listed PROPERTIES SKIP_RETURN_CODE 77)
+endif()

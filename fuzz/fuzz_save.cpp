@@ -12,6 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
   (void)SaveFormat::ReadVolumeCfg(text);
+  (void)SaveFormat::MissingMembers(text);
   auto cfgs = SaveFormat::ReadGameCfgs(text);
   if (!cfgs) return 0;
 
@@ -25,5 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string written = SaveFormat::WriteGameCfgs(*cfgs);
   auto again = SaveFormat::ReadGameCfgs(written);
   if (!again || SaveFormat::WriteGameCfgs(*again) != written) std::abort();
+  // What the game writes is whole: a later load never takes it for damaged.
+  if (!SaveFormat::MissingMembers(written).empty()) std::abort();
   return 0;
 }

@@ -8,7 +8,7 @@ state="$(mktemp -d)"
 trap 'rm -rf "$state"' EXIT
 export XDG_STATE_HOME="$state"
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
 else
-  ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+  ctest --test-dir "$build" --output-on-failure -j "${JOBS:-$(nproc)}" "$@"
 fi

@@ -4,7 +4,6 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iostream>
@@ -69,6 +68,11 @@ CLI::Validator FiniteIn(double lo, double hi) {
       "NUMBER in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
 }
 
+// A name from the game's data, cut for an error line as the script's are.
+std::string Cut(const std::string& text) {
+  return text.size() > 40 ? text.substr(0, 40) + "..." : text;
+}
+
 // Empty when the scene list has the scene.
 std::string NoSuchScene(int index) {
   auto list = engine::Resources::LoadJson("Scenes/scenes.json");
@@ -88,7 +92,7 @@ std::string MissingAssets(int startScene) {
   std::string missing;
   auto need = [&](const std::string& path) {
     if (!engine::Resources::LoadJson(path + ".json"))
-      missing += (missing.empty() ? "" : ", ") + path;
+      missing += (missing.empty() ? "" : ", ") + Cut(path);
   };
   auto sceneAt = [&](int index) -> std::string {
     if (index < 0 || index >= int(list->size()) || !(*list)[size_t(index)].is_string()) return {};
@@ -108,10 +112,26 @@ const CLI::Validator NotEmpty(
     [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
     "DIR");
 
-// Set from a signal handler; the loop ends after the frame and saves.
-volatile std::sig_atomic_t g_stopSignal = 0;
-void OnStopSignal(int sig) {
-  g_stopSignal = sig;
+// How long a run that is loading, or stuck in the display, has to reach the
+// end of its frame after a stop signal before it is ended where it stands.
+constexpr double kSignalGraceSeconds = 3.0;
+
+// Two copies of the game on one save folder would each save over the
+// other's game; the second one is turned away.
+std::optional<int> LockSaveFolder() {
+  const std::string& dir = engine::Files::persistentDataPath();
+  switch (engine::Files::LockFolder(dir, "quarry.lock")) {
+    case engine::Files::FolderLock::Held:
+      return std::nullopt;
+    case engine::Files::FolderLock::TakenByOther:
+      std::cerr << "quarry: another copy of the game is running on the save folder " << dir
+                << "; close it first, or start this one with another --data-dir\n";
+      return 1;
+    case engine::Files::FolderLock::Unavailable:
+      break;
+  }
+  engine::LogLine("The save folder " + dir + " cannot be locked; saving may fail");
+  return std::nullopt;
 }
 }  // namespace
 
@@ -183,9 +203,15 @@ namespace {
 std::optional<int> SetUpFolders(const Options& o) {
   engine::Resources::SetRoot(FindAssetRoot(o.assetsDir));
   engine::Files::SetDataPath(engine::Resources::root());
+  std::string folderWarning;
   engine::Files::SetPersistentDataPath(
-      o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath() : o.dataDir);
+      o.dataDir.empty() ? engine::Files::DefaultPersistentDataPath(&folderWarning) : o.dataDir);
   StartLogFile();
+  if (!folderWarning.empty()) engine::LogWarning(folderWarning);
+  if (const std::string why = engine::Files::FolderProblem(engine::Files::persistentDataPath());
+      !why.empty())
+    engine::LogWarning("cannot write the save folder " + engine::Files::persistentDataPath() +
+                       " (" + why + "); the game plays on, but progress is not saved");
   if (!engine::Files::DirectoryExists(engine::Resources::FullPath("Scenes"))) {
     std::cerr << "quarry: no assets found at " << engine::Resources::root()
               << " (install the game, or point --assets or QUARRY_ASSETS at its assets folder)\n";
@@ -270,9 +296,6 @@ void StartWorld(const Options& o, engine::World& world) {
   });
   world.LoadScene(o.startScene);
   if (!o.profileFile.empty()) engine::profile::SetEnabled(true);
-  // A terminal's Ctrl-C, a logout or a kill ends the run the way closing the
-  // window does: after the frame, with a save.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) std::signal(sig, OnStopSignal);
 }
 
 // The frame loop, one named step at a time.
@@ -322,7 +345,7 @@ class MainLoop {
   bool ShouldStop() {
     if (o_.frames >= 0 && frame_ >= o_.frames) return true;
     if (!bot_ && o_.gameSeconds > 0 && world_.time().time >= o_.gameSeconds) return true;
-    if (engine::Application::quitRequested() || g_stopSignal) return true;
+    if (engine::Application::quitRequested() || engine::Application::stopSignal()) return true;
     return window_ && !window_->PollEvents();
   }
 
@@ -419,8 +442,8 @@ class MainLoop {
 
   // Every way out saves first, as a pause does; then the screenshot.
   void Leave() {
-    if (bot_) WriteReport();
     engine::Application::BeginExit();
+    if (bot_) WriteReport();
     world_.BroadcastAppPause(true);
     if (!o_.uiBoxes.empty() && !WriteUiBoxes(o_.uiBoxes)) {
       std::cerr << "quarry: could not write " << o_.uiBoxes << "\n";
@@ -466,7 +489,9 @@ class MainLoop {
 }  // namespace
 
 int Run(const Options& o) {
+  engine::Application::CatchStopSignals(kSignalGraceSeconds);
   if (auto code = SetUpFolders(o)) return *code;
+  if (auto code = LockSaveFolder()) return *code;
   std::optional<ScriptRunner> runner;
   const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
   if (auto code = LoadScript(o, dt, runner)) return *code;
@@ -479,8 +504,16 @@ int Run(const Options& o) {
   // A player's run (a window in real time) writes its routine saves off the
   // frame; scripted and fixed-step runs keep every save in its frame.
   GameCfgMgr::Instance().SetWritesInBackground(window && o.dt <= 0);
-  const int code = MainLoop(o, world, window.get(), runner).Run();
-  GameCfgMgr::Instance().SetWritesInBackground(false);
+  int code = MainLoop(o, world, window.get(), runner).Run();
+  GameCfgMgr& saves = GameCfgMgr::Instance();
+  saves.SetWritesInBackground(false);
+  // The run's progress did not reach the disk: a script or a launcher must
+  // be able to tell.
+  const auto state = saves.saveState();
+  if (state == GameCfgMgr::SaveState::Failed || state == GameCfgMgr::SaveState::Off) {
+    std::cerr << "quarry: the last save failed: " << saves.lastFailure() << "\n";
+    if (code == 0) code = 1;
+  }
   return code;
 }
 

@@ -1,5 +1,6 @@
 #include "persistence/game_cfg.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -276,30 +277,50 @@ std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text) {
   return v;
 }
 
-bool HasEveryMember(const std::string& text) {
-  static const char* const kGame[] = {"name",           "saveTime",    "money",     "curLevel",
-                                      "playerPosition", "playerGrade", "levelsDate"};
-  static const char* const kLevel[] = {"buildingDate",         "slaveHouseDate",
-                                       "allSlaveDate",         "allSlavePosition",
-                                       "curMineralLayerCount", "nextLevelMoney"};
+const char* const kRequiredGameMembers[7] = {
+    "name", "saveTime", "money", "curLevel", "playerPosition", "playerGrade", "levelsDate"};
+const char* const kRequiredLevelMembers[6] = {"buildingDate",         "slaveHouseDate",
+                                              "allSlaveDate",         "allSlavePosition",
+                                              "curMineralLayerCount", "nextLevelMoney"};
+
+std::vector<std::string> MissingMembers(const std::string& text) {
+  std::vector<std::string> missing;
+  auto note = [&missing](std::string name) {
+    if (std::find(missing.begin(), missing.end(), name) == missing.end())
+      missing.push_back(std::move(name));
+  };
   auto j = SaveJson::Parse(text);
-  if (!j || !j->is_array()) return false;
+  if (!j || !j->is_array()) return {"the list"};
   for (const Json& g : *j) {
-    if (!g.is_object()) return false;
-    for (const char* m : kGame)
-      if (!g.contains(m)) return false;
-    const Json& levels = g["levelsDate"];
-    if (!levels.is_object()) return false;
-    for (const auto& [id, level] : levels.items()) {
-      if (!level.is_object()) return false;
-      for (const char* m : kLevel)
-        if (!level.contains(m)) return false;
+    if (!g.is_object()) {
+      note("a saved game");
+      continue;
+    }
+    for (const char* m : kRequiredGameMembers)
+      if (!g.contains(m)) note(m);
+    auto levels = g.find("levelsDate");
+    if (levels == g.end() || !levels->is_object()) continue;
+    for (const auto& [id, level] : levels->items()) {
+      if (!level.is_object()) {  // the game never writes a level without its members
+        note("a saved level");
+        continue;
+      }
+      for (const char* m : kRequiredLevelMembers)
+        if (!level.contains(m)) note(std::string("levelsDate.") + m);
     }
   }
-  return true;
+  return missing;
+}
+
+bool HasEveryMember(const std::string& text) {
+  return MissingMembers(text).empty();
 }
 
 bool LosesProgress(const GameCfg& later, const GameCfg& earlier) {
+  const bool sameWorld = std::any_of(
+      earlier.levelsDate.begin(), earlier.levelsDate.end(),
+      [&later](const LevelsDate::Entry& e) { return later.levelsDate.Contains(e.first); });
+  if (!later.levelsDate.empty() && !earlier.levelsDate.empty() && !sameWorld) return false;
   if (later.playerGrade < earlier.playerGrade) return true;
   for (const auto& [id, was] : earlier.levelsDate) {
     const LevelSaveDate* now = later.levelsDate.Find(id);

@@ -119,13 +119,24 @@ std::string WriteVolumeCfg(const VolumeCfg& cfg);
 std::optional<std::vector<GameCfg>> ReadGameCfgs(const std::string& text);
 std::optional<VolumeCfg> ReadVolumeCfg(const std::string& text);
 
-// True when the text holds every member the writer writes, in every saved
-// game and level: a file of ours, not one with a member name damaged.
+// The members every save of ours has held from the first version on. A save
+// without one of them has had a member name damaged, and reading it would
+// start that progress over. Members added later are not listed: old saves
+// lack them, and their readers take a default.
+extern const char* const kRequiredGameMembers[7];
+extern const char* const kRequiredLevelMembers[6];
+
+// The required members the text lacks, each named once ("money",
+// "levelsDate.curMineralLayerCount"); empty for a file of ours. A text that
+// is not a list of saved games lacks "the list".
+std::vector<std::string> MissingMembers(const std::string& text);
 bool HasEveryMember(const std::string& text);
 
 // True when `later` lacks progress that `earlier` has: a level, depth,
 // deliveries, workers, an instalment paid, or the player's grade. Money is
-// left out, since spending it is progress too.
+// left out, since spending it is progress too. A save of another world (no
+// level id in common) is a world finished: the game only moves on through
+// its worlds, so that is progress, not loss.
 bool LosesProgress(const GameCfg& later, const GameCfg& earlier);
 }  // namespace SaveFormat
 

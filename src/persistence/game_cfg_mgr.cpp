@@ -25,6 +25,12 @@ std::string AsideName(const std::string& path, const std::string& suffix = ".unr
   return name;
 }
 
+// The name without its folder, for the screen.
+std::string FileName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 enum class Read { Missing, Unreadable, Ok };
 
 // Reads one file whole, within the size limit. A read error counts like text
@@ -38,11 +44,13 @@ Read ReadText(const std::string& path, std::string& text) {
   return Read::Ok;
 }
 
-// Renames an unreadable file aside; false when it had to stay where it is.
-bool KeepAside(const std::string& path, const std::string& what) {
+// Renames an unreadable file aside (to `*where`); false when it had to stay
+// where it is.
+bool KeepAside(const std::string& path, const std::string& what, std::string* where = nullptr) {
   const std::string aside = AsideName(path);
   if (engine::Files::Rename(path, aside)) {
     engine::LogLine(what + " could not be read; it was kept as " + aside);
+    if (where) *where = aside;
     return true;
   }
   engine::LogLine(what + " could not be read nor kept aside");
@@ -56,7 +64,10 @@ template class Singleton<GameCfgMgr>;
 struct GameCfgMgr::WriteOutcome {
   std::string path;
   bool written = false;
-  bool readBack = false;  // the file read back exactly as written
+  bool readBack = false;     // the file read back exactly as written
+  bool goodWritten = false;  // and the last good copy was refreshed
+  std::string why;           // of a failure, as the file layer logged it
+  bool ok() const { return written && readBack && goodWritten; }
 };
 
 // One thread that writes the texts it is handed, oldest first. A text that
@@ -149,26 +160,45 @@ void GameCfgMgr::GameLoad() {
   std::optional<std::vector<GameCfg>> main;
   if (mainRead == Read::Ok) main = SaveFormat::ReadGameCfgs(text);
   const bool mainBroken = mainRead == Read::Unreadable || (mainRead == Read::Ok && !main);
+  const std::vector<std::string> missing =
+      main ? SaveFormat::MissingMembers(text) : std::vector<std::string>{};
 
   std::string goodText;
+  const Read goodRead = ReadText(goodPath, goodText);
   std::optional<std::vector<GameCfg>> good;
-  if (ReadText(goodPath, goodText) == Read::Ok) good = SaveFormat::ReadGameCfgs(goodText);
+  if (goodRead == Read::Ok) good = SaveFormat::ReadGameCfgs(goodText);
+  const bool goodBroken = goodRead == Read::Unreadable || (goodRead == Read::Ok && !good);
+  std::string goodAside;
+  // The next save would replace it, and it may be the only whole copy left.
+  if (goodBroken && !KeepAside(goodPath, "The last good copy of the save", &goodAside))
+    TurnSavingOff();
 
   // A member name damaged on disk reads as a member left out: that progress
   // would silently start over, so a complete copy is the better source.
   const bool lost = main && good && !good->empty() &&
                     (main->empty() || SaveFormat::LosesProgress(main->front(), good->front()) ||
-                     (!SaveFormat::HasEveryMember(text) && SaveFormat::HasEveryMember(goodText)));
+                     (!missing.empty() && SaveFormat::HasEveryMember(goodText)));
   if (main && !lost) {
     cfgs = std::move(*main);
     loadedText_ = std::move(text);
+    if (!missing.empty()) {
+      std::string names;
+      for (const std::string& m : missing) names += (names.empty() ? "" : ", ") + m;
+      engine::LogLine("The saved game lacks " + names + "; that part starts over");
+      const std::string aside = KeepOriginalAside("lacks " + names);
+      if (!aside.empty())
+        startNotice_ = "Part of your save could not be read; it was kept as " + FileName(aside);
+    }
+    if (goodBroken && startNotice_.empty() && !goodAside.empty())
+      startNotice_ = "The last good copy of your save could not be read; it was kept as " +
+                     FileName(goodAside);
     return;
   }
 
-  if (mainBroken && !KeepAside(path, "The saved game")) {
+  std::string mainAside;
+  if (mainBroken && !KeepAside(path, "The saved game", &mainAside)) {
     // Nothing can be kept aside, so nothing may overwrite the file either.
-    engine::LogLine("Saving is off for this run");
-    writeBlocked_ = true;
+    TurnSavingOff();
   }
   if (lost) {
     const std::string aside = AsideName(path, ".lost");
@@ -177,7 +207,7 @@ void GameCfgMgr::GameLoad() {
           "The saved game has lost progress that its last good copy has; it was kept as " + aside);
     } else {
       engine::LogLine("The saved game has lost progress and could not be kept aside");
-      writeBlocked_ = true;
+      TurnSavingOff();
     }
   }
   if (good) {
@@ -185,9 +215,24 @@ void GameCfgMgr::GameLoad() {
     loadedText_ = std::move(goodText);
     restoredFromCopy_ = true;
     engine::LogLine("The game goes on from the last good copy of the save, " + goodPath);
-  } else if (mainBroken) {
+  } else if (mainBroken || goodBroken) {
     engine::LogLine("The game starts without a saved game");
+    const std::string& aside = mainBroken ? mainAside : goodAside;
+    if (!aside.empty())
+      startNotice_ = "Your save could not be read; it was kept as " + FileName(aside);
   }
+}
+
+void GameCfgMgr::TurnSavingOff() {
+  if (!writeBlocked_) engine::LogLine("Saving is off for this run");
+  writeBlocked_ = true;
+}
+
+std::string GameCfgMgr::StartNotice() const {
+  if (writeBlocked_) return "Saving is off: the save file could not be read or moved aside";
+  if (!startNotice_.empty()) return startNotice_;
+  if (restoredFromCopy_) return "The save was damaged; the game goes on from its last good copy";
+  return {};
 }
 
 void GameCfgMgr::VolumeLoad() {
@@ -212,30 +257,45 @@ GameCfgMgr::WriteOutcome GameCfgMgr::WriteVerified(const std::string& path,
   WriteOutcome o;
   o.path = path;
   o.written = Utils::FileUtils::WriteToFile(path, text) == 1;
-  if (!o.written) return o;
+  if (!o.written) {
+    o.why = engine::Files::LastError();
+    return o;
+  }
   // What a later run will read: only a file that reads back as written may
   // become the last good copy.
   auto back = engine::Files::ReadAllText(path, GameCfgMgr::kMaxFileBytes);
   o.readBack = back && *back == text;
-  if (o.readBack) engine::Files::WriteAllText(goodPath, text);
+  if (!o.readBack) {
+    o.why = "the save did not read back as written: " + path;
+    return o;
+  }
+  // Without it, a later start that finds the save damaged has only an older
+  // copy to go back to: the save as a whole has failed.
+  o.goodWritten = engine::Files::WriteAllText(goodPath, text);
+  if (!o.goodWritten) o.why = engine::Files::LastError();
   return o;
 }
 
 bool GameCfgMgr::RefusedWhileOff() {
   if (!writeBlocked_) return false;
   saveState_ = SaveState::Off;
+  lastFailure_ = "saving was off for this run (a damaged save could not be moved aside)";
   ++failedSaves_;
   return true;
 }
 
 void GameCfgMgr::Report(const WriteOutcome& o) {
   if (o.written && !o.readBack) engine::LogLine("The save did not read back as written: " + o.path);
-  if (!o.readBack) {
+  if (o.readBack && !o.goodWritten)
+    engine::LogLine("The last good copy of the save could not be written: " + o.why);
+  if (!o.ok()) {
     saveState_ = SaveState::Failed;
+    lastFailure_ = o.why.empty() ? "the save could not be written: " + o.path : o.why;
     ++failedSaves_;
     return;
   }
   saveState_ = SaveState::Saved;
+  lastFailure_.clear();
   engine::LogLine("Saved");
 }
 
@@ -245,7 +305,7 @@ bool GameCfgMgr::GameSave() {
   const WriteOutcome o =
       WriteVerified(GameFilePath(), GoodCopyPath(), SaveFormat::WriteGameCfgs(cfgs));
   Report(o);
-  return o.readBack;
+  return o.ok();
 }
 
 void GameCfgMgr::GameSaveSoon() {
@@ -302,10 +362,17 @@ void GameCfgMgr::SetHapticsOn(bool on) {
   VolumeSave();
 }
 
-void GameCfgMgr::KeepOriginalAside(const std::string& why) {
-  if (originalKept_ || loadedText_.empty()) return;
+std::string GameCfgMgr::KeepOriginalAside(const std::string& why) {
+  if (originalKept_ || loadedText_.empty()) return originalAside_;
   originalKept_ = true;
   const std::string aside = AsideName(GameFilePath(), ".original");
-  if (engine::Files::WriteAllText(aside, loadedText_))
-    engine::LogLine("The saved game " + why + "; the file as it was is kept as " + aside);
+  if (!engine::Files::WriteAllText(aside, loadedText_)) {
+    // The file on disk is still the one read: it must not be replaced.
+    engine::LogLine("The saved game " + why + ", and it could not be kept aside");
+    TurnSavingOff();
+    return {};
+  }
+  engine::LogLine("The saved game " + why + "; the file as it was is kept as " + aside);
+  originalAside_ = aside;
+  return aside;
 }

@@ -5,8 +5,11 @@
 // or parsed is renamed aside (never deleted or overwritten). Beside the save
 // lies a last-known-good copy, refreshed only after a save that read back
 // exactly as written; it stands in when the save is missing, unreadable, or
-// has lost progress the copy still has. And a save that is kept aside cannot
-// be replaced: when renaming fails, saving is off for the run.
+// has lost progress the copy still has. A copy that cannot be read is kept
+// aside too, and a save that lacks a member is copied aside before the game
+// goes on without it. And a save that must be kept aside cannot be replaced:
+// when that fails, saving is off for the run. A save counts as made only
+// when the file and its good copy are both written.
 #pragma once
 
 #include <cstddef>
@@ -80,9 +83,19 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   // the copy was read instead.
   bool restoredFromCopy() const { return restoredFromCopy_; }
 
+  // Why the last save failed or was refused ("" when it was written).
+  const std::string& lastFailure() const { return lastFailure_; }
+  // What the player is told when the game starts: the save was damaged and
+  // kept aside, the game went on from the last good copy, or saving is off
+  // ("" when all is well).
+  std::string StartNotice() const;
+
   // Copies the save text as it was read to a name of its own beside the save,
-  // once per run (a loaded save had to be clamped to what the game can have).
-  void KeepOriginalAside(const std::string& why);
+  // once per run (a loaded save had to be clamped to what the game can have,
+  // or lacked a member). Returns that name; empty when there was no text, or
+  // the copy could not be written (saving is then off, so the file on disk,
+  // the only one left as it was, is not replaced).
+  std::string KeepOriginalAside(const std::string& why);
 
   std::vector<GameCfg> cfgs;
   VolumeCfg volumeCfg;
@@ -100,12 +113,16 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   void Report(const WriteOutcome& outcome);
   // With saving off for the run: counts the attempt as refused.
   bool RefusedWhileOff();
+  void TurnSavingOff();
 
   std::unique_ptr<Writer> writer_;
   bool writeBlocked_ = false;  // an unreadable save could not be kept aside
   SaveState saveState_ = SaveState::None;
   int failedSaves_ = 0;
+  std::string lastFailure_;
+  std::string startNotice_;
   std::string loadedText_;  // the save text as read, for KeepOriginalAside
+  std::string originalAside_;
   bool originalKept_ = false;
   bool restoredFromCopy_ = false;
 };

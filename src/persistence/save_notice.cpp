@@ -1,6 +1,7 @@
 #include "persistence/save_notice.h"
 
 #include "persistence/game_cfg_mgr.h"
+#include "platform/debug/state_dump.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
 
@@ -8,9 +9,25 @@ QUARRY_COMPONENT(SaveNotice);
 
 namespace {
 const std::string kNothing;
-}
+// Scripts see what the player was told: the line on screen now and every
+// line shown in this run, oldest first.
+const bool kDumpRegistered = [] {
+  engine::StateDump::Register(60, "saveNotice", [](engine::Json& out) {
+    const SaveNotice* notice = engine::World::HasCurrent()
+                                   ? engine::World::Current().FindComponent<SaveNotice>()
+                                   : nullptr;
+    out["saveNotice"] = notice ? notice->shown() : kNothing;
+    engine::Json all = engine::Json::array();
+    if (notice)
+      for (const std::string& line : notice->history()) all.push_back(line);
+    out["saveNotices"] = std::move(all);
+  });
+  return true;
+}();
+}  // namespace
 
 void SaveNotice::Reflect(engine::TypeBuilder<SaveNotice>& t) {
+  (void)kDumpRegistered;
   t.Field("text", &SaveNotice::text);
 }
 
@@ -65,6 +82,11 @@ void SaveNotice::Show(const std::string& line) {
   engine::Text* t = text.get();
   if (!t) return;
   t->SetText(line);
+  // A run that fails every save shows the same line over and over: kept once.
+  if (history_.empty() || history_.back() != line) {
+    if (history_.size() >= kHistoryLines) history_.erase(history_.begin());
+    history_.push_back(line);
+  }
   Band(true);
   // The last sibling is drawn last, over everything else.
   transform().SetAsLastSibling();
@@ -81,10 +103,7 @@ void SaveNotice::OnUpdate() {
   if (!startChecked_) {
     startChecked_ = true;
     failedSeen_ = mgr.failedSaves();
-    if (mgr.savingOff())
-      Show("Saving is off: the save file could not be read or moved aside");
-    else if (mgr.restoredFromCopy())
-      Show("The save was damaged; the game goes on from its last good copy");
+    if (const std::string line = mgr.StartNotice(); !line.empty()) Show(line);
   }
   if (mgr.failedSaves() != failedSeen_) {
     failedSeen_ = mgr.failedSaves();

@@ -3,7 +3,9 @@
 // so it also shows and goes while the game stands still in a menu.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "platform/scene/scene.h"
 
@@ -24,11 +26,15 @@ class SaveNotice : public engine::Component {
   // What is shown now ("" when nothing is).
   const std::string& shown() const;
   void Show(const std::string& line);
+  // The lines shown in this run, oldest first (the last kHistoryLines).
+  static constexpr std::size_t kHistoryLines = 16;
+  const std::vector<std::string>& history() const { return history_; }
 
   void OnUpdate() override;
 
  private:
   void Band(bool on);
+  std::vector<std::string> history_;
   int failedSeen_ = 0;
   bool startChecked_ = false;
   float left_ = 0.0f;

@@ -44,6 +44,27 @@ for asset in Prefabs/Player/Player Prefabs/MineralLayer Scenes/Game; do
   rm "$work/assets/$asset.json"
   expect 1 "$asset" "${d[@]}" --assets "$work/assets"
 done
+# A player prefab of 5 MB (300,000 children) is refused unread, and a scene
+# name of a million characters is named by its start only.
+rm -rf "$work/assets"
+copy_assets
+python3 - "$work/assets" <<'PY'
+import json, sys
+root = sys.argv[1]
+kids = ",".join(['{"name":"child"}'] * 300000)
+open(f"{root}/Prefabs/Player/Player.json", "w").write('{"name":"Player","children":[' + kids + "]}")
+PY
+expect 1 Prefabs/Player/Player "${d[@]}" --assets "$work/assets"
+rm -rf "$work/assets"
+copy_assets
+python3 - "$work/assets" <<'PY'
+import json, sys
+path = f"{sys.argv[1]}/Scenes/scenes.json"
+scenes = json.load(open(path))
+scenes[1] = "G" * 1000000
+json.dump(scenes, open(path, "w"))
+PY
+expect 1 "Scenes/GGGG" "${d[@]}" --assets "$work/assets"
 # Hostile saves: one nested 100,000 deep, one asking for 1,000 workers. The
 # game starts, plays, and keeps each file as it was beside the new save.
 need_python "for the hostile saves"

@@ -26,3 +26,5 @@ if len(colours) < 500:
     print(f"FAIL: only {len(colours)} colours: the frame looks blank"); sys.exit(1)
 print(f"{w} x {h}, {len(colours)} colours sampled")
 PY
+# A real frame of the game: the package shows it as its screenshot.
+keep_for_package play

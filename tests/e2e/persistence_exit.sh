@@ -31,6 +31,40 @@ code=$?
 [ "$code" -eq 0 ] || fail "SIGTERM: exit $code, expected 0 after a save: $(tail -3 "$work/term.err")"
 [ -s "$work/term/GameCfgMgr.txt" ] || fail "SIGTERM wrote no save: $(cat "$work/term.err")"
 
+# --- SIGTERM while the window waits on a display that never answers ------------
+# A display server that takes the connection and says nothing: opening the
+# window waits for it; the signal must still end the run.
+num=$((900 + $$ % 90))
+python3 - "$num" <<'PY' &
+import socket, sys
+s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])  # abstract: no file to clean up
+s.listen(4)
+held = []
+while True:
+    c, _ = s.accept()
+    held.append(c)
+PY
+server=$!
+sleep 0.5
+DISPLAY=":$num" SDL_VIDEODRIVER=x11 "$quarry" --seed 3 --data-dir "$work/stuck" >"$work/stuck.out" 2>"$work/stuck.err" &
+pid=$!
+sleep 1
+kill -TERM "$pid"
+for _ in $(seq 300); do  # a run that ignores the signal is stopped after 30 s
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+stuck=0
+if kill -0 "$pid" 2>/dev/null; then
+  stuck=1
+  kill -KILL "$pid"
+fi
+wait "$pid"
+kill "$server"
+wait "$server" 2>/dev/null
+[ "$stuck" -eq 0 ] || fail "SIGTERM did not end a run waiting on the display: $(tail -3 "$work/stuck.err")"
+
 # --- a pause stops game time -------------------------------------------------
 printf '%s\n' "wait 1" "pause" "dump" "wait 5" "dump" "resume" "wait 0.5" "dump" >"$work/pause.txt"
 "$quarry" --headless --seed 3 --script "$work/pause.txt" --data-dir "$work/pause" >"$work/pause.out" 2>"$work/pause.err" \

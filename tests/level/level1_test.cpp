@@ -251,6 +251,30 @@ TEST(Level1, LoadedLevelRebuildsLayersAndWorkersAtTheSavedDepth) {
   }
 }
 
+// A world replaced (the win panel's Next) destroys its levels; their workers
+// are root objects of their own and must go with them, or every finished
+// world leaves its crowd (and their backpacks) behind.
+TEST(Level1, ALevelThatGoesTakesItsWorkersAlong) {
+  LevelScene s;
+  engine::GameObject* house = s.world().CreateObject("SlaveHouse");
+  house->AddComponent<SlaveHouse>();
+  GameCfg cfg;
+  cfg.levelsDate.Add(1, SavedLevel(2, {1, 2, 3}, glm::vec3(3, 2.0f, 6)));
+  s.SetSave(cfg);
+  Level1* l = s.MakeLevel();
+  l->slaveHouse = house;
+  s.MakePlayerTag();
+  s.Frame();
+  l->LevelInIt();
+  ASSERT_EQ(l->allSlave.size(), 3u);
+  std::vector<engine::Handle<engine::GameObject>> workers = l->allSlave;
+  const size_t before = s.world().FindComponents<Player>().size();
+  s.world().Destroy(&l->gameObject());
+  s.Frame();
+  for (const auto& w : workers) EXPECT_FALSE(w) << "a worker outlived its level";
+  EXPECT_EQ(s.world().FindComponents<Player>().size(), before - 3);
+}
+
 TEST(Level1, RestoredWorkersStandOnWalkableGroundAtHeightTwo) {
   // The saved height is never used; a saved point with nothing walkable
   // under it (over the pit, or over nothing) gives way to the worker house.

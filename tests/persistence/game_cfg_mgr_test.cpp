@@ -3,6 +3,8 @@
 #include "persistence/game_cfg_mgr.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <optional>
@@ -282,14 +284,185 @@ TEST_F(GameCfgMgrTest, ASaveWithMoreProgressThanTheCopyIsKept) {
   EXPECT_TRUE(std::filesystem::exists(SavePath()));
 }
 
-TEST_F(GameCfgMgrTest, LeftoversOfKilledWritesAreRemovedAtStart) {
+// The pid of a process that has ended.
+int DeadPid() {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(0);
+  ::waitpid(pid, nullptr, 0);
+  return int(pid);
+}
+
+TEST_F(GameCfgMgrTest, LeftoversOfKilledWritesAreRemovedAtStartButNotThoseOfARunningCopy) {
   WriteText(SavePath(), "[]");
-  WriteText(data_ / (GameCfgMgr::gameFileName + ".tmp.99.1.2"), "[{\"mon");
+  const std::string dead = GameCfgMgr::gameFileName + ".tmp." + std::to_string(DeadPid()) + ".1.2";
+  // Another copy of the game that is writing right now: its file is not ours.
+  const std::string live =
+      GameCfgMgr::gameFileName + ".tmp." + std::to_string(::getppid()) + ".1.2";
+  WriteText(data_ / dead, "[{\"mon");
+  WriteText(data_ / live, "[{\"money\":4");
   WriteText(data_ / (GameCfgMgr::gameFileName + ".tmp"), "[");
   GameCfgMgr::Instance();
-  EXPECT_FALSE(std::filesystem::exists(data_ / (GameCfgMgr::gameFileName + ".tmp.99.1.2")));
+  EXPECT_FALSE(std::filesystem::exists(data_ / dead));
   EXPECT_FALSE(std::filesystem::exists(data_ / (GameCfgMgr::gameFileName + ".tmp")));
+  EXPECT_TRUE(std::filesystem::exists(data_ / live));
   EXPECT_TRUE(std::filesystem::exists(SavePath()));
+}
+
+// A complete save of level 1 with `money`, written as the game writes it.
+std::string Whole(int money, int firstId = 1, int depth = 3) {
+  GameCfg g;
+  g.name = "qsav";
+  g.saveTime = "12:00:00";
+  g.money = money;
+  g.playerGrade = 2;
+  LevelSaveDate d;
+  d.buildingDate = {12};
+  d.curMineralLayerCount = depth;
+  g.levelsDate.Add(firstId, d);
+  return SaveFormat::WriteGameCfgs({g});
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// The last good copy is part of the save: when it cannot be written the save
+// has failed, whatever the main file says.
+TEST_F(GameCfgMgrTest, ASaveWhoseGoodCopyCannotBeWrittenHasFailed) {
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  mgr.cfgs = *SaveFormat::ReadGameCfgs(Whole(10));
+  // A folder with content where the copy goes: the rename onto it fails.
+  WriteText(data_ / (GameCfgMgr::gameFileName + GameCfgMgr::goodCopySuffix) / "x", "x");
+  for (bool background : {false, true}) {
+    SCOPED_TRACE(background ? "in the background" : "in the frame");
+    mgr.SetWritesInBackground(background);
+    testing_support::LogCapture log;
+    if (background) {
+      mgr.GameSaveSoon();
+      mgr.FinishBackgroundSave();
+    } else {
+      EXPECT_FALSE(mgr.GameSave());
+    }
+    EXPECT_FALSE(log.Contains("Saved"));
+    EXPECT_TRUE(log.Contains("last good copy of the save could not be written"));
+    EXPECT_EQ(mgr.saveState(), GameCfgMgr::SaveState::Failed);
+    EXPECT_NE(mgr.lastFailure().find(GameCfgMgr::goodCopySuffix), std::string::npos)
+        << mgr.lastFailure();
+  }
+  mgr.SetWritesInBackground(false);
+  EXPECT_EQ(mgr.failedSaves(), 2);
+  // Once the copy can be written again, so can the save.
+  std::filesystem::remove_all(GameCfgMgr::GoodCopyPath());
+  EXPECT_TRUE(mgr.GameSave());
+  EXPECT_TRUE(mgr.lastFailure().empty());
+}
+
+// Finishing a world replaces every level id: the save of the next world has
+// none of the copy's levels, and that is progress.
+TEST_F(GameCfgMgrTest, ASaveOfTheNextWorldIsNotLostProgress) {
+  WriteText(GameCfgMgr::GoodCopyPath(), Whole(12318, 1, 9));
+  WriteText(SavePath(), Whole(1162, 11, 0));
+  testing_support::LogCapture log;
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  ASSERT_EQ(mgr.cfgs.size(), 1u);
+  EXPECT_TRUE(mgr.cfgs[0].levelsDate.Contains(11));
+  EXPECT_EQ(mgr.cfgs[0].money, 1162);
+  EXPECT_FALSE(mgr.restoredFromCopy());
+  EXPECT_FALSE(std::filesystem::exists(data_ / (GameCfgMgr::gameFileName + ".lost")));
+}
+
+// With no good copy to go back to, a save that lacks a member still loses
+// that progress; the file as it was is kept, and the player is told.
+TEST_F(GameCfgMgrTest, ASaveLackingAMemberIsKeptAsItWasEvenWithoutAGoodCopy) {
+  const std::string whole = Whole(12318);
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* lacks;
+  };
+  const Case cases[] = {
+      {"money in capitals", Replace(whole, "\"money\"", "\"MONEY\""), "lacks money"},
+      {"levelsDate renamed", Replace(whole, "\"levelsDate\"", "\"levelsDat\""), "lacks levelsDate"},
+      {"a level member renamed",
+       Replace(whole, "\"curMineralLayerCount\"", "\"curMineralLayercount\""),
+       "lacks levelsDate.curMineralLayerCount"},
+      {"a level that is null",
+       Replace(whole,
+               whole.substr(whole.find("{\"buildingDate\""),
+                            whole.find('}', whole.find("{\"buildingDate\"")) -
+                                whole.find("{\"buildingDate\"") + 1),
+               "null"),
+       "lacks a saved level"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_);
+    WriteText(SavePath(), c.text);
+    testing_support::LogCapture log;
+    GameCfgMgr::ResetForTests();
+    GameCfgMgr& mgr = GameCfgMgr::Instance();
+    ASSERT_EQ(mgr.cfgs.size(), 1u);
+    EXPECT_TRUE(log.Contains(c.lacks));
+    const auto original = data_ / (GameCfgMgr::gameFileName + ".original");
+    EXPECT_EQ(ReadText(original), c.text);
+    EXPECT_EQ(mgr.StartNotice(),
+              "Part of your save could not be read; it was kept as GameCfgMgr.txt.original");
+    // The game goes on, and its saves leave the copy alone.
+    EXPECT_TRUE(mgr.GameSave());
+    EXPECT_EQ(ReadText(original), c.text);
+  }
+}
+
+// Members a newer game adds are ignored by this reader, and a save without
+// them is complete: only the members every save has held are required.
+TEST_F(GameCfgMgrTest, AnUnknownMemberIsIgnoredAndNothingIsKeptAside) {
+  const std::string whole = Whole(50);
+  WriteText(SavePath(), Replace(whole, "\"money\":50,", "\"money\":50,\"somethingNew\":[1,2],"));
+  GameCfgMgr& mgr = GameCfgMgr::Instance();
+  ASSERT_EQ(mgr.cfgs.size(), 1u);
+  EXPECT_EQ(mgr.cfgs[0].money, 50);
+  EXPECT_EQ(mgr.StartNotice(), "");
+  EXPECT_FALSE(std::filesystem::exists(data_ / (GameCfgMgr::gameFileName + ".original")));
+}
+
+// A good copy that cannot be read may still be the only whole record of the
+// game: it is kept aside, never overwritten, whatever state the save is in.
+TEST_F(GameCfgMgrTest, AGoodCopyThatCannotBeReadIsKeptAside) {
+  const std::string brokenCopy = R"([{"money":9999,"levelsDate":{"1":{"curMin)";
+  struct Case {
+    const char* what;
+    std::optional<std::string> main;
+    const char* notice;
+  };
+  const Case cases[] = {
+      {"beside a good save", Whole(40),
+       "The last good copy of your save could not be read; "
+       "it was kept as GameCfgMgr.txt.good.unreadable"},
+      {"beside a broken save", std::string("[{\"money\":"),
+       "Your save could not be read; it was kept as GameCfgMgr.txt.unreadable"},
+      {"with no save", std::nullopt,
+       "Your save could not be read; it was kept as GameCfgMgr.txt.good.unreadable"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(data_);
+    WriteText(GameCfgMgr::GoodCopyPath(), brokenCopy);
+    if (c.main) WriteText(SavePath(), *c.main);
+    testing_support::LogCapture log;
+    GameCfgMgr::ResetForTests();
+    GameCfgMgr& mgr = GameCfgMgr::Instance();
+    EXPECT_TRUE(log.Contains("The last good copy of the save could not be read; it was kept as"));
+    const auto aside =
+        data_ / (GameCfgMgr::gameFileName + GameCfgMgr::goodCopySuffix + ".unreadable");
+    EXPECT_EQ(ReadText(aside), brokenCopy);
+    EXPECT_EQ(mgr.StartNotice(), c.notice);
+    mgr.cfgs.resize(1);
+    EXPECT_TRUE(mgr.GameSave());
+    EXPECT_EQ(ReadText(aside), brokenCopy) << "the next save leaves it alone";
+    if (c.main && c.main->front() == '[' && c.main->size() < 20)
+      EXPECT_EQ(ReadText(data_ / (GameCfgMgr::gameFileName + ".unreadable")), *c.main);
+  }
 }
 
 TEST_F(GameCfgMgrTest, AnUnreadableVolumeFileLeavesBothSwitchesOff) {

@@ -1,15 +1,21 @@
 #include "platform/files/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 
 #include "platform/log/log.h"
 
@@ -25,8 +31,10 @@ std::string& DataPathRef() {
   static std::string p = "assets";
   return p;
 }
+thread_local std::string t_lastError;
 void LogError(const std::string& what, const std::string& path, const std::string& why) {
-  LogLine(what + " failed: " + path + ": " + why);
+  t_lastError = what + " failed: " + path + ": " + why;
+  LogLine(t_lastError);
 }
 bool& ReadFaults() {
   static bool fail = false;
@@ -47,11 +55,27 @@ void SetDataPath(const std::string& dir) {
   DataPathRef() = dir;
 }
 
-std::string DefaultPersistentDataPath() {
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return Join(xdg, "quarry");
-  if (const char* home = std::getenv("HOME"); home && *home)
-    return Join(Join(home, ".local/share"), "quarry");
-  return "quarry-data";
+std::string DefaultPersistentDataPath(std::string* warning) {
+  std::string why;
+  // The base directory specification asks for an absolute path; a relative
+  // one is ignored.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
+    if (fs::path(xdg).is_absolute()) return Join(xdg, "quarry");
+    why = std::string("XDG_DATA_HOME is not an absolute path (") + xdg + "), so it is ignored";
+  }
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    std::string dir = Join(Join(home, ".local/share"), "quarry");
+    if (warning && !why.empty()) *warning = why + "; saves go to " + dir;
+    return dir;
+  }
+  // Neither says where: a folder in the current one, named in full.
+  std::error_code ec;
+  fs::path here = fs::current_path(ec);
+  const std::string dir = ec ? std::string("quarry-data") : (here / "quarry-data").string();
+  if (warning)
+    *warning =
+        (why.empty() ? std::string() : why + ", and ") + "HOME is not set; saves go to " + dir;
+  return dir;
 }
 
 bool Exists(const std::string& path) {
@@ -65,11 +89,32 @@ bool DirectoryExists(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) {
-  std::error_code ec;
-  fs::create_directories(path, ec);
-  if (fs::is_directory(path, ec)) return true;
-  LogError("create directory", path, ec ? ec.message() : "not a directory");
+  std::error_code made, seen;
+  fs::create_directories(path, made);
+  if (fs::is_directory(path, seen)) return true;
+  // The creation's own error says why (a permission, a full disk); the
+  // check after it would only say the folder is not there.
+  LogError("create directory", path, made ? made.message() : "not a directory");
   return false;
+}
+
+std::string FolderProblem(const std::string& dir) {
+  std::error_code ec;
+  fs::path p = fs::absolute(dir, ec);
+  if (ec) p = dir;
+  // The folder, or else the nearest one above it that is there: the one
+  // it would be created in.
+  for (;;) {
+    struct stat st {};
+    if (::stat(p.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return p.string() + " is not a folder";
+      if (::access(p.c_str(), W_OK | X_OK) != 0) return p.string() + ": " + std::strerror(errno);
+      return {};
+    }
+    if (errno != ENOENT) return p.string() + ": " + std::strerror(errno);
+    if (!p.has_parent_path() || p.parent_path() == p) return {};
+    p = p.parent_path();
+  }
 }
 
 std::optional<std::string> ReadAllText(const std::string& path, std::size_t maxBytes) {
@@ -148,9 +193,38 @@ void SyncFolderOf(const std::string& path) {
   ::close(fd);
 }
 
+// Where a write to `path` lands: the file itself, or the end of its chain of
+// symbolic links. Empty when the chain loops or is too long.
+std::string WriteTarget(const std::string& path) {
+  fs::path at(path);
+  std::error_code ec;
+  for (int hop = 0; hop < 16; ++hop) {
+    if (!fs::is_symlink(fs::symlink_status(at, ec))) return at.string();
+    fs::path next = fs::read_symlink(at, ec);
+    if (ec) return {};
+    at = next.is_absolute() ? next : at.parent_path() / next;
+  }
+  return {};
+}
+
+// A link is kept and written through; said once per path, not at every save.
+void NoteLink(const std::string& path, const std::string& target) {
+  static std::mutex mutex;
+  static std::set<std::string> noted;
+  std::lock_guard lock(mutex);
+  if (noted.insert(path).second)
+    LogLine(path + " is a link; it is kept, and " + target + " is the file written");
+}
+
 }  // namespace
 
-bool WriteAllText(const std::string& path, const std::string& text) {
+bool WriteAllText(const std::string& linkOrPath, const std::string& text) {
+  const std::string path = WriteTarget(linkOrPath);
+  if (path.empty()) {
+    LogError("write", linkOrPath, "too many levels of symbolic links");
+    return false;
+  }
+  if (path != linkOrPath) NoteLink(linkOrPath, path);
   std::string tmp;
   const int fd = OpenUniqueTemporary(path, tmp);
   if (fd < 0) {
@@ -175,6 +249,20 @@ bool WriteAllText(const std::string& path, const std::string& text) {
   return true;
 }
 
+namespace {
+// A temporary is named ".<pid>.<serial>.<tick>" after the prefix; true when
+// that process is alive (ours included: a write of this run may be under way).
+bool WriterRunning(const std::string& suffix) {
+  if (suffix.size() < 2 || suffix[0] != '.') return false;
+  int pid = 0;
+  const char* begin = suffix.data() + 1;
+  const char* end = suffix.data() + suffix.size();
+  auto [p, ec] = std::from_chars(begin, end, pid);
+  if (ec != std::errc() || p == begin || (p != end && *p != '.') || pid <= 0) return false;
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+}  // namespace
+
 int RemoveStaleTemporaries(const std::string& path) {
   const fs::path target(path);
   const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
@@ -184,12 +272,49 @@ int RemoveStaleTemporaries(const std::string& path) {
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    if (WriterRunning(name.substr(prefix.size()))) continue;
     // Links are removed themselves, never what they point to.
     const auto st = fs::symlink_status(it->path(), ec);
     if (ec || fs::is_directory(st)) continue;
     if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;
+}
+
+const std::string& LastError() {
+  return t_lastError;
+}
+
+FolderLock LockFolder(const std::string& dir, const std::string& lockName) {
+  // One lock per folder per process; a second call for a folder already
+  // held is answered from here (flock on a new descriptor would conflict
+  // with our own).
+  static std::mutex mutex;
+  static std::set<std::string> held;
+  std::lock_guard lock(mutex);
+  std::error_code ec;
+  const std::string key = fs::absolute(dir, ec).lexically_normal().string();
+  if (held.count(key)) return FolderLock::Held;
+  if (!CreateDirectory(dir)) return FolderLock::Unavailable;
+  const std::string file = Join(dir, lockName);
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    LogError("lock", dir, std::strerror(errno));
+    return FolderLock::Unavailable;
+  }
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int err = errno;
+    ::close(fd);
+    if (err == EWOULDBLOCK) return FolderLock::TakenByOther;
+    LogError("lock", dir, std::strerror(err));
+    return FolderLock::Unavailable;
+  }
+  // Never closed: the lock lasts as long as the process.
+  held.insert(key);
+  return FolderLock::Held;
 }
 
 void FailReadsForTests(bool fail) {

@@ -101,6 +101,11 @@ std::string OpenLogFile(const std::string& dir) {
   fs::path path = fs::path(dir) / "quarry.log";
   std::error_code ec;
   fs::create_directories(dir, ec);
+  if (ec) {
+    LogWarning("cannot write the log file " + path.string() + ": cannot create " + dir + ": " +
+               ec.message());
+    return {};
+  }
   try {
     // A new file each run, the last one kept; 4 MB at most each.
     auto sink =

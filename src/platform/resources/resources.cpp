@@ -50,6 +50,11 @@ bool SafeRelative(const std::string& p) {
   return true;
 }
 
+// A path from the game's data, cut for a log line.
+std::string Shown(const std::string& path) {
+  return path.size() > 80 ? path.substr(0, 80) + "..." : path;
+}
+
 }  // namespace
 
 const std::string& root() {
@@ -63,19 +68,24 @@ std::string FullPath(const std::string& relative) {
   return Files::Join(Root(), relative);
 }
 bool Exists(const std::string& relative) {
-  return SafeRelative(relative) && Files::Exists(FullPath(relative));
+  if (!SafeRelative(relative) || !Files::Exists(FullPath(relative))) return false;
+  std::error_code ec;
+  const auto size = fs::file_size(FullPath(relative), ec);
+  if (!ec && size <= kMaxAssetBytes) return true;
+  LogLine(Shown(relative) + ": larger than " + std::to_string(kMaxAssetBytes) + " bytes; not read");
+  return false;
 }
 
 std::optional<std::string> LoadText(const std::string& relative) {
   if (!Exists(relative)) return std::nullopt;
-  return Files::ReadAllText(FullPath(relative));
+  return Files::ReadAllText(FullPath(relative), kMaxTextAssetBytes);
 }
 
 std::optional<Json> LoadJson(const std::string& relative) {
   auto text = LoadText(relative);
   if (!text) return std::nullopt;
   auto j = ParseJson(*text);
-  if (!j) LogWarning("bad JSON in " + relative);
+  if (!j) LogWarning("bad JSON in " + Shown(relative));
   return j;
 }
 

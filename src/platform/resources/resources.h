@@ -5,6 +5,7 @@
 //                owning T registers (materials, sprites, audio clips, fonts).
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,11 @@ namespace Resources {
 const std::string& root();
 void SetRoot(const std::string& dir);
 std::string FullPath(const std::string& relative);
+// Asset files larger than these are not ours: they are refused unread, as
+// missing (logged), so one file can never fill the memory. Ours are far
+// below (the largest text 30 KB, the largest file under 1 MB).
+inline constexpr std::size_t kMaxAssetBytes = 64u << 20;
+inline constexpr std::size_t kMaxTextAssetBytes = 4u << 20;
 bool Exists(const std::string& relative);
 std::optional<std::string> LoadText(const std::string& relative);
 std::optional<Json> LoadJson(const std::string& relative);

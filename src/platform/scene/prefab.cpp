@@ -33,6 +33,7 @@ GameObject* World::LoadTemplate(const std::string& path) {
   });
   ctx.source = path + ".json";
   root = BuildFromJson(*data, nullptr, ctx, true, std::filesystem::path(path).filename().string());
+  if (!root) return nullptr;  // stays missing
   ctx.RunDeferred();
   templates_.emplace_back(root);
   templateCache_[path] = root;
@@ -53,17 +54,40 @@ GameObject* World::SpawnFromJson(const Json& data, Transform* parent) {
   });
   ctx.source = "spawned data";
   root = BuildFromJson(data, parent, ctx, false, "Object");
+  if (!root) return nullptr;
   ctx.RunDeferred();
   Awaken(std::vector<GameObject*>{root});
   return root;
 }
 
+namespace {
+std::size_t TreeSize(const GameObject& obj) {
+  std::size_t n = 1;
+  for (const Transform* c : obj.transform().children()) n += TreeSize(c->gameObject());
+  return n;
+}
+}  // namespace
+
+bool World::MayBuild(ReadContext& ctx, std::size_t objects) {
+  if (ctx.tooManyObjects) return false;
+  if (ctx.objectsMade + objects <= kMaxObjectsPerFile) {
+    ctx.objectsMade += objects;
+    return true;
+  }
+  ctx.tooManyObjects = true;
+  LogLine(ctx.source + ": more than " + std::to_string(kMaxObjectsPerFile) +
+          " objects; the rest is left out");
+  return false;
+}
+
 GameObject* World::BuildFromJson(const Json& data, Transform* parent, ReadContext& ctx,
                                  bool asTemplate, const std::string& defaultName) {
   GameObject* obj = nullptr;
+  if (ctx.tooManyObjects) return nullptr;
   if (data.contains("prefab") && data["prefab"].is_string()) {
     std::string path = data["prefab"].get<std::string>();
     if (GameObject* tmpl = LoadTemplate(path)) {
+      if (!MayBuild(ctx, TreeSize(*tmpl))) return nullptr;
       RemapTable remap;
       obj = CloneTree(tmpl, parent, remap, asTemplate);
     } else {
@@ -71,6 +95,7 @@ GameObject* World::BuildFromJson(const Json& data, Transform* parent, ReadContex
     }
   }
   if (!obj) {
+    if (!MayBuild(ctx, 1)) return nullptr;
     obj = new GameObject(*this, defaultName);
     if (!asTemplate) ++objectCount_;
     obj->isTemplate_ = asTemplate;
@@ -108,7 +133,10 @@ void World::ApplyObjectJson(GameObject* obj, const Json& data, ReadContext& ctx,
   if (auto it = data.find("components"); it != data.end()) ApplyComponentsJson(obj, *it, ctx);
   if (auto it = data.find("children"); it != data.end() && it->is_array()) {
     int n = 0;
-    for (const Json& c : *it) BuildFromJson(c, &t, ctx, asTemplate, "Child" + std::to_string(n++));
+    for (const Json& c : *it) {
+      if (ctx.tooManyObjects) break;
+      BuildFromJson(c, &t, ctx, asTemplate, "Child" + std::to_string(n++));
+    }
   }
   if (auto it = data.find("overrides"); it != data.end() && it->is_object()) {
     for (auto& [path, value] : it->items()) {

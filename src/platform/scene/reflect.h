@@ -52,6 +52,9 @@ class ReadContext {
   }
   // Where an error in the data is reported from (file name).
   std::string source;
+  // Objects built from this data so far, nested templates' copies included.
+  std::size_t objectsMade = 0;
+  bool tooManyObjects = false;
 
  private:
   Resolver resolver_;

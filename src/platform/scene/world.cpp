@@ -717,7 +717,8 @@ void World::InstantiateScene(int index) {
   ctx.source = "Scenes/" + name + ".json";
   const Json& objects = data->contains("objects") ? (*data)["objects"] : *data;
   if (objects.is_array())
-    for (const Json& o : objects) built.push_back(BuildFromJson(o, nullptr, ctx, false, "Object"));
+    for (const Json& o : objects)
+      if (GameObject* obj = BuildFromJson(o, nullptr, ctx, false, "Object")) built.push_back(obj);
   ctx.RunDeferred();
   Awaken(built);
 }

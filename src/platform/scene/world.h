@@ -101,6 +101,10 @@ class World {
 
   // --- Templates and prefab data ---
   // A template loaded from "assets/<path>.json" (cached), or nullptr.
+  // One prefab or scene file builds at most this many objects (ours: a few
+  // hundred); the rest of a larger one is left out, as a nested prefab that
+  // multiplies itself would fill the memory.
+  static constexpr std::size_t kMaxObjectsPerFile = 50000;
   GameObject* LoadTemplate(const std::string& path);
   // Builds live objects from a prefab-format JSON object (tests, tools).
   GameObject* SpawnFromJson(const Json& data, Transform* parent = nullptr);
@@ -191,6 +195,7 @@ class World {
                         bool asTemplate);
   void Awaken(const std::vector<GameObject*>& roots);
   // Prefab data (prefab.cpp).
+  bool MayBuild(ReadContext& ctx, std::size_t objects);
   GameObject* BuildFromJson(const Json& data, Transform* parent, ReadContext& ctx, bool asTemplate,
                             const std::string& defaultName);
   void ApplyObjectJson(GameObject* obj, const Json& data, ReadContext& ctx, bool asTemplate);

@@ -383,6 +383,24 @@ void SetIcon(SDL_Window* w, const std::string& path) {
   stbi_image_free(pixels);
 }
 
+// The displays the environment names, for messages: "DISPLAY=:5", or that
+// none is set.
+std::string DisplayNames() {
+  std::string names;
+  for (const char* var : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+    const char* v = std::getenv(var);
+    if (!v || !*v) continue;
+    if (!names.empty()) names += ", ";
+    names += std::string(var) + "=" + v;
+  }
+  return names.empty() ? "neither DISPLAY nor WAYLAND_DISPLAY is set" : names;
+}
+
+bool VideoDriverAsked() {
+  const char* v = std::getenv("SDL_VIDEODRIVER");
+  return v && *v;
+}
+
 }  // namespace
 
 std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
@@ -399,7 +417,16 @@ std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
   }
   SDL_SetHint("SDL_APP_NAME", options.title.c_str());
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    LogError(std::string("cannot start the video system: ") + SDL_GetError());
+    LogError(std::string("cannot start the video system: ") + SDL_GetError() + " (" +
+             DisplayNames() + ")");
+    return nullptr;
+  }
+  // When no display can be opened SDL falls back to drawing off screen: a
+  // game nobody sees. Only a driver asked for by name may do that.
+  if (const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+      (driver == "offscreen" || driver == "dummy") && !VideoDriverAsked()) {
+    LogError("cannot open the display: " + DisplayNames());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
   // Gamepads are optional; the game plays on without them.

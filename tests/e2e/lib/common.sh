@@ -39,3 +39,12 @@ shoot() {
   [ -s "$work/shot.png" ] || fail "no screenshot written"
   if [ -n "${QUARRY_KEEP_SHOT:-}" ]; then cp "$work/shot.png" "$QUARRY_KEEP_SHOT"; fi
 }
+
+# keep_for_package NAME: the checked picture becomes the one the package
+# installs (and its AppStream metadata names), dist/screenshots/NAME.png in
+# the build folder.
+keep_for_package() {
+  local dir
+  dir="$(cd "$(dirname "$quarry")" && pwd)/dist/screenshots"
+  mkdir -p "$dir" && cp "$work/shot.png" "$dir/$1.png.new" && mv "$dir/$1.png.new" "$dir/$1.png"
+}

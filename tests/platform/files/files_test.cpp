@@ -1,6 +1,9 @@
 #include "platform/files/files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -64,7 +67,10 @@ TEST_F(FilesTest, APlantedTemporaryFileOrLinkIsNeverWrittenThrough) {
   EXPECT_TRUE(std::filesystem::is_symlink(p + ".tmp")) << "left for the clean-up at start";
   // A write that a kill cut short leaves its temporary file; the clean-up
   // removes those and the planted link (not what it points to), nothing else.
-  std::ofstream(p + ".tmp.123.4.5") << "half";
+  const pid_t gone = ::fork();
+  if (gone == 0) ::_exit(0);
+  ::waitpid(gone, nullptr, 0);
+  std::ofstream(p + ".tmp." + std::to_string(gone) + ".4.5") << "half";
   EXPECT_EQ(F::RemoveStaleTemporaries(p), 2);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(p + ".tmp")));
   EXPECT_EQ(F::ReadAllText(outside).value_or(""), "not yours");
@@ -78,4 +84,53 @@ TEST_F(FilesTest, AFileOverTheLimitIsNotRead) {
   testing_support::LogCapture log;
   EXPECT_FALSE(F::ReadAllText(p, 199999).has_value());
   EXPECT_EQ(F::ReadAllText(p, 200000).value_or("").size(), 200000u);
+}
+
+// A save folder that links its save elsewhere (a synced folder, say) keeps
+// its link: the file it points to is the one replaced, as atomically.
+TEST_F(FilesTest, ALinkIsKeptAndItsTargetIsWritten) {
+  ASSERT_TRUE(F::CreateDirectory(F::Join(dir_, "elsewhere")));
+  const std::string target = F::Join(dir_, "elsewhere/real.txt");
+  const std::string link = F::Join(dir_, "save.txt");
+  ASSERT_TRUE(F::WriteAllText(target, "old"));
+  fs::create_symlink("elsewhere/real.txt", link);  // relative to the link's folder
+  testing_support::LogCapture log;
+  ASSERT_TRUE(F::WriteAllText(link, "new"));
+  ASSERT_TRUE(F::WriteAllText(link, "newer"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(F::ReadAllText(target).value_or(""), "newer");
+  EXPECT_TRUE(log.Contains("is a link; it is kept"));
+  EXPECT_EQ(
+      std::distance(fs::directory_iterator(F::Join(dir_, "elsewhere")), fs::directory_iterator()),
+      1)
+      << "no temporary left beside the target";
+  // A loop of links is no file: the write fails and says why.
+  fs::create_symlink("b", F::Join(dir_, "a"));
+  fs::create_symlink("a", F::Join(dir_, "b"));
+  EXPECT_FALSE(F::WriteAllText(F::Join(dir_, "a"), "x"));
+  EXPECT_NE(F::LastError().find("symbolic links"), std::string::npos) << F::LastError();
+}
+
+// The folder lock is the kernel's: another holder (here a descriptor of our
+// own, which flock treats as another owner) turns a taker away, and once it
+// lets go the lock can be taken and is held.
+TEST_F(FilesTest, AFolderLockIsRefusedWhileAnotherHoldsIt) {
+  ASSERT_TRUE(F::CreateDirectory(dir_));
+  const std::string lockFile = F::Join(dir_, "quarry.lock");
+  const int other = ::open(lockFile.c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(F::LockFolder(dir_, "quarry.lock"), F::FolderLock::TakenByOther);
+  ::close(other);  // the other holder ends
+  EXPECT_EQ(F::LockFolder(dir_, "quarry.lock"), F::FolderLock::Held);
+  EXPECT_EQ(F::LockFolder(dir_, "quarry.lock"), F::FolderLock::Held) << "asking again is fine";
+  const int late = ::open(lockFile.c_str(), O_RDWR);
+  ASSERT_GE(late, 0);
+  EXPECT_NE(::flock(late, LOCK_EX | LOCK_NB), 0) << "the lock is really held";
+  ::close(late);
+  // A save folder that is a file cannot be locked (nor saved to).
+  const std::string file = F::Join(dir_, "a-file");
+  ASSERT_TRUE(F::WriteAllText(file, "x"));
+  testing_support::LogCapture log;
+  EXPECT_EQ(F::LockFolder(file, "quarry.lock"), F::FolderLock::Unavailable);
 }

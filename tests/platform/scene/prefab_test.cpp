@@ -141,6 +141,53 @@ TEST(Prefab, UnknownTypesAndFieldsAreLoggedNotFatal) {
   EXPECT_TRUE(log.Contains("nope"));
 }
 
+// Prefabs that multiply: each level nests the one below 40 times, so the top
+// one would be 2.6 million objects. What one file may build is
+// bounded; the part within the bound is built, and the rest left out.
+TEST(Prefab, APrefabThatMultipliesItselfIsCutAtTheBound) {
+  AssetDir assets;
+  assets.Write("Prefabs/L0.json", R"({"name": "Leaf"})");
+  for (int level = 1; level <= 4; ++level) {
+    std::string children;
+    for (int i = 0; i < 40; ++i)
+      children += std::string(i ? "," : "") + R"({"prefab": "Prefabs/L)" +
+                  std::to_string(level - 1) + "\"}";
+    assets.Write("Prefabs/L" + std::to_string(level) + ".json",
+                 R"({"children": [)" + children + "]}");
+  }
+  TestWorld w;
+  testing_support::LogCapture log;
+  GameObject* top = w->LoadTemplate("Prefabs/L4");
+  ASSERT_NE(top, nullptr);
+  std::size_t built = 0;
+  std::vector<const GameObject*> open{top};
+  while (!open.empty()) {
+    const GameObject* o = open.back();
+    open.pop_back();
+    ++built;
+    for (const engine::Transform* c : o->transform().children()) open.push_back(&c->gameObject());
+  }
+  EXPECT_LE(built, engine::World::kMaxObjectsPerFile);
+  EXPECT_GT(built, engine::World::kMaxObjectsPerFile / 2) << "the part within the bound is built";
+  EXPECT_TRUE(log.Contains("objects; the rest is left out"));
+  // Two levels down (1,641 objects) is within the bound and whole.
+  EXPECT_EQ(w->LoadTemplate("Prefabs/L2")->transform().childCount(), 40);
+}
+
+// A file far larger than any asset of ours is refused unread.
+TEST(Prefab, AnAssetFileOverTheSizeBoundIsRefusedUnread) {
+  AssetDir assets;
+  std::string big = R"({"name": "Big", "children": [)";
+  while (big.size() <= engine::Resources::kMaxTextAssetBytes) big += R"({"name": "C"},)";
+  big += R"({"name": "C"}]})";
+  assets.Write("Prefabs/Big.json", big);
+  TestWorld w;
+  testing_support::LogCapture log;
+  EXPECT_EQ(w->LoadTemplate("Prefabs/Big"), nullptr);
+  EXPECT_FALSE(engine::Resources::LoadText("Prefabs/Big.json"));
+  EXPECT_TRUE(log.Contains("larger than"));
+}
+
 TEST(Scenes, LoadByNumberWithProgressActivationAndSurvivors) {
   AssetDir assets;
   assets.Write("Scenes/scenes.json", R"(["First", "Second"])");
