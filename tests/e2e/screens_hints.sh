@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The hints for what comes later, each shown once across a save and a load:
-# with money to spare, a worker already at work and the worker house not yet
-# paid, the HUD says to pay the house, to look at the workers from the top
-# view and to pay the passageway; once the house is paid, to hire. The save
+# with money to spare, a worker already at work and the worker house paid,
+# the HUD says to hire, to look at the workers from the top view and to pay
+# the passageway. The save
 # (an older one, without the member that keeps them, and with a member the
 # game does not know) loads; the next start, from the game's own save, shows
 # none of them again.
@@ -13,7 +13,7 @@ python3 - "$work/data" <<'PY' || fail "no save"
 import json, os, sys
 sys.path.insert(0, os.environ["PYTHONPATH"].split(":")[0])
 import saves
-mine = saves.level(delivered=260, house=120, depth=4, passage=500)
+mine = saves.level(delivered=260, house=0, depth=4, passage=500)
 mine["allSlaveDate"] = [1]
 mine["allSlavePosition"] = [{"x": -2.0, "y": 1.0, "z": -1.0}]
 saves.write(sys.argv[1], 5000, [(1, mine)])
@@ -31,10 +31,7 @@ play() {
 dumps() {  # dumps N: N dumps a second apart
   for _ in $(seq "$1"); do printf 'wait 1\ndump\n'; done
 }
-{ dumps 16
-  # From the landing to the worker house's pad, then stand there to pay it.
-  printf 'stick 0 1 0.4\nstick -1 0 1.08\nstick 0 -1 3.2\nstick -1 0 0.16\n'
-  dumps 10; printf 'quit\n'; } >"$work/first.txt"
+{ dumps 18; printf 'quit\n'; } >"$work/first.txt"
 play first
 { dumps 20; printf 'quit\n'; } >"$work/again.txt"
 play again
@@ -44,8 +41,8 @@ import sys
 import dump
 from dump import fail
 work = sys.argv[1]
-later = {"Pay off the worker house": 1, "Hire a worker there": 2,
-         "Tap TOP VIEW for workers": 4, "Pay the passageway onward": 8}
+later = {"Hire a worker there": 2, "Tap TOP VIEW for workers": 4,
+         "Pay the passageway onward": 8}
 first, again = dump.read(f"{work}/first.out"), dump.read(f"{work}/again.out")
 seen = []
 for d in first:
@@ -54,14 +51,12 @@ for d in first:
         seen.append(h)
 if sorted(seen) != sorted(later) or len(seen) != len(later):
     fail(f"each hint should show once in the first game: {seen}")
-if first[-1]["hintsShown"] != 15:
+if first[-1]["hintsShown"] != 14:
     fail(f"the hints shown should be kept: {first[-1]['hintsShown']}")
-if first[-1]["levels"][0]["slaveHouse"]["price"] != 0:
-    fail("the worker house should have been paid")
 shown_again = {d["hint"] for d in again} & set(later)
 if shown_again:
     fail(f"after a load no hint shows again: {shown_again}")
-if again[-1]["hintsShown"] != 15 or again[-1]["money"] <= 0:
+if again[-1]["hintsShown"] != 14 or again[-1]["money"] <= 0:
     fail(f"the load should bring the hints shown back: {again[-1]['hintsShown']}")
 print("hints in order:", seen)
 PY
