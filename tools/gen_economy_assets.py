@@ -80,6 +80,7 @@ def sign(name, y):
         box("Board", (0, y + 0.25, 0), (1.3, 0.6, 0.08), "Sign"),
         {"name": "Price", "position": r3((0, y + 0.25, -0.06)),
          "components": [{"type": "WorldText", "text": "0", "size": 0.42, "faceCamera": True,
+                         "onTop": True, "minPixelSize": 44,
                          "color": [0.3, 0.17, 0.06, 1], "outlineColor": [1, 0.95, 0.8, 1]}]},
         {"name": "Coin", "position": r3((-0.45, y + 0.25, -0.06)), "rotation": [90, 0, 0],
          "scale": [0.26, 0.02, 0.26],
@@ -193,8 +194,9 @@ PANEL = (0.99, 0.93, 0.8, 1)
 FRAME = (0.55, 0.34, 0.16, 1)
 ROW = (1.0, 0.98, 0.92, 1)
 INK = (0.33, 0.2, 0.1, 1)
-GREEN = (0.33, 0.72, 0.3, 1)
-RED = (0.88, 0.33, 0.27, 1)
+# Dark enough that white text on them (and they as text on cream) reads at 4.5:1.
+GREEN = (0.17, 0.45, 0.15, 1)
+RED = (0.72, 0.2, 0.16, 1)
 WORKER_BLUE = (0.25, 0.55, 0.95, 1)  # the workers' colour (Player::workerColor)
 
 
@@ -248,7 +250,7 @@ def row_template():
                                                  image((0.98, 0.8, 0.64, 1), "Sprites/UI/Disc")]},
              ]},
             {"name": "WorkerText", "components": [rect((0, 0.5), (210, 0), (380, 120), (0, 0.5)),
-                                                  text("Worker 0", 56, align="Left", bold=True)]},
+                                                  text("Worker 1", 56, align="Left", bold=True)]},
             {"name": "Grade", "active": False,
              "components": [rect((0, 0.5), (190, 0), (140, 170), (0, 0.5)),
                             text(lines, 32, (0.5, 0.36, 0.22, 1), align="Left")],

@@ -102,7 +102,7 @@ def ui_display():
                             {"type": "Text", "text": "0", "fontSize": 72,
                              "alignment": "Left", "verticalAlignment": "Middle",
                              "wrap": False, "color": [1, 1, 1, 1],
-                             "outlineColor": [0.25, 0.16, 0.02, 1], "outlineWidth": 4,
+                             "outlineColor": [0.25, 0.16, 0.02, 1], "outlineWidth": 7,
                              "raycastTarget": False},
                             {"type": "UIMoney", "moneyText": "MoneyCounter/MoneyText"},
                         ],

@@ -351,6 +351,7 @@ def player():
             body("Body", "Body", "helmet"),
             {"name": "LoadLabel", "position": [0, 1.2, 0],
              "components": [{"type": "WorldText", "text": "0 / 0", "size": 0.22,
+                             "onTop": True, "minPixelSize": 40,
                              "color": [1, 1, 1, 1], "outlineColor": [0.1, 0.08, 0.05, 1]}]},
             {"name": "Backpack", "position": [-0.13, 0.42, 0.24],
              "components": [{"type": "PropStack", "stackGap": 0.26, "stackLength": 1,
@@ -385,13 +386,14 @@ def joystick():
              "thumb": "Background/Thumb"},
         ],
         "children": [
+            # See-through, so that the miner shows through a thumb placed on him.
             {"name": "Background", "components": [
                 {"type": "RectTransform", "sizeDelta": [300, 300]},
-                {"type": "Image", "sprite": "Sprites/Joystick/Base", "color": [1, 0.96, 0.9, 1]},
+                {"type": "Image", "sprite": "Sprites/Joystick/Base", "color": [1, 0.96, 0.9, 0.4]},
             ], "children": [
                 {"name": "Thumb", "components": [
                     {"type": "RectTransform", "sizeDelta": [130, 130]},
-                    {"type": "Image", "sprite": "Sprites/Joystick/Knob", "color": [1, 0.85, 0.6, 1]},
+                    {"type": "Image", "sprite": "Sprites/Joystick/Knob", "color": [1, 0.85, 0.6, 0.5]},
                 ]},
             ]},
         ],
@@ -471,15 +473,18 @@ def pit_scenery(nx, nz, size):
                     {"type": "BoxCollider", "size": [1, 1, 1]},
                 ],
                 "children": [
-                    {"name": "LayerNumber", "position": [0.32, 0.52, 0], "rotation": [90, 0, 0],
+                    # Number and caption grow away from the gap between them.
+                    {"name": "LayerNumber", "position": [0.28, 0.52, 0], "rotation": [90, 0, 0],
                      "scale": r3((1.0 / (2 * hx), 1.0 / ls, 1.0)),
                      "components": [{"type": "WorldText", "text": "0", "size": 0.7,
+                                     "alignment": "Left", "minPixelSize": 48, "onTop": True,
                                      "color": [1, 0.97, 0.88, 1],
                                      "outlineColor": [0.25, 0.15, 0.07, 1]}]},
                     # What the number counts; after it, so it stays the first text.
-                    {"name": "DepthCaption", "position": [0.17, 0.52, 0], "rotation": [90, 0, 0],
+                    {"name": "DepthCaption", "position": [0.26, 0.52, 0], "rotation": [90, 0, 0],
                      "scale": r3((1.0 / (2 * hx), 1.0 / ls, 1.0)),
                      "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.26,
+                                     "alignment": "Right", "minPixelSize": 34, "onTop": True,
                                      "color": [1, 0.97, 0.88, 1],
                                      "outlineColor": [0.25, 0.15, 0.07, 1]}]},
                 ]}
@@ -509,12 +514,18 @@ def pit_scenery(nx, nz, size):
                              "airWalls": ["AirWest", "AirEast", "AirNorth", "AirSouth"]}],
              "children": [
                  box("Board", (0, 0, 0), (1.1, sign_h, 0.06), ["MaterIals/Level/Sign"], collider=False),
-                 {"name": "LayerNumber", "position": [0, -0.05, -0.05],
-                  "components": [{"type": "WorldText", "text": "0", "size": 0.3,
-                                  "color": [0.3, 0.18, 0.08, 1]}]},
-                 {"name": "DepthCaption", "position": [0, 0.15, -0.05],
-                  "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.14,
-                                  "color": [0.3, 0.18, 0.08, 1]}]},
+                 # The number hangs from a point and its caption stands on it;
+                 # they face the camera, which looks down on this wall aslant.
+                 {"name": "LayerNumber", "position": [0, 0.06, -0.05],
+                  "components": [{"type": "WorldText", "text": "0", "size": 0.3, "faceCamera": True,
+                                  "verticalAlignment": "Top", "minPixelSize": 44, "onTop": True,
+                                  "color": [0.3, 0.18, 0.08, 1],
+                                  "outlineColor": [1, 0.95, 0.82, 1]}]},
+                 {"name": "DepthCaption", "position": [0, 0.08, -0.05],
+                  "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.14, "faceCamera": True,
+                                  "verticalAlignment": "Bottom", "minPixelSize": 34, "onTop": True,
+                                  "color": [0.3, 0.18, 0.08, 1],
+                                  "outlineColor": [1, 0.95, 0.82, 1]}]},
                  air_wall("AirWest", (-hx - 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),
                  air_wall("AirEast", (hx + 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),
                  air_wall("AirNorth", (0, 0, 0.09), (2 * hx, 1.5, 0.1)),

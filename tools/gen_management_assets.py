@@ -47,52 +47,57 @@ def button(name, method, anchor, pos, size, colour, children):
         "children": children}
 
 
+# Buttons keep 36 UI units apart: 8 px or more on every screen size.
 def small_button(name, label, method, x):
-    return button(name, method, (0.5, 0), (x, 260), (230, 120), [0.55, 0.34, 0.16, 1],
+    return button(name, method, (0.5, 0), (x, 260), (220, 120), [0.55, 0.34, 0.16, 1],
                   [text("Label", label, 40, stretch(), colour=CREAM)])
 
 
 # The panel sits above the bottom strip, which the advertising banner takes.
 def panel():
-    hire = button("Hire", "BuyWorker", (0.5, 0), (-255, 510), (490, 250),
-                  [0.36, 0.62, 0.3, 1], [
-                      text("WorkerNum", "Worker Num:\n0/5\nAdd a worker", 42,
+    hire = button("Hire", "BuyWorker", (0.5, 0), (-255, 510), (470, 250),
+                  [0.17, 0.4, 0.15, 1], [
+                      text("WorkerNum", "Workers: 0/5\nHire a worker", 42,
                            rect((0.5, 1), (0, -95), (460, 170)), colour=CREAM),
                       text("Price", "0", 46, rect((0.5, 0), (0, 36), (460, 60)),
                            colour=[1, 0.86, 0.3, 1]),
                   ])
-    level_up = button("LevelUp", "WorkerLevelUpButton", (0.5, 0), (255, 510), (490, 250),
-                      [0.27, 0.47, 0.78, 1], [
-                          text("WorkerInfo", "<<Add A Worker", 38,
+    level_up = button("LevelUp", "WorkerLevelUpButton", (0.5, 0), (255, 510), (470, 250),
+                      [0.16, 0.34, 0.64, 1], [
+                          text("WorkerInfo", "Hire a worker first", 38,
                                rect((0.5, 1), (0, -95), (460, 170)), colour=CREAM,
                                align="Left"),
                           text("Price", "0", 46, rect((0.5, 0), (0, 36), (460, 60)),
                                colour=[1, 0.86, 0.3, 1]),
                       ])
     bar = {"name": "Bar", "components": [
-        rect((0.5, 0), (0, 420), (1060, 500), pivot=(0.5, 0.5)),
+        rect((0.5, 0), (0, 450), (1060, 560), pivot=(0.5, 0.5)),
         {"type": "Image", "color": [0.99, 0.93, 0.8, 0.92], "raycastTarget": False}]}
     return {"name": "Panel", "active": False, "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "sortingOrder": 5}],
         "children": [
             bar,
-            text("Title", "WORKERS", 52, rect((0.5, 0), (0, 700), (700, 70))),
+            text("Title", "WORKERS", 52, rect((0.5, 0), (0, 685), (700, 70))),
             hire, level_up,
-            small_button("Switch", "FOLLOW", "WorkerSwitchButton", -378),
-            small_button("Cancel", "STOP", "CancelFollow", -126),
-            small_button("Camera", "CAMERA", "CameraSwitch", 126),
-            button("Exit", "ExitTopViewMode", (0.5, 0), (378, 260), (230, 120),
-                   [0.88, 0.33, 0.27, 1], [text("Label", "EXIT", 40, stretch(), colour=CREAM)]),
+            small_button("Switch", "FOLLOW", "WorkerSwitchButton", -384),
+            small_button("Cancel", "STOP", "CancelFollow", -128),
+            small_button("Camera", "CAMERA", "CameraSwitch", 128),
+            button("Exit", "ExitTopViewMode", (0.5, 0), (384, 260), (220, 120),
+                   [0.72, 0.2, 0.16, 1], [text("Label", "EXIT", 40, stretch(), colour=CREAM)]),
         ]}
 
 
 def entry():
+    enter = button("TopViewButton", "EnterButton", (1, 1), (-110, -510), (150, 150),
+                   [0.16, 0.34, 0.64, 1],
+                   [text("Label", "TOP\nVIEW", 34, stretch(), colour=CREAM)])
+    enter["components"][1]["sprite"] = "Sprites/UI/Disc"
     return {"name": "Entry", "components": [
         {"type": "Canvas", "referenceResolution": [1080, 1920], "sortingOrder": 5}],
         "children": [
-            button("TopViewButton", "EnterButton", (1, 0.62), (-100, 0), (170, 170),
-                   [0.27, 0.47, 0.78, 1],
-                   [text("Label", "TOP\nVIEW", 40, stretch(), colour=CREAM)]),
+            # In the column of round buttons under the pause and DOWN buttons,
+            # clear of the scenery in the middle of the screen.
+            enter,
         ]}
 
 

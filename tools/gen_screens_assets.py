@@ -11,10 +11,10 @@ from asset_common import asset_root, write_json
 BROWN = [0.55, 0.34, 0.16, 1]
 CREAM = [0.99, 0.93, 0.8, 1]
 INK = [0.33, 0.2, 0.1, 1]
-GREEN = [0.33, 0.72, 0.3, 1]
-BLUE = [0.25, 0.55, 0.9, 1]
+GREEN = [0.2, 0.5, 0.18, 1]
+BLUE = [0.13, 0.34, 0.66, 1]
 GOLD = [0.95, 0.66, 0.18, 1]
-RED = [0.88, 0.33, 0.27, 1]
+RED = [0.72, 0.2, 0.16, 1]
 WHITE = [1, 1, 1, 1]
 BOLD = "Fonts/DejaVuSans-Bold"
 
@@ -43,7 +43,7 @@ def text(value, size, color=INK, align="Center", font=BOLD, outline=None):
          "font": font}
     if outline:
         c["outlineColor"] = outline
-        c["outlineWidth"] = 4
+        c["outlineWidth"] = 7  # still 2 px or more at 360 x 640
     return c
 
 
@@ -102,10 +102,14 @@ def settings():
     ui = panel("UISettings", "UISettings", "SETTINGS", [
         ("Music", "MUSIC: ON", GREEN, "MusicButton"),
         ("Sounds", "SOUNDS: ON", GREEN, "EffectButton"),
-        ("Back", "BACK", BLUE, "CloseButton")], 870)
+        ("Shake", "SHAKE: ON", GREEN, "ShakeButton"),
+        ("Vibration", "VIBRATION: ON", GREEN, "HapticsButton"),
+        ("Back", "BACK", BLUE, "CloseButton")], 1250)
     ui["components"][2].update({
         "musicText": "Window/Music/Label", "effectText": "Window/Sounds/Label",
-        "musicImage": "Window/Music", "effectImage": "Window/Sounds"})
+        "musicImage": "Window/Music", "effectImage": "Window/Sounds",
+        "shakeText": "Window/Shake/Label", "hapticsText": "Window/Vibration/Label",
+        "shakeImage": "Window/Shake", "hapticsImage": "Window/Vibration"})
     return ui
 
 

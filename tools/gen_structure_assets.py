@@ -51,10 +51,14 @@ def box(name, centre, size, material, collider=False):
     return {"name": name, "position": r3(centre), "scale": r3(size), "components": comps}
 
 
-def label(name, y, text="", size=0.55):
+def label(name, y, text="", size=0.55, min_px=44, valign="Middle"):
+    """A world text facing the camera, never hidden by the scene and never
+    smaller than `min_px` (line height at 1920)."""
     return {"name": name, "position": r3((0, y, 0)),
             "components": [{"type": "WorldText", "text": text, "size": size, "faceCamera": True,
-                            "color": [1, 1, 1, 1], "outlineColor": [0.15, 0.1, 0.05, 1]}]}
+                            "color": [1, 1, 1, 1], "outlineColor": [0.15, 0.1, 0.05, 1],
+                            "onTop": True, "minPixelSize": min_px,
+                            "verticalAlignment": valign}]}
 
 
 def block_prefab(material):
@@ -100,12 +104,14 @@ def structure(plan):
     sell = kind == "sell"
     area = {"name": "DeliveryArea", "children": [
         box("Pad", (0, 0.03, 0), (PAD[0], 0.06, PAD[1]), "SellPad" if sell else "Pad"),
-        # In the pad's near left corner, clear of the label over a character on it.
-        dict(label("Count", 0.35, "0", 0.6),
-             position=r3((-PAD[0] / 2 + 0.3, 0.35, -PAD[1] / 2 + 0.3))),
+        # In the pad's near left corner, clear of the label over a character on
+        # it: the count stands on a point, its caption hangs from it, so the
+        # two never meet however much a far camera enlarges them.
+        dict(label("Count", 0.35, "0", 0.6, 48, "Bottom"),
+             position=r3((-PAD[0] / 2 + 0.3, 0.2, -PAD[1] / 2 + 0.3))),
         # What the number counts; after it, so the count stays the area's first text.
-        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.2),
-             position=r3((-PAD[0] / 2 + 0.3, 0.1, -PAD[1] / 2 + 0.3))),
+        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.22, 40, "Top"),
+             position=r3((-PAD[0] / 2 + 0.3, 0.18, -PAD[1] / 2 + 0.3))),
     ]}
     children = [area]
     if sell:

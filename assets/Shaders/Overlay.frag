@@ -7,7 +7,7 @@ in vec4 vColor;
 uniform sampler2D uTex;
 uniform int uDistanceField;
 uniform vec4 uOutlineColor;
-uniform float uOutlineWidth;  // in distance-field units
+uniform float uOutlineWidth;  // in distance-field units (0.5 spans 12 px of the 48 px bake)
 
 out vec4 fragColor;
 
@@ -20,7 +20,7 @@ void main() {
   float d = t.a;
   float w = max(fwidth(d), 1e-4) * 0.7;
   float fill = smoothstep(0.5 - w, 0.5 + w, d);
-  float inner = 0.5 - clamp(uOutlineWidth * 0.5, 0.0, 0.45);
+  float inner = 0.5 - clamp(uOutlineWidth, 0.0, 0.45);
   float edge = smoothstep(inner - w, inner + w, d) * uOutlineColor.a;
   vec4 c = mix(vec4(uOutlineColor.rgb, edge), vColor, fill);
   c.a = max(fill * vColor.a, edge);

@@ -14,6 +14,7 @@
 #include "app/desktop.h"
 #include "app/script.h"
 #include "app/start_pacing.h"
+#include "app/ui_boxes.h"
 #include "autoplay/autoplay_bot.h"
 #include "core/ui_in_it.h"
 #include "persistence/game_cfg_mgr.h"
@@ -192,6 +193,8 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "Stop after this many frames")
       ->check(WholeNumber(0, kMaxFrames));
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
+  cli.add_option("--ui-boxes", o.uiBoxes,
+                 "Write where the last frame's texts and buttons are on the screen (JSON)");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--height", o.height, "Window height in pixels")->check(CLI::Range(64, 8192));
   cli.add_option("--profile", o.profileFile,
@@ -493,6 +496,10 @@ class MainLoop {
     engine::Application::BeginExit();
     if (bot_) WriteReport();
     world_.BroadcastAppPause(true);
+    if (!o_.uiBoxes.empty() && !WriteUiBoxes(o_.uiBoxes)) {
+      std::cerr << "quarry: could not write " << o_.uiBoxes << "\n";
+      exitCode_ = exitCode_ ? exitCode_ : 1;
+    }
     if (window_ && !o_.screenshot.empty() && !window_->SaveScreenshot(o_.screenshot)) {
       std::cerr << "quarry: could not write " << o_.screenshot << "\n";
       exitCode_ = exitCode_ ? exitCode_ : 1;

@@ -17,6 +17,7 @@ struct Options {
   std::string scriptFile;
   long frames = -1;
   std::string screenshot;
+  std::string uiBoxes;  // non-empty: the last frame's text and button boxes go there
   int width = 540, height = 960;
   int startScene = 0;
   bool scriptFromFirstFrame = false;

@@ -5,6 +5,8 @@
 
 #include "core/game_manager.h"
 #include "level/level1.h"
+#include "persistence/game_cfg_mgr.h"
+#include "platform/render/render.h"
 #include "platform/time/time.h"
 
 void CameraMove::Reflect(engine::TypeBuilder<CameraMove>& t) {
@@ -36,8 +38,41 @@ void CameraMove::CameraMove1() {
   const glm::vec3 target = FollowPoint(*p);
   const float t = std::clamp(
       GameManager::Instance().cameraMoveSensitivity * engine::Time::deltaTime(), 0.0f, 1.0f);
-  const glm::vec3 at = transform().position();
-  transform().SetPosition(at + (target - at) * t);
+  // The shake rides on the follow and never moves where the follow heads.
+  const glm::vec3 at = transform().position() - shakeOffset_;
+  glm::vec3 next = at + (target - at) * t;
+  shakeOffset_ = glm::vec3(0.0f);
+  if (shakeLeft_ > 0.0f) {
+    shakeLeft_ = std::max(0.0f, shakeLeft_ - engine::Time::deltaTime());
+    const float fall = shakeSeconds_ > 0.0f ? shakeLeft_ / shakeSeconds_ : 0.0f;
+    const float a = shakeAmplitude_ * fall * fall;
+    // Two unrelated quick sways, so it reads as a jolt, not a swing.
+    const float phase = shakeLeft_ * 60.0f;
+    shakeOffset_ =
+        glm::vec3(std::sin(phase * 1.7f) * a, std::sin(phase * 2.3f + 1.0f) * a * 0.6f, 0.0f);
+  }
+  transform().SetPosition(next + shakeOffset_);
+}
+
+// Whoever moves the camera next (the top view) starts from where it stands.
+void CameraMove::OnDisable() {
+  shakeOffset_ = glm::vec3(0.0f);
+  shakeLeft_ = 0.0f;
+}
+
+void CameraMove::Shake(float amplitude, float seconds) {
+  if (!GameCfgMgr::Instance().ShakeOn() || !enabled() || !(seconds > 0.0f)) return;
+  const float now = shakeSeconds_ > 0.0f ? shakeAmplitude_ * shakeLeft_ / shakeSeconds_ : 0.0f;
+  if (amplitude < now) return;
+  shakeAmplitude_ = amplitude;
+  shakeSeconds_ = seconds;
+  shakeLeft_ = seconds;
+}
+
+void CameraMove::ShakeMain(float amplitude, float seconds) {
+  if (engine::Camera* cam = engine::Camera::main())
+    if (auto* follow = cam->gameObject().GetComponent<CameraMove>())
+      follow->Shake(amplitude, seconds);
 }
 
 glm::vec3 CameraMove::FollowPoint(const engine::GameObject& player) const {

@@ -18,6 +18,10 @@ class CameraMove : public engine::Component {
 
  private:
   glm::vec3 startVector{0.0f};
+  glm::vec3 shakeOffset_{0.0f};  // added after the follow, taken off before the next
+  float shakeAmplitude_ = 0.0f;
+  float shakeSeconds_ = 0.0f;
+  float shakeLeft_ = 0.0f;
 
  public:
   static void Reflect(engine::TypeBuilder<CameraMove>& t);
@@ -28,6 +32,15 @@ class CameraMove : public engine::Component {
   // Where the camera heads for with the player at `player`.
   glm::vec3 FollowPoint(const engine::GameObject& player) const;
 
+  // A short shake of `amplitude` units that dies out over `seconds`, on top
+  // of the follow (a stronger one in progress is kept). Nothing while the
+  // settings have it off or the camera is not following.
+  void Shake(float amplitude, float seconds);
+  // Shakes the main camera's follow, if there is one.
+  static void ShakeMain(float amplitude, float seconds);
+  bool shaking() const { return shakeLeft_ > 0.0f; }
+
   void OnStart() override;
   void OnUpdate() override;
+  void OnDisable() override;
 };

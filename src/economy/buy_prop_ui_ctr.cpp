@@ -87,7 +87,8 @@ void BuyPropUICtr::Refresh() {
   } else {
     ShowObject(grade, false);
     ShowObject(workerText, true);
-    Write(workerText, "Worker " + std::to_string(slaveId));
+    // Counted from 1, as a person counts them.
+    Write(workerText, "Worker " + std::to_string(SaturatingAdd(slaveId, 1)));
     setPrice = level ? HirePrice(*level, static_cast<int>(level->Workers().size())) : 0;
     Write(buttonText, "HIRE");
   }

@@ -10,6 +10,7 @@
 #include "economy/block_reveal.h"
 #include "economy/structure_group.h"
 #include "items/prop_stack.h"
+#include "items/rewards.h"
 #include "items/ui_display.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
@@ -186,6 +187,7 @@ void Structure::OnOverlapStay(engine::Collider& other) {
   } else if (stack) {
     stack->PropTranslateToCost(DeliveryPoint(), reward);
   }
+  Rewards::PopAt(DeliveryPoint() + glm::vec3(0.0f, 0.8f, 0.0f), perItemMoneyReward);
 
   if (auto* group = gameObject().GetComponentInParent<StructureGroup>())
     group->totalDeliveredNum = SaturatingAdd(group->totalDeliveredNum, 1);
@@ -193,5 +195,8 @@ void Structure::OnOverlapStay(engine::Collider& other) {
   const bool wasFinished = isFinished;
   Refresh();
   // Heard when a delivery completes it, not when a save rebuilds it.
-  if (isFinished && !wasFinished) SoundClips::Play(SoundClips::kFinish);
+  if (isFinished && !wasFinished) {
+    SoundClips::Play(SoundClips::kFinish);
+    Rewards::Finished(transform().position());
+  }
 }

@@ -12,6 +12,7 @@
 #include "core/ui_manager.h"
 #include "economy/buy_prop_ui_ctr.h"
 #include "economy/slave_house_payment.h"
+#include "items/rewards.h"
 #include "level/level1.h"
 #include "platform/tween/tween.h"
 
@@ -111,7 +112,10 @@ void UISlaveHouse::BuySlaveButtonEvent(const EventDate::Event& evt) {
 }
 
 void UISlaveHouse::HireWorker(Level1& level) {
-  if (SpawnWorker(level, 1, WorkerHouseSpot(level))) SoundClips::Play(SoundClips::kHire);
+  if (SpawnWorker(level, 1, WorkerHouseSpot(level))) {
+    SoundClips::Play(SoundClips::kHire);
+    Rewards::Hired();
+  }
 }
 
 void UISlaveHouse::UpdateButton() {

@@ -11,6 +11,7 @@
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
+#include "items/rewards.h"
 #include "level/fracture.h"
 #include "level/mineral.h"
 #include "level/pit_style.h"
@@ -164,7 +165,10 @@ void Level1::OnLateUpdate() {
     return;
   }
   engine::GameObject* layer = curMineralLayer.get();
-  if (layer && layer->transform().childCount() == 0) MakeMineralLayerEvent();
+  if (layer && layer->transform().childCount() == 0) {
+    MakeMineralLayerEvent();
+    Rewards::LayerCompleted();
+  }
 }
 
 void Level1::MakeMineralLayerEvent() {

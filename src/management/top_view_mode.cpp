@@ -14,6 +14,7 @@
 #include "core/saturate.h"
 #include "core/ui_manager.h"
 #include "economy/slave_house.h"
+#include "items/rewards.h"
 #include "level/level1.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -346,6 +347,7 @@ void TopViewMode::BuyWorker() {
           engine::Instantiate(fx, &worker->transform());
         gm.money = SaturatingSub(gm.money, price);
         SoundClips::Play(SoundClips::kHire);
+        Rewards::Hired();
         selectedWorker = p;
         isfollow = true;
         curSelectedWorkerIndex = n;
@@ -432,11 +434,11 @@ void TopViewMode::ButtonUpdate() {
       Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
       Feedback::TintPrice(addWorkerPriceText.get(), HirePrice(*level, n), hirePriceColor);
     }
-    Write(workerNumText, "Worker Num:\n" + count + "\nAdd a worker");
+    Write(workerNumText, "Workers: " + count + "\nHire a worker");
   } else {
     SetInteractable(workerNumText, false);
     Show(addWorkerPriceText, false);
-    Write(workerNumText, "\nWorker Num:\n" + count + "\n");
+    Write(workerNumText, "Workers: " + count + "\nAll hired");
   }
   if (Player* worker = selectedWorker.get()) {
     SetInteractable(workerInfoText, true);
@@ -451,7 +453,7 @@ void TopViewMode::ButtonUpdate() {
   } else {
     SetInteractable(workerInfoText, false);
     Show(levelUpPriceText, false);
-    Write(workerInfoText, "<<Add A Worker");
+    Write(workerInfoText, "Hire a worker first");
   }
   if (isfollow)
     HighLightWorker(curSelectedWorkerIndex);

@@ -188,6 +188,7 @@ Json ToJson(const GameCfg& g) {
   j["round"] = g.round;
   j["worldTime"] = g.worldTime;
   j["worldEarned"] = g.worldEarned;
+  j["hintsShown"] = g.hintsShown;
   return j;
 }
 
@@ -195,6 +196,8 @@ Json ToJson(const VolumeCfg& v) {
   Json j = Json::object();
   j["MusicOn"] = v.MusicOn;
   j["EffectOn"] = v.EffectOn;
+  j["ShakeOn"] = v.ShakeOn;
+  j["HapticsOn"] = v.HapticsOn;
   return j;
 }
 
@@ -213,7 +216,8 @@ bool FromJson(const Json& j, GameCfg& out) {
   if (!(ReadTextMember(j, "name", out.name) && ReadTextMember(j, "saveTime", out.saveTime) &&
         ReadIntMember(j, "money", out.money) && ReadIntMember(j, "curLevel", out.curLevel) &&
         ReadVec3Member(j, "playerPosition", out.playerPosition) &&
-        ReadIntMember(j, "playerGrade", out.playerGrade)))
+        ReadIntMember(j, "playerGrade", out.playerGrade) &&
+        ReadIntMember(j, "hintsShown", out.hintsShown)))
     return false;
   // Members added later are extras: one that cannot be read keeps its
   // default (the readers change nothing on a refusal), and the progress in
@@ -239,7 +243,8 @@ bool FromJson(const Json& j, GameCfg& out) {
 
 bool FromJson(const Json& j, VolumeCfg& out) {
   if (!j.is_object()) return false;
-  return ReadIntMember(j, "MusicOn", out.MusicOn) && ReadIntMember(j, "EffectOn", out.EffectOn);
+  return ReadIntMember(j, "MusicOn", out.MusicOn) && ReadIntMember(j, "EffectOn", out.EffectOn) &&
+         ReadIntMember(j, "ShakeOn", out.ShakeOn) && ReadIntMember(j, "HapticsOn", out.HapticsOn);
 }
 
 std::string WriteGameCfgs(const std::vector<GameCfg>& cfgs) {

@@ -82,6 +82,9 @@ class GameCfg {
   int curLevel = 0;
   glm::vec3 playerPosition{0.0f};
   int playerGrade = 0;
+  // The hints for what comes later already shown, one bit each (Hints::Id).
+  // Added later: a save without it has shown none.
+  int hintsShown = 0;
   LevelsDate levelsDate;
   // Later members: a save without them reads as these defaults.
   int64_t savedAt = 0;     // wall clock of the save, seconds since 1970 UTC; 0: unknown
@@ -94,6 +97,9 @@ class VolumeCfg {
  public:
   int MusicOn = 0;  // 1 is on, anything else off
   int EffectOn = 0;
+  // Added later: a file without them reads as on.
+  int ShakeOn = 1;    // the camera shakes on a finished structure or layer
+  int HapticsOn = 1;  // the phone vibrates on a finished structure or a hire
 };
 
 // JSON forms. A reader keeps the defaults of members that are missing or null

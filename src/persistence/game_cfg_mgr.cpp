@@ -356,6 +356,16 @@ void GameCfgMgr::SetEffectOn(bool on) {
   VolumeSave();
 }
 
+void GameCfgMgr::SetShakeOn(bool on) {
+  volumeCfg.ShakeOn = on ? 1 : 0;
+  VolumeSave();
+}
+
+void GameCfgMgr::SetHapticsOn(bool on) {
+  volumeCfg.HapticsOn = on ? 1 : 0;
+  VolumeSave();
+}
+
 std::string GameCfgMgr::KeepOriginalAside(const std::string& why) {
   if (originalKept_ || loadedText_.empty()) return originalAside_;
   originalKept_ = true;

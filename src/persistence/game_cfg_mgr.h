@@ -67,6 +67,10 @@ class GameCfgMgr : public Singleton<GameCfgMgr> {
   // Store 1 or 0 and write the volume file at once.
   void SetMusicOn(bool on);
   void SetEffectOn(bool on);
+  bool ShakeOn() const { return volumeCfg.ShakeOn == 1; }
+  bool HapticsOn() const { return volumeCfg.HapticsOn == 1; }
+  void SetShakeOn(bool on);
+  void SetHapticsOn(bool on);
 
   static std::string GameFilePath();
   static std::string VolumeFilePath();

@@ -7,6 +7,7 @@
 
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "core/hints.h"
 #include "core/timer_mgr.h"
 #include "economy/away_earnings.h"
 #include "economy/carry_over.h"
@@ -178,6 +179,7 @@ void UIBlack::SaveEvent(const EventDate::Event* evt) {
   g.money = SaturatingAdd(GameManager::Instance().money, UIDisplay::AllMoneyInFlight());
   g.name = kSaveLabel;
   g.saveTime = engine::Time::LongTimeText();
+  g.hintsShown = Hints::Shown();
   const GameManager& gm = GameManager::Instance();
   g.savedAt = engine::Time::WallSeconds();
   g.round = gm.round;
@@ -222,6 +224,7 @@ void UIBlack::Restore() {
   // A ride under way would go on carrying the player from where the load puts him.
   if (character) ElevatorEndRide(*character);
   if (cfgs.empty()) {
+    Hints::Shown() = 0;
     if (character) {
       character->InIt(1, FirstLevel());
       RestorePlayerOwnAttributes(*character);
@@ -269,6 +272,7 @@ void UIBlack::Restore() {
   }
   if (p) p->transform().SetPosition(kPlayerStart);
   gm.money = g.money;
+  Hints::Shown() = g.hintsShown;
   gm.round = std::clamp(g.round, 1, GameManager::kMaxRound);
   gm.worldTime = std::clamp(g.worldTime, 0.0, 1.0e9);
   gm.worldEarned = std::max(g.worldEarned, 0);

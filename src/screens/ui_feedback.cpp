@@ -6,8 +6,13 @@
 #include "characters/player.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
+#include "core/hints.h"
 #include "core/sound_clips.h"
+#include "economy/buy_prop_ui_ctr.h"
+#include "economy/passageway.h"
+#include "economy/slave_house.h"
 #include "economy/structure_group.h"
+#include "economy/ui_slave_house.h"
 #include "level/depth_display.h"
 #include "level/level1.h"
 #include "platform/time/time.h"
@@ -47,10 +52,34 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
 }
 
 std::string UIFeedback::HintFor(int load, int capacity, int delivered, bool firstWorld) {
-  if (capacity > 0 && load >= capacity) return "Backpack full! Take it to the green pad";
+  if (capacity > 0 && load >= capacity) return "Backpack full! Go to the green pad";
   if (delivered > 0 || !firstWorld) return "";
   if (load <= 0) return "Walk into blocks to dig them";
-  return "Ride the elevator up and stand on the green pad";
+  return "Ride up to the green pad";
+}
+
+int UIFeedback::DueHints() {
+  int due = 0;
+  const int money = GameManager::Instance().money;
+  LevelManager* manager = LevelManager::instance.get();
+  if (!manager) return 0;
+  for (const auto& l : manager->levels) {
+    Level1* level = l.get();
+    if (!level || !level->gameObject().activeInHierarchy()) continue;
+    const int workers = static_cast<int>(level->Workers().size());
+    if (engine::GameObject* h = level->slaveHouse.get())
+      if (auto* house = h->GetComponent<SlaveHouse>()) {
+        if (!house->buyState && house->price > 0 && money >= house->price) due |= Hints::kHouse;
+        if (house->buyState && workers < UISlaveHouse::kSlotCount &&
+            money >= BuyPropUICtr::HirePrice(*level, workers))
+          due |= Hints::kHire;
+      }
+    if (workers > 0) due |= Hints::kTopView;
+    if (engine::GameObject* p = level->passageway.get(); p && p->activeInHierarchy())
+      if (auto* pass = p->GetComponent<Passageway>())
+        if (!pass->buyState && pass->price > 0 && money >= pass->price) due |= Hints::kPassage;
+  }
+  return due;
 }
 
 void UIFeedback::OnStart() {
@@ -143,10 +172,25 @@ void UIFeedback::OnUpdate() {
     ShowToast("BACKPACK FULL!", kFullColor);
   }
   wasFull = full;
+  // What has become possible, once each, when nothing more pressing is said.
+  laterAge += dt;
+  if (laterShowing && laterAge >= kLaterSeconds) laterShowing = 0;
+  if (!laterShowing && !full && !gm.topViewMode) {
+    const int due = DueHints();
+    for (Hints::Id id : Hints::kAll)
+      if ((due & id) && !Hints::WasShown(id)) {
+        Hints::MarkShown(id);
+        laterShowing = id;
+        laterAge = 0.0f;
+        break;
+      }
+  }
   if (engine::Text* t = hint.get()) {
     // The top view has its own panel to read.
-    std::string text =
-        gm.topViewMode ? "" : HintFor(load, capacity, DeliveredInLevels(), gm.FirstWorld());
+    std::string text = gm.topViewMode ? ""
+                       : laterShowing && !full
+                           ? std::string(Hints::TextOf(static_cast<Hints::Id>(laterShowing)))
+                           : HintFor(load, capacity, DeliveredInLevels(), gm.FirstWorld());
     if (t->text != text) t->SetText(std::move(text));
     t->color = full ? kFullColor : glm::vec4(1.0f);
   }

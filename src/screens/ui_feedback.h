@@ -1,8 +1,9 @@
 // What the HUD tells the player as they play: "+N" (or "-N") beside the money
 // counter when money arrives (or goes), a cue when the backpack is full, a
-// line at the top saying what to do next, a short note when a purchase is
-// refused or something happens to the player, and how many blocks of the
-// pit's layer are left. Sits on the HUD; its texts are set in the template.
+// line saying what to do next (and, once each, what has become possible:
+// core/hints.h), a short note when a purchase is refused or something happens
+// to the player, and how many blocks of the pit's layer are left. Sits on the
+// HUD; its texts are set in the template.
 #pragma once
 
 #include <string>
@@ -30,6 +31,12 @@ class UIFeedback : public engine::Component {
   // `delivered` items handed over in the level so far. The first steps are
   // told in the first world only (`firstWorld`); later worlds know them.
   static std::string HintFor(int load, int capacity, int delivered, bool firstWorld = true);
+  // Seconds a hint for what comes later stays up.
+  static constexpr float kLaterSeconds = 5.0f;
+  // The hints (Hints::Id bits) whose moment has come in the running levels.
+  static int DueHints();
+  // The hint for what comes later on show now (0: none).
+  int ShowingLater() const { return laterShowing; }
   // "23 BLOCKS LEFT".
   static std::string BlocksLeftLine(int blocks);
 
@@ -51,4 +58,6 @@ class UIFeedback : public engine::Component {
   float toastAge = kShowSeconds;
   float toastBaseY = 0.0f;
   bool wasFull = false;
+  int laterShowing = 0;
+  float laterAge = 0.0f;
 };

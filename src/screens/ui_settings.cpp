@@ -27,9 +27,15 @@ void UISettings::Reflect(engine::TypeBuilder<UISettings>& t) {
   t.Field("musicText", &UISettings::musicText)
       .Field("effectText", &UISettings::effectText)
       .Field("musicImage", &UISettings::musicImage)
-      .Field("effectImage", &UISettings::effectImage);
+      .Field("effectImage", &UISettings::effectImage)
+      .Field("shakeText", &UISettings::shakeText)
+      .Field("hapticsText", &UISettings::hapticsText)
+      .Field("shakeImage", &UISettings::shakeImage)
+      .Field("hapticsImage", &UISettings::hapticsImage);
   t.Method("MusicButton", &UISettings::MusicButton)
       .Method("EffectButton", &UISettings::EffectButton)
+      .Method("ShakeButton", &UISettings::ShakeButton)
+      .Method("HapticsButton", &UISettings::HapticsButton)
       .Method("CloseButton", &UISettings::CloseButton);
 }
 
@@ -55,6 +61,18 @@ void UISettings::EffectButton() {
   Show();
 }
 
+void UISettings::ShakeButton() {
+  GameCfgMgr& cfg = GameCfgMgr::Instance();
+  cfg.SetShakeOn(!cfg.ShakeOn());
+  Show();
+}
+
+void UISettings::HapticsButton() {
+  GameCfgMgr& cfg = GameCfgMgr::Instance();
+  cfg.SetHapticsOn(!cfg.HapticsOn());
+  Show();
+}
+
 void UISettings::CloseButton() {
   UiManager::Instance().Move(&gameObject());
 }
@@ -63,6 +81,8 @@ void UISettings::Show() {
   const GameCfgMgr& cfg = GameCfgMgr::Instance();
   ShowSwitch(musicText, musicImage, "MUSIC", cfg.MusicOn());
   ShowSwitch(effectText, effectImage, "SOUNDS", cfg.EffectOn());
+  ShowSwitch(shakeText, shakeImage, "SHAKE", cfg.ShakeOn());
+  ShowSwitch(hapticsText, hapticsImage, "VIBRATION", cfg.HapticsOn());
 }
 
 void UIPauseKey::OnUpdate() {

@@ -1,4 +1,5 @@
-// The settings panel, opened from the pause menu: music and effect switches.
+// The settings panel, opened from the pause menu: music and effect switches,
+// and the camera's shake and the phone's vibration on rewards.
 // A tap flips a switch, writes the volume file at once (through the save
 // manager) and sets the sound service's level, so the change is heard now and
 // kept for the next start.
@@ -15,10 +16,16 @@ class UISettings : public engine::Component {
   engine::Handle<engine::Text> effectText;
   engine::Handle<engine::Image> musicImage;
   engine::Handle<engine::Image> effectImage;
+  engine::Handle<engine::Text> shakeText;
+  engine::Handle<engine::Text> hapticsText;
+  engine::Handle<engine::Image> shakeImage;
+  engine::Handle<engine::Image> hapticsImage;
 
   static void Reflect(engine::TypeBuilder<UISettings>& t);
   void MusicButton();
   void EffectButton();
+  void ShakeButton();
+  void HapticsButton();
   void CloseButton();
   void OnStart() override;
 

@@ -69,9 +69,10 @@ TEST_F(StartUpTest, StartUpVolumesFollowTheSwitches) {
       {R"({"MusicOn":1,"EffectOn":1})", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
       {R"({"MusicOn":0,"EffectOn":1})", 0.0f, 0.2f, R"({"MusicOn":0,"EffectOn":1})"},
       {R"({"MusicOn":1,"EffectOn":0})", 0.2f, 0.0f, R"({"MusicOn":1,"EffectOn":0})"},
-      {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
+      // A first run writes every switch, the shake and vibration ones on.
+      {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})"},
       // Unreadable: kept aside, and the run starts as a first one.
-      {R"({"MusicOn":"yes")", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1})"},
+      {R"({"MusicOn":"yes")", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file ? c.file : "no file");
@@ -226,7 +227,8 @@ TEST_F(StartUpTest, CycleSaveFollowsTheTimeScale) {
 
 TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
   // Members a save of an older version lacks: written back at their defaults.
-  const std::string kLaterMembers = R"(,"savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0)";
+  const std::string kLaterMembers =
+      R"(,"savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0,"hintsShown":0)";
   const std::string second =
       R"({"name":"Mine","saveTime":"10:00:00","money":7,"curLevel":0,)"
       R"("playerPosition":{"x":1.5,"y":0.0,"z":-2.0},"playerGrade":2,"levelsDate":{}})";
@@ -243,7 +245,7 @@ TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
   EXPECT_EQ(core_testing::ReadText(SavePath()),
             R"([{"name":null,"saveTime":null,"money":0,"curLevel":0,)"
             R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{},)"
-            R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0},)" +
+            R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0,"hintsShown":0},)" +
                 second.substr(0, second.size() - 1) + kLaterMembers + "}]");
   EXPECT_EQ(GameManager::Instance().money, 123) << "the running game is not changed";
 }

@@ -35,7 +35,7 @@ for y in range(int(h * 0.3), int(h * 0.7), 4):
         total += 1
         if r > 220 and g > 200 and 150 < b < 240 and r >= g >= b:
             cream += 1
-        if g > 150 and r < 120 and b < 120:
+        if g > 90 and r < 80 and b < 80:  # deep enough for white labels
             green += 1
 if cream < total * 0.4 or green < total * 0.05:
     print(f"FAIL: the panel does not fill the middle of the screen (cream {cream}, green {green} of {total})")

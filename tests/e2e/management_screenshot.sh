@@ -42,9 +42,10 @@ def count(y0, y1, x0, x1, test):
             hits += test(*px(x, y))
     return hits / max(total, 1)
 # Rows are counted from the top of the picture.
-green = count(0.68, 0.78, 0.06, 0.46, lambda r, g, b: g > 130 and r < 120 and b < 110)
-blue = count(0.68, 0.78, 0.54, 0.94, lambda r, g, b: b > 160 and r < 110 and g < 150)
-red = count(0.84, 0.88, 0.76, 0.94, lambda r, g, b: r > 190 and g < 120 and b < 110)
+# Colours deep enough for cream labels on them.
+green = count(0.68, 0.78, 0.06, 0.46, lambda r, g, b: g > 85 and r < 80 and b < 80)
+blue = count(0.68, 0.78, 0.54, 0.94, lambda r, g, b: b > 140 and r < 80 and g < 120)
+red = count(0.84, 0.88, 0.76, 0.94, lambda r, g, b: r > 160 and g < 80 and b < 80)
 sky = count(0.4, 0.6, 0.0, 1.0, lambda r, g, b: b > 200 and r < 170 and g > 170)
 if green < 0.5 or blue < 0.5 or red < 0.5:
     print(f"FAIL: the top view panel is not drawn (green {green:.2f}, blue {blue:.2f}, red {red:.2f})")

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sound switches end to end. With both switches off in the volume file nothing
 # is heard, music or effects; with both on the music plays and digging is
-# heard. The settings panel (pause menu, SETTINGS) flips them, writes the
+# heard. The settings panel (pause menu, SETTINGS) flips them (and the
+# camera shake and vibration switches beside them), writes the
 # volume file byte for byte, and the next start reads it back. Esc opens and
 # closes the pause menu; without --dev-keys the digit keys do nothing.
 source "$2/tests/e2e/lib/common.sh"
@@ -40,6 +41,9 @@ dump
 press UICanvas/UISettings(Clone)/Window/Sounds
 press UICanvas/UISettings(Clone)/Window/Sounds
 press UICanvas/UISettings(Clone)/Window/Sounds
+press UICanvas/UISettings(Clone)/Window/Shake
+press UICanvas/UISettings(Clone)/Window/Vibration
+press UICanvas/UISettings(Clone)/Window/Vibration
 dump
 key esc
 wait 0.2
@@ -83,7 +87,7 @@ if effects_off["sound"]["effectVolume"] != 0:
 if closed["screens"] or closed["timeScale"] != 1.0:
     fail(f"Esc twice should close the settings, then the menu: {closed}")
 text = open(f"{work}/after-panel.cfg", "rb").read()
-if text != b'{"MusicOn":0,"EffectOn":0}':
+if text != b'{"MusicOn":0,"EffectOn":0,"ShakeOn":0,"HapticsOn":1}':
     fail(f"the panel should write the volume file exactly, got {text!r}")
 [again] = dump.read(f"{work}/again.out")
 if again["sound"]["musicVolume"] != 0 or again["sound"]["effectVolume"] != 0 or again["sound"]["audible"]:

@@ -57,8 +57,8 @@ TEST(HiringPanel, RowsForTwoWorkersOfGradesOneAndThree) {
   // Upgrades: (1 + 0.25 g) x 50, truncated; hires: (1 + 0.5 x 2) x 100.
   const Expected want[] = {{"UPGRADE", "", 62, true},
                            {"UPGRADE", "", 87, true},
-                           {"HIRE", "Worker 2", 200, false},
-                           {"HIRE", "Worker 3", 200, false}};
+                           {"HIRE", "Worker 3", 200, false},
+                           {"HIRE", "Worker 4", 200, false}};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     RowView v = View(*rows[i]);

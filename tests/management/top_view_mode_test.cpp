@@ -64,9 +64,9 @@ TEST(TopViewMode, TheHireButtonClosesAtTheWorkerLimit) {
     const char* label;
   };
   const Case cases[] = {
-      {0, true, "Worker Num:\n0/5\nAdd a worker"},
-      {4, true, "Worker Num:\n4/5\nAdd a worker"},
-      {5, false, "\nWorker Num:\n5/5\n"},
+      {0, true, "Workers: 0/5\nHire a worker"},
+      {4, true, "Workers: 4/5\nHire a worker"},
+      {5, false, "Workers: 5/5\nAll hired"},
   };
   for (const Case& c : cases) {
     s.Hire(c.workers - static_cast<int>(s.Workers().size()));
@@ -168,7 +168,7 @@ TEST(TopViewMode, WithoutASelectionTheLevelUpButtonIsClosed) {
   s.view->ButtonUpdate();
   EXPECT_FALSE(s.ButtonAt("LevelUp")->interactable);
   EXPECT_FALSE(s.TextAt("LevelUp/Price")->gameObject().activeSelf());
-  EXPECT_EQ(s.TextAt("LevelUp/WorkerInfo")->text, "<<Add A Worker");
+  EXPECT_EQ(s.TextAt("LevelUp/WorkerInfo")->text, "Hire a worker first");
   ManagementScene::Money() = 100000;
   s.view->WorkerLevelUpButton();
   EXPECT_EQ(ManagementScene::Money(), 100000);

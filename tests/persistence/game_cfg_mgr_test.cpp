@@ -57,10 +57,18 @@ TEST_F(GameCfgMgrTest, SavingWritesTheWholeListAndSettingASwitchWritesAtOnce) {
   EXPECT_EQ(GameCfgMgr::Instance().cfgs[1].name, "Old");
 
   GameCfgMgr::Instance().SetMusicOn(true);
-  EXPECT_EQ(ReadText(VolumePath()), R"({"MusicOn":1,"EffectOn":0})");
+  EXPECT_EQ(ReadText(VolumePath()), R"({"MusicOn":1,"EffectOn":0,"ShakeOn":1,"HapticsOn":1})");
   GameCfgMgr::Instance().SetEffectOn(true);
   GameCfgMgr::Instance().SetMusicOn(false);
-  EXPECT_EQ(ReadText(VolumePath()), R"({"MusicOn":0,"EffectOn":1})");
+  EXPECT_EQ(ReadText(VolumePath()), R"({"MusicOn":0,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})");
+  // The shake and vibration switches are kept for the next start alike.
+  EXPECT_TRUE(GameCfgMgr::Instance().ShakeOn());
+  GameCfgMgr::Instance().SetShakeOn(false);
+  GameCfgMgr::Instance().SetHapticsOn(false);
+  GameCfgMgr::ResetForTests();
+  EXPECT_FALSE(GameCfgMgr::Instance().ShakeOn());
+  EXPECT_FALSE(GameCfgMgr::Instance().HapticsOn());
+  EXPECT_TRUE(GameCfgMgr::Instance().EffectOn());
 }
 
 TEST_F(GameCfgMgrTest, AnUnreadableSaveIsKeptAsideAndNeverOverwritten) {

@@ -50,7 +50,8 @@ const char* kLevel2 =
     R"("2":{"buildingDate":[0],"slaveHouseDate":250,"allSlaveDate":[],"allSlavePosition":[],)"
     R"("curMineralLayerCount":0,"nextLevelMoney":3000})";
 // The members after the level table, of the game TwoLevelGame makes.
-const std::string kTail = R"(,"savedAt":1800000000,"round":2,"worldTime":754.5,"worldEarned":3210)";
+const std::string kTail =
+    R"(,"savedAt":1800000000,"round":2,"worldTime":754.5,"worldEarned":3210,"hintsShown":0)";
 const std::string kHead =
     R"([{"name":"Mine","saveTime":"12:34:56","money":1500,"curLevel":0,)"
     R"("playerPosition":{"x":1.5,"y":3.0,"z":-4.25},"playerGrade":2,"levelsDate":{)";
@@ -64,9 +65,10 @@ TEST(SaveFormat, SaveWithTwoLevelsIsWrittenByteForByte) {
   EXPECT_EQ(SaveFormat::WriteGameCfgs({GameCfg()}),
             R"([{"name":null,"saveTime":null,"money":0,"curLevel":0,)"
             R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{},)"
-            R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0}])");
+            R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0,"hintsShown":0}])");
   EXPECT_EQ(SaveFormat::WriteGameCfgs({}), "[]");
-  EXPECT_EQ(SaveFormat::WriteVolumeCfg(VolumeCfg{1, 0}), R"({"MusicOn":1,"EffectOn":0})");
+  EXPECT_EQ(SaveFormat::WriteVolumeCfg(VolumeCfg{1, 0}),
+            R"({"MusicOn":1,"EffectOn":0,"ShakeOn":1,"HapticsOn":1})");
 }
 
 TEST(SaveFormat, SaveReadsBackToTheSameBytes) {
@@ -217,6 +219,30 @@ TEST(SaveFormat, VolumeSwitchesAreOnOnlyAtOne) {
   ASSERT_TRUE(partial);
   EXPECT_EQ(partial->MusicOn, 0);
   EXPECT_FALSE(SaveFormat::ReadVolumeCfg("[]"));
+  // A file from before the shake and vibration switches has them on.
+  EXPECT_EQ(partial->ShakeOn, 1);
+  EXPECT_EQ(partial->HapticsOn, 1);
+  auto off = SaveFormat::ReadVolumeCfg(R"({"ShakeOn":0,"HapticsOn":0,"Later":true})");
+  ASSERT_TRUE(off) << "a member it does not know is passed over";
+  EXPECT_EQ(off->ShakeOn, 0);
+  EXPECT_EQ(off->HapticsOn, 0);
+  EXPECT_FALSE(SaveFormat::ReadVolumeCfg(R"({"ShakeOn":"no"})"));
+}
+
+TEST(SaveFormat, TheHintsShownAreKeptAndAnOlderSaveHasShownNone) {
+  GameCfg g = TwoLevelGame();
+  g.hintsShown = 5;
+  auto back = SaveFormat::ReadGameCfgs(SaveFormat::WriteGameCfgs({g}));
+  ASSERT_TRUE(back && back->size() == 1u);
+  EXPECT_EQ(back->front().hintsShown, 5);
+  // Written before the member existed, and with one the reader does not know.
+  const std::string old = kHead + kLevel1 + "},\"later\":[1]}]";
+  auto read = SaveFormat::ReadGameCfgs(old);
+  ASSERT_TRUE(read) << old;
+  EXPECT_EQ(read->front().hintsShown, 0);
+  EXPECT_EQ(read->front().money, 1500);
+  EXPECT_TRUE(SaveFormat::HasEveryMember(old)) << "an older save is whole";
+  EXPECT_FALSE(SaveFormat::ReadGameCfgs(R"([{"hintsShown":"all"}])"));
 }
 
 }  // namespace

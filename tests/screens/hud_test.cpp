@@ -144,7 +144,7 @@ TEST(ScreenTemplatesTest, ButtonsAreBoundToExistingOperations) {
     const char* component;
     int buttons;
   };
-  for (Case c : {Case{"UIMenu", "UIMenu", 5}, Case{"UISettings", "UISettings", 3},
+  for (Case c : {Case{"UIMenu", "UIMenu", 5}, Case{"UISettings", "UISettings", 5},
                  Case{"UIGameStart", "UIGameStart", 1}, Case{"UIGameOver", "UIGameOver", 2},
                  Case{"UIWinPanel", "UIWinPanel", 2}, Case{"UIAwayPanel", "UIAwayPanel", 2},
                  Case{"UITureDown", "UITureDown", 1}, Case{"UIHud", "", 2}}) {

@@ -100,7 +100,7 @@ void BuildOverlay(World& w) {
       MakeRect(w, "Text", banner, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});
   AddText(bannerText, "Quarry  -  dig deeper, build higher", 44.0f, {1.0f, 0.85f, 0.35f, 1.0f});
   GameObject* tag = MakeRect(w, "Tag", banner, {0, 1}, {0, 1}, {0, 1}, {90, 44}, {8, -6});
-  AddText(tag, "Ad", 30.0f, {0.7f, 0.75f, 0.8f, 1.0f});
+  AddText(tag, "Ad", 40.0f, {0.86f, 0.89f, 0.93f, 1.0f});
   banner->SetActive(false);
   o.banner = banner;
 

@@ -169,6 +169,71 @@ glm::vec2 WorldText::extent() const {
   return f->Measure(text, 1.0f / f->lineHeight()) * size;
 }
 
+namespace {
+// The text's matrix as placed, before any enlargement.
+glm::mat4 PlacedModel(const WorldText& wt, const Camera& cam) {
+  const Transform& t = wt.gameObject().transform();
+  if (!wt.faceCamera) return t.localToWorldMatrix();
+  return glm::translate(glm::mat4(1.0f), t.position()) *
+         glm::mat4_cast(cam.gameObject().transform().rotation()) *
+         glm::scale(glm::mat4(1.0f), t.lossyScale());
+}
+}  // namespace
+
+namespace render_internal {
+glm::mat4 WorldTextModel(const WorldText& wt, const Camera& cam) {
+  const glm::mat4 m = PlacedModel(wt, cam);
+  const float k = wt.ScreenScale(cam);
+  return k > 1.0f ? m * glm::scale(glm::mat4(1.0f), glm::vec3(k)) : m;
+}
+}  // namespace render_internal
+
+float WorldText::ScreenScale(const Camera& cam) const {
+  if (!(minPixelSize > 0) || !(size > 0) || Screen::height() <= 0) return 1.0f;
+  // One line's height on the screen, along the text's own up (so a text
+  // seen aslant counts as short as it looks).
+  const glm::mat4 m = PlacedModel(*this, cam);
+  const glm::vec3 a = cam.WorldToScreenPoint(glm::vec3(m * glm::vec4(0, 0, 0, 1)));
+  const glm::vec3 b = cam.WorldToScreenPoint(glm::vec3(m * glm::vec4(0, size, 0, 1)));
+  if (a.z <= 0 || b.z <= 0) return 1.0f;
+  const float pixels = glm::length(glm::vec2(b) - glm::vec2(a));
+  const float wanted = minPixelSize * float(Screen::height()) / 1920.0f;
+  // A text seen edge-on is not blown up without end.
+  if (!(pixels > 0) || pixels >= wanted) return 1.0f;
+  return std::min(wanted / pixels, 8.0f);
+}
+
+WorldText::ScreenBox WorldText::ScreenBoxThrough(const Camera& cam) const {
+  ScreenBox box;
+  auto f = font ? font : Font::Default();
+  if (!f || text.empty() || !(size > 0)) return box;
+  // Laid out as the drawing lays it out around the origin (a 1-unit font
+  // scaled to `size`), then carried through the same matrix.
+  const glm::vec2 e = extent();
+  const float lineH = size;
+  float x0 = -e.x * 0.5f;
+  if (alignment == TextAlign::Left) x0 = 0;
+  if (alignment == TextAlign::Right) x0 = -e.x;
+  float top = e.y * 0.5f;
+  if (verticalAlignment == TextVerticalAlign::Top) top = 0;
+  if (verticalAlignment == TextVerticalAlign::Bottom) top = e.y;
+  const glm::mat4 m = render_internal::WorldTextModel(*this, cam);
+  const glm::vec2 corners[4] = {{x0, top - e.y}, {x0 + e.x, top - e.y}, {x0 + e.x, top}, {x0, top}};
+  box.min = glm::vec2(1e30f);
+  box.max = glm::vec2(-1e30f);
+  for (const glm::vec2& c : corners) {
+    const glm::vec3 p = cam.WorldToScreenPoint(glm::vec3(m * glm::vec4(c, 0, 1)));
+    if (p.z <= 0) return ScreenBox{};
+    box.min = glm::min(box.min, glm::vec2(p));
+    box.max = glm::max(box.max, glm::vec2(p));
+  }
+  const glm::vec3 a = cam.WorldToScreenPoint(glm::vec3(m * glm::vec4(0, 0, 0, 1)));
+  const glm::vec3 b = cam.WorldToScreenPoint(glm::vec3(m * glm::vec4(0, lineH, 0, 1)));
+  box.lineHeight = glm::length(glm::vec2(b) - glm::vec2(a));
+  box.inView = true;
+  return box;
+}
+
 void ScreenEffect::OnEnable() {
   AddTo(SystemOf(*this)->effects, this);
 }

@@ -14,9 +14,11 @@ namespace engine {
 namespace {
 
 // Size the distance field is baked at, and how far (in baked pixels) the
-// field reaches beyond a glyph's outline; outlines up to that width stay clean.
+// field reaches beyond a glyph's outline; outlines up to that width stay clean
+// (a quarter of the font size: two pixels and more even on a label a dozen
+// pixels tall). Keep overlay.cpp's field units in step.
 constexpr float kBakePx = 48.0f;
-constexpr int kPadding = 6;
+constexpr int kPadding = 12;
 constexpr int kAtlasWidth = 1024;
 
 std::vector<char32_t> AtlasCharacters() {

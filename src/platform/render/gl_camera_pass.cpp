@@ -283,7 +283,6 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
   if (sys.texts.empty()) return;
   Program* p = ProgramOf(b.text.get());
   if (!p) return;
-  glm::quat camRot = cam.gameObject().transform().rotation();
   glUseProgram(p->id);
   glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
   glUniform1i(p->Loc("uAtlas"), 0);
@@ -297,14 +296,7 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
     if (wt->text.empty() || wt->size <= 0 || wt->color.a <= 0) continue;
     auto font = wt->font ? wt->font : Font::Default();
     if (!font) continue;
-    const Transform& t = wt->gameObject().transform();
-    glm::mat4 m;
-    if (wt->faceCamera) {
-      m = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(camRot) *
-          glm::scale(glm::mat4(1.0f), t.lossyScale());
-    } else {
-      m = t.localToWorldMatrix();
-    }
+    const glm::mat4 m = render_internal::WorldTextModel(*wt, cam);
     TextRun run;
     run.text = wt->text;
     run.size = wt->size / font->lineHeight();
@@ -343,7 +335,9 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
                           reinterpret_cast<void*>(3 * sizeof(float)));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<void*>(5 * sizeof(float)));
+    if (wt->onTop) glDisable(GL_DEPTH_TEST);
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(b.textVerts.size() / 9));
+    if (wt->onTop) glEnable(GL_DEPTH_TEST);
     ++Graphics::MutableStats().drawCalls;
   }
   glDepthMask(GL_TRUE);

@@ -89,9 +89,13 @@ void Text(const TextRun& run) {
   s.glyphs.clear();
   render_internal::LayoutText(run, *font, s.glyphs);
   if (s.glyphs.empty()) return;
-  // Outline width in distance-field units: pixels at this size over the
-  // field's reach, which the text shader turns into a threshold.
-  float w = run.size > 0 ? run.outlineWidth / run.size : 0.0f;
+  // Outline width in distance-field units, which the text shader takes off
+  // the edge's threshold: the atlas's field falls from 0.5 at a glyph's edge
+  // to 0 twelve pixels out at its 48-pixel bake (font.cpp), so one font
+  // size is two units. (Taking the width as a share of the font size drew
+  // outlines far thinner than asked, too thin to set text apart.)
+  constexpr float kFieldUnitsPerFontSize = 48.0f / 12.0f * 0.5f;
+  float w = run.size > 0 ? run.outlineWidth / run.size * kFieldUnitsPerFontSize : 0.0f;
   glm::vec4 oc = run.outlineWidth > 0 ? run.outlineColor : glm::vec4(0.0f);
   Batch& b = BatchFor(font->atlas(), true, oc, oc.a > 0 ? w : 0.0f);
   for (const auto& g : s.glyphs) {

@@ -119,6 +119,11 @@ class WorldText : public Component {
   bool faceCamera = false;
   glm::vec4 outlineColor{0, 0, 0, 0};  // alpha 0: no outline
   std::shared_ptr<Font> font;          // default font when empty
+  // The smallest line height it is drawn at, in pixels of a 1920-pixel-tall
+  // screen (scaled alike on others): a far camera enlarges it. 0: no floor.
+  float minPixelSize = 0.0f;
+  // Drawn over the scene, so that no object in front of it hides it.
+  bool onTop = false;
 
   static void Reflect(TypeBuilder<WorldText>& t) {
     t.Field("text", &WorldText::text)
@@ -128,11 +133,24 @@ class WorldText : public Component {
         .Field("verticalAlignment", &WorldText::verticalAlignment)
         .Field("faceCamera", &WorldText::faceCamera)
         .Field("outlineColor", &WorldText::outlineColor)
-        .Field("font", &WorldText::font);
+        .Field("font", &WorldText::font)
+        .Field("minPixelSize", &WorldText::minPixelSize)
+        .Field("onTop", &WorldText::onTop);
   }
   void SetText(std::string t) { text = std::move(t); }
   // Size of the laid-out text in world units (before the object's scale).
   glm::vec2 extent() const;
+  // How much the drawing through `cam` enlarges it to keep minPixelSize (1: not at all).
+  float ScreenScale(const Camera& cam) const;
+  // Where it is drawn through `cam`: screen pixels (origin bottom left) of
+  // its bounds and of one line's height. `inView` is false when it is
+  // behind the camera or empty.
+  struct ScreenBox {
+    glm::vec2 min{0.0f}, max{0.0f};
+    float lineHeight = 0.0f;
+    bool inView = false;
+  };
+  ScreenBox ScreenBoxThrough(const Camera& cam) const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -118,6 +118,9 @@ struct GlyphQuad {
   glm::vec4 uv;
 };
 void LayoutText(const TextRun& run, const Font& font, std::vector<GlyphQuad>& out);
+// A world text's model matrix through `cam`: facing it when asked, and
+// enlarged to its minimum pixel size.
+glm::mat4 WorldTextModel(const WorldText& wt, const Camera& cam);
 
 }  // namespace render_internal
 }  // namespace engine

@@ -521,6 +521,15 @@ class UiSystem : public FrameSystem {
   void Layout();
   // For the event system.
   std::vector<Graphic*> RaycastAll(glm::vec2 screenPoint);
+  // What a layout now draws, in draw order (later on top): each graphic with
+  // its corners on the screen (bottom left, bottom right, top right, top
+  // left) and its own rectangle in local units. For checks of a frame.
+  struct Drawn {
+    Graphic* graphic;
+    std::array<glm::vec2, 4> corners;
+    Rect rect;
+  };
+  std::vector<Drawn> DrawList();
   GameObject* selected() const { return selected_.get(); }
   void SetSelected(GameObject* obj) { selected_ = obj; }
   float dragThreshold = 10.0f;

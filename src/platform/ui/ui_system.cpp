@@ -238,6 +238,18 @@ std::vector<Graphic*> UiSystem::RaycastAll(glm::vec2 screenPoint) {
   return hits;
 }
 
+std::vector<UiSystem::Drawn> UiSystem::DrawList() {
+  Layout();
+  std::vector<Drawn> out;
+  out.reserve(items_.size());
+  for (const Item& it : items_)
+    if (!it.clipped || (it.clip.width > 0 && it.clip.height > 0))
+      out.push_back(Drawn{it.graphic, it.corners, it.rect});
+  items_.clear();
+  pendingTints_.clear();
+  return out;
+}
+
 // ------------------------------------------------------------------ events --
 
 void UiSystem::OnInput() {

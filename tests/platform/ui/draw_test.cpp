@@ -126,6 +126,8 @@ TEST_F(Drawing, TextScalesWithTheCanvasAndStaysInItsRectangle) {
   EXPECT_GT(lo.y, 50);
   EXPECT_LT(hi.y, 100);
   EXPECT_NEAR((lo.x + hi.x) * 0.5f, 150, 3) << "centred";
+  // Capitals of a 30 px font, each quad reaching a quarter of the font size
+  // beyond its glyph (the distance field's reach, where outlines are drawn).
   EXPECT_GT(hi.y - lo.y, 15) << "capitals of a 30 px font";
-  EXPECT_LT(hi.y - lo.y, 30);
+  EXPECT_LT(hi.y - lo.y, 38);
 }

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Every text a player can read, in each of the three worlds, on the HUD, the
+# hiring panel and the top view, and on the panels over the game (earnings
+# while away, the win panel), at 360 x 640 and at 1080 x 1920: at least
+# 24 px tall at 1920 (scaled alike), 4.5:1 against what lies right beside its
+# glyphs, drawn where a glyph of it can be seen, and across no other text.
+# The game writes where its texts are (--ui-boxes) with the screenshot of the
+# same frame. Prints the smallest size and the lowest contrast it measured.
+# QUARRY_KEEP_SHOTS names a folder to keep the pictures in.
+#
+# usage: screens_readability.sh <quarry-binary> <source-dir>
+source "$2/tests/e2e/lib/common.sh"
+need_display
+
+saves="$src/tests/e2e/lib/saves.py"
+# name: script lines, separated by ';'
+declare -A screens=(
+  [hud]="wait 1;walkto 0 6 4;wait 2"
+  [hiring]="wait 1;stick 0 1 0.4;stick -1 0 1.08;stick 0 -1 3.2;stick -1 0 0.16;wait 3"
+  [topview]="wait 1;press TopViewMode/Entry/TopViewButton;wait 1;press TopViewMode/Panel/Hire;wait 0.2;press TopViewMode/Panel/Hire;wait 1.5"
+)
+runs=()
+# Every screen at the small size; at the full size the HUD of each world and
+# the panels of the first (the panels look alike in every world). A coarse
+# frame time keeps the software renderer's frames few.
+plans="1:360x640:hud 1:360x640:hiring 1:360x640:topview 2:360x640:hud 2:360x640:hiring
+       2:360x640:topview 3:360x640:hud 3:360x640:hiring 3:360x640:topview
+       1:1080x1920:hud 2:1080x1920:hud 3:1080x1920:hud 1:1080x1920:hiring 1:1080x1920:topview"
+# shot NAME SIZE [FLAGS...]: plays $work/NAME.txt on the save in $work/NAME.
+shot() {
+  local name="$1" size="$2"
+  shift 2
+  echo quit >>"$work/$name.txt"
+  "$quarry" --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" "$@" \
+    --script "$work/$name.txt" --data-dir "$work/$name" --screenshot "$work/$name.png" \
+    --ui-boxes "$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" ||
+    fail "$name exited $?: $(tail -3 "$work/$name.err")"
+  [ -s "$work/$name.png" ] && [ -s "$work/$name.json" ] || fail "no screenshot or boxes of $name"
+  if [ -n "${QUARRY_KEEP_SHOTS:-}" ]; then
+    mkdir -p "$QUARRY_KEEP_SHOTS" && cp "$work/$name.png" "$work/$name.json" "$QUARRY_KEEP_SHOTS/"
+  fi
+  runs+=("$name")
+}
+for plan in $plans; do
+  IFS=: read -r w size s <<<"$plan"
+  name="w${w}_${size}_$s"
+  python3 "$saves" "$work/$name" 5000 "$(( (w - 1) * 10 + 1 )):260:0:4:500" || fail "no save"
+  tr ';' '\n' <<<"${screens[$s]}" >"$work/$name.txt"
+  shot "$name" "$size"
+done
+# The panels over the game: the earnings while away (a save an hour old with
+# two workers) and the win panel (the first world's last passageway paid).
+for size in 360x640 1080x1920; do
+  python3 - "$work/away_$size" <<'PY' || fail "no save"
+import json, os, sys
+import saves
+level = saves.level(delivered=10, house=0, depth=1, passage=1800)
+level["allSlaveDate"] = [1, 1]
+level["allSlavePosition"] = [{"x": 0.0, "y": 1.5, "z": 0.0}] * 2
+saves.write(sys.argv[1], 100, [(1, level)])
+path = os.path.join(sys.argv[1], "GameCfgMgr.txt")
+cfg = json.load(open(path))
+cfg[0]["savedAt"] = 1800000000
+json.dump(cfg, open(path, "w"))
+PY
+  printf 'wait 2.5\n' >"$work/away_$size.txt"
+  shot "away_$size" "$size" --clock 1800003600
+  python3 "$saves" "$work/win_$size" 9500 1:260:0:4:0 2:100:0:2:1 || fail "no save"
+  printf '%s\n' "wait 1" "walkto 8.5 4.5 6" "walkto 16 0 6" "walkto 28 -5.5 8" "walkto 44 -5.5 10" \
+    "walkto 48.7 0 6" "wait 1.5" >"$work/win_$size.txt"
+  shot "win_$size" "$size"
+done
+
+python3 - "$work" "${runs[@]}" <<'PY' || exit 1
+import json, os, sys
+import png
+import readability as r
+work, names = sys.argv[1], sys.argv[2:]
+problems, least = [], {"px": (1e9, ""), "contrast": (1e9, "")}
+for name in names:
+    boxes = json.load(open(os.path.join(work, name + ".json")))
+    img = png.read(os.path.join(work, name + ".png"))
+    if not r.visible_texts(boxes):
+        problems.append(f"{name}: no text on the screen")
+    r.check_texts(name, img, boxes, problems, least)
+    screens = {"away": "UIAwayPanel", "win": "UIWinPanel"}
+    for key, panel in screens.items():
+        if name.startswith(key) and not any(panel in t["path"] and not t["covered"]
+                                            for t in boxes["texts"]):
+            problems.append(f"{name}: the {panel} is not on the screen")
+print(f"smallest text {least['px'][0]:.1f} px at 1920 ({least['px'][1]})")
+print(f"lowest contrast {least['contrast'][0]:.2f}:1 ({least['contrast'][1]})")
+for p in problems:
+    print("FAIL:", p)
+sys.exit(1 if problems else 0)
+PY
+echo "screens_readability: ok"
