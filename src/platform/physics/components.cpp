@@ -71,6 +71,7 @@ namespace {
 btRigidBody* LiveBody(PhysicsBodyRecord* r) {
   if (!r || r->proxy) return nullptr;
   r->impl->RefreshBody(r);
+  r->impl->Settle(r);
   return r->body.get();
 }
 
@@ -181,12 +182,18 @@ void Rigidbody::MoveRotation(glm::quat q) {
 }
 
 glm::vec3 Rigidbody::position() const {
-  if (record_ && !record_->proxy) return ToGlm(record_->body->getWorldTransform().getOrigin());
+  if (record_ && !record_->proxy) {
+    record_->impl->Settle(record_);
+    return ToGlm(record_->body->getWorldTransform().getOrigin());
+  }
   return transform().position();
 }
 
 glm::quat Rigidbody::rotation() const {
-  if (record_ && !record_->proxy) return ToGlm(record_->body->getWorldTransform().getRotation());
+  if (record_ && !record_->proxy) {
+    record_->impl->Settle(record_);
+    return ToGlm(record_->body->getWorldTransform().getRotation());
+  }
   return transform().rotation();
 }
 

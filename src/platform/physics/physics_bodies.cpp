@@ -243,8 +243,39 @@ void PhysicsWorld::Impl::MakeProxy(PhysicsBodyRecord* b) {
   RebuildBody(b);
 }
 
+void PhysicsWorld::Impl::Settle(PhysicsBodyRecord* b) {
+  if (!b->parked) return;
+  btRigidBody* body = b->body.get();
+  const bool stepped = steps > b->settledStep;
+  // What each missed step did: the velocity from the last move, then the
+  // forces dropped. Two steps with no move in between reach a fixed point,
+  // so no more than two are ever replayed.
+  auto replay = [&](uint64_t n) {
+    for (uint64_t i = 0; i < std::min<uint64_t>(n, 2); ++i) body->saveKinematicState(parkedDt);
+  };
+  if (b->posePending) {
+    // The steps before the move, then the teleport as the sync would have
+    // made it, then the steps after it.
+    replay(b->poseStep - 1 - b->settledStep);
+    const btTransform pose = BodyWorldPose(b);
+    body->setWorldTransform(pose);
+    body->setInterpolationWorldTransform(pose);
+    replay(steps + 1 - b->poseStep);
+    b->posePending = false;
+  } else {
+    replay(steps - b->settledStep);
+  }
+  if (stepped) body->clearForces();
+  b->settledStep = steps;
+}
+
+void PhysicsWorld::Impl::SettleAllParked() {
+  for (auto& b : bodies) Settle(b.get());
+}
+
 void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord* b) {
   btRigidBody* body = b->body.get();
+  Settle(b);
   if (b->inWorld) {
     WakeTouching(body);
     dynamics.removeRigidBody(body);
@@ -281,8 +312,10 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord* b) {
   if (b->kinematic && b->parts.empty()) {
     // Without shapes it touches nothing and no query finds it, so it stays out
     // of Bullet's world (most are items carried in backpacks): the broadphase
-    // then neither re-sorts nor walks it each step.
+    // then neither re-sorts nor walks it each step, nor does the step itself.
     b->parked = true;
+    b->settledStep = steps;
+    b->posePending = false;
     return;
   }
   dynamics.addRigidBody(body);
@@ -293,6 +326,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBodyRecord* b) {
 void PhysicsWorld::Impl::ApplyBodySettings(PhysicsBodyRecord* b) {
   Rigidbody* rb = b->rb;
   btRigidBody* body = b->body.get();
+  Settle(b);
   b->kinematic = rb->isKinematic;
   b->useGravity = rb->useGravity;
   b->mass = rb->mass;
@@ -488,7 +522,12 @@ void PhysicsWorld::Impl::Sync() {
     if (b->rb->gameObject().layer != b->layer) RebuildBody(b);
     btRigidBody* body = b->body.get();
     const Transform& t = b->rb->transform();
-    if (t.version() != b->appliedVersion) {
+    if (t.version() != b->appliedVersion && b->parked) {
+      // Applied when the body is next read (Settle).
+      b->appliedVersion = t.version();
+      b->posePending = true;
+      b->poseStep = steps + 1;
+    } else if (t.version() != b->appliedVersion) {
       // Moved by game code: a teleport that keeps the velocity.
       btTransform pose = BodyWorldPose(b);
       body->setWorldTransform(pose);
@@ -498,6 +537,7 @@ void PhysicsWorld::Impl::Sync() {
       if (!b->kinematic) body->activate(true);
     }
     if (b->hasMovePosition || b->hasMoveRotation) {
+      Settle(b);
       btTransform pose = body->getWorldTransform();
       if (b->hasMovePosition) pose.setOrigin(ToBt(b->movePosition));
       if (b->hasMoveRotation) pose.setRotation(ToBt(glm::normalize(b->moveRotation)));

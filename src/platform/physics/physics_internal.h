@@ -85,6 +85,11 @@ struct PhysicsBodyRecord : PhysicsObjectInfo {
   std::vector<PhysicsColliderRecord*> parts;  // compound child i is parts[i]
   bool inWorld = false;
   bool parked = false;  // kept out of the world: kinematic and without shapes
+  // A parked body's Bullet state lags until something reads it (Settle): the
+  // steps it has not had, and the pose of the last sync that moved it.
+  uint64_t settledStep = 0;  // Impl::steps when it last caught up
+  bool posePending = false;
+  uint64_t poseStep = 0;  // the first step whose end followed that sync
 
   bool kinematic = false;
   bool useGravity = true;
@@ -211,6 +216,10 @@ struct PhysicsWorld::Impl {
   void RebuildBody(PhysicsBodyRecord* b);
   void MakeProxy(PhysicsBodyRecord* b);
   void ApplyBodySettings(PhysicsBodyRecord* b);
+  // Brings a parked body's Bullet state to what stepping it all along would
+  // have made it; anything that reads or changes that state calls it first.
+  void Settle(PhysicsBodyRecord* b);
+  void SettleAllParked();
   static std::unique_ptr<btCollisionShape> BuildShape(PhysicsColliderRecord* r);
   static std::array<float, 7> ShapeParams(const PhysicsColliderRecord* r);
   btTransform ColliderWorldPose(PhysicsColliderRecord* r) const;
@@ -297,6 +306,8 @@ struct PhysicsWorld::Impl {
   int delivering = 0;
   std::vector<EndNotice> deferredEnds;
   uint64_t nextSerial = 1;
+  uint64_t steps = 0;     // steps simulated
+  float parkedDt = 0.0f;  // the step length parked bodies catch up with
   int64_t lastQuerySyncFrame = -1;
   bool refilterAll = false;
 };

@@ -226,21 +226,32 @@ bool PhysicsOverlapFilter::needBroadphaseCollision(btBroadphaseProxy* p0,
 // ------------------------------------------------------------------ step --
 
 void PhysicsWorld::Impl::Step(float dt) {
+  // Parked bodies (items in backpacks and in the ground, hundreds) are not
+  // stepped: each catches up when read (Settle), counting the steps it
+  // missed. That count holds only for steps of one length, and a step of no
+  // length does less than a step: either way they catch up now, eagerly.
+  const bool zero = btFuzzyZero(dt);
+  if (zero || dt != parkedDt) {
+    SettleAllParked();
+    parkedDt = dt;
+  }
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/sync");
     Sync();
   }
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/simulate");
-    // What the step does for the kinematic bodies in the world: their
-    // velocity from the last move.
-    if (!btFuzzyZero(dt))
-      for (auto& b : bodies)
-        if (b->parked) b->body->saveKinematicState(dt);
     dynamics.stepSimulation(dt, 0);
-    // And what it does after: forces applied meanwhile are dropped.
-    for (auto& b : bodies)
-      if (b->parked) b->body->clearForces();
+    if (zero) {
+      // No velocity from the last move; forces applied meanwhile are dropped.
+      for (auto& b : bodies) {
+        if (!b->parked) continue;
+        Settle(b.get());
+        b->body->clearForces();
+        b->settledStep = steps + 1;
+      }
+    }
+    ++steps;
   }
   {
     QUARRY_PROFILE("frame/fixed/PhysicsWorld/writeBack");
