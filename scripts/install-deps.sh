@@ -14,6 +14,9 @@ PACKAGES=(
   xvfb xauth x11-utils libgl1-mesa-dri libegl-mesa0 libgles-dev libegl-dev
   clang-format
   clang libclang-rt-14-dev
+  # the web build and its tests: emscripten (its libraries come from Debian's
+  # source packages at build time: dpkg-dev unpacks them), node, Chromium
+  emscripten dpkg-dev nodejs chromium
 )
 
 if ! command -v dpkg-query >/dev/null; then

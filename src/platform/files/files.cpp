@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -146,6 +149,13 @@ void SyncFolderOf(const std::string& path) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+#ifdef __EMSCRIPTEN__
+  // In a page the folder is a copy in memory of the page's IndexedDB store:
+  // the page copies the change there now (Module.persistFiles).
+  EM_ASM({
+    if (Module.persistFiles) Module.persistFiles();
+  });
+#endif
 }
 
 }  // namespace

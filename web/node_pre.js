@@ -1,0 +1,6 @@
+// The node build reads the machine's environment as the desktop program does
+// (QUARRY_ASSETS, XDG_STATE_HOME, HOME), not emscripten's made-up one.
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  for (var name in process.env) ENV[name] = process.env[name];
+});
