@@ -56,13 +56,18 @@ set(QUARRY_NATIVE "${CMAKE_SOURCE_DIR}/build/quarry" CACHE FILEPATH
 set(QUARRY_NODE_E2E_EXCEPTIONS
   desktop   # the installed desktop layout and the window class: a desktop's only
   package   # builds and unpacks the desktop package
+  persistence_exit  # ends a run with SIGTERM: a wasm program has no POSIX signals (node just dies)
+  # Ore knocked out of blocks falls a little differently from the desktop's
+  # (Bullet's vector math: SSE there, plain floats in wasm), so the miner picks
+  # up 6 items where the desktop's picks up 9, and the arrow's target differs.
+  management_top_view
 )
 file(GLOB QUARRY_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
 foreach(script ${QUARRY_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   file(READ ${script} body)
   # A window to draw in: the browser test covers the page's pictures.
-  if(name IN_LIST QUARRY_NODE_E2E_EXCEPTIONS OR body MATCHES "need_display|--screenshot")
+  if(name IN_LIST QUARRY_NODE_E2E_EXCEPTIONS OR body MATCHES "need_display")
     continue()
   endif()
   add_test(NAME node_e2e_${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR}/quarry-node ${CMAKE_SOURCE_DIR})
