@@ -4,3 +4,8 @@ Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
   for (var name in process.env) ENV[name] = process.env[name];
 });
+
+// For the benchmarks: the size the wasm memory grew to (QUARRY_REPORT_MEMORY=1).
+Module['onExit'] = function () {
+  if (process.env.QUARRY_REPORT_MEMORY) process.stderr.write('wasm memory: ' + HEAP8.length + ' bytes\n');
+};

@@ -44,3 +44,10 @@ add_library(PkgConfig::STB INTERFACE IMPORTED)
 set_target_properties(PkgConfig::STB PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${QUARRY_WEB_INCLUDE}/stb"
   INTERFACE_LINK_LIBRARIES quarry_web_stb)
+
+# C++ exceptions where the game catches them: a bad flag (CLI11), a save that
+# does not parse, a log file that cannot be opened (cmake/web/page.cmake).
+# Elsewhere they stay off: in wasm every call that may unwind goes through
+# JavaScript, which makes the whole game about half again slower. Their
+# compile flags differ, so they take no shared precompiled header.
+set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_persistence engine_log)

@@ -3,6 +3,10 @@
 #                files (manifest, service worker, icons) beside it
 #   quarry-node  the desktop command line under node (the files are the
 #                machine's own), for the end-to-end scripts and the benchmarks
+foreach(target ${QUARRY_WEB_EXCEPTION_TARGETS})
+  target_compile_options(${target} PRIVATE -fexceptions)
+endforeach()
+
 set(QUARRY_WEB_LINK
   -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
