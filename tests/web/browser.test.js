@@ -183,6 +183,38 @@ test('a bad flag shows the desktop message and starts nothing', async () => {
   await ctx.close();
 });
 
+test('a browser without WebGL 2 is told so', async () => {
+  const ctx = await openPhone();
+  await ctx.addInitScript(() => {
+    const get = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : get.call(this, kind, ...rest);
+    };
+  });
+  const p = await ctx.newPage();
+  watch(p);
+  await p.goto(`${base}/quarry.html`);
+  await p.waitForFunction(() => document.getElementById('message').style.display === 'block', null, { timeout: 10000 });
+  assert.match(await p.evaluate(() => document.getElementById('message').textContent), /needs WebGL 2/);
+  assert.equal(await p.evaluate(() => typeof window.Module === 'undefined' || !Module.calledRun), true);
+  await ctx.close();
+});
+
+test('storage that is refused is told on screen, and the game plays on', async () => {
+  const ctx = await openPhone();
+  await ctx.addInitScript(() => {
+    const refuse = () => { const r = {}; setTimeout(() => { r.error = new DOMException('refused', 'SecurityError'); if (r.onerror) r.onerror({ target: r }); }); return r; };
+    Object.defineProperty(window, 'indexedDB', { value: { open: refuse, deleteDatabase: refuse } });
+  });
+  const p = await ctx.newPage();
+  watch(p);
+  await p.goto(`${base}/quarry.html?--seed=1`);
+  await until(p, 'game scene without storage', inGame, 30000);
+  const notice = await p.evaluate(() => { const n = document.getElementById('notice'); return n.style.display === 'block' ? n.textContent : ''; });
+  assert.match(notice, /progress cannot be kept/);
+  await ctx.close();
+});
+
 test('a fixed-seed frame matches the desktop\'s', { skip: !native && 'no desktop program given' }, async () => {
   const flags = ['--seed', '1', '--dt', '0.0166667', '--frames', '240', '--width', '540', '--height', '960'];
   const ctx = await browser.newContext({ viewport: { width: 540, height: 960 }, deviceScaleFactor: 1 });
