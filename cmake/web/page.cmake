@@ -70,13 +70,14 @@ file(GLOB QUARRY_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.s
 foreach(script ${QUARRY_E2E_SCRIPTS})
   get_filename_component(name ${script} NAME_WE)
   file(READ ${script} body)
-  # A window to draw in: the browser test covers the page's pictures.
+  # A window to draw in: the browser test covers the page's pictures (and the
+  # scripts' own window parts skip themselves: no DISPLAY).
   if(name IN_LIST QUARRY_NODE_E2E_EXCEPTIONS OR body MATCHES "need_display")
     continue()
   endif()
   add_test(NAME node_e2e_${name} COMMAND bash ${script} ${CMAKE_BINARY_DIR}/quarry-node ${CMAKE_SOURCE_DIR})
   set_tests_properties(node_e2e_${name} PROPERTIES TIMEOUT 900 LABELS "web;node" SKIP_RETURN_CODE 77
-                       ENVIRONMENT "QUARRY_ASSETS=${CMAKE_SOURCE_DIR}/assets")
+                       ENVIRONMENT "QUARRY_ASSETS=${CMAKE_SOURCE_DIR}/assets;DISPLAY=")
 endforeach()
 
 add_test(NAME browser COMMAND node --test ${CMAKE_SOURCE_DIR}/tests/web/browser.test.js)

@@ -203,7 +203,7 @@ test('a browser without WebGL 2 is told so', async () => {
 test('storage that is refused is told on screen, and the game plays on', async () => {
   const ctx = await openPhone();
   await ctx.addInitScript(() => {
-    const refuse = () => { const r = {}; setTimeout(() => { r.error = new DOMException('refused', 'SecurityError'); if (r.onerror) r.onerror({ target: r }); }); return r; };
+    const refuse = () => { const r = {}; setTimeout(() => { r.error = new DOMException('refused', 'SecurityError'); if (r.onerror) r.onerror({ target: r, preventDefault() {}, stopPropagation() {} }); }); return r; };
     Object.defineProperty(window, 'indexedDB', { value: { open: refuse, deleteDatabase: refuse } });
   });
   const p = await ctx.newPage();

@@ -432,6 +432,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quarry_page_hidden() {
 #endif
 
 std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
+#ifdef __EMSCRIPTEN__
+  // The node build has no page to draw in.
+  if (EM_ASM_INT({ return typeof document === 'undefined'; })) {
+    LogError("cannot open a window: there is no page here");
+    return nullptr;
+  }
+#endif
   // Touches are read as touches; no mouse events are made up from them.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
