@@ -109,6 +109,79 @@ def settings():
     return ui
 
 
+# Darker button faces for the panels with a summary: white captions on them
+# (and ink on gold) keep a contrast of at least 4.5:1.
+DEEP_GREEN = [0.12, 0.45, 0.16, 1]
+DEEP_RED = [0.7, 0.18, 0.14, 1]
+DEEP_GOLD = [0.55, 0.3, 0.05, 1]
+
+
+def face_button(name, caption, color, caption_color, pos, component, method, size=(640, 150)):
+    b = button(name, caption, color, pos, component, method, size=size)
+    b["children"][1] = label("Label", caption, 56, caption_color, size)
+    return b
+
+
+def row(name, caption, y):
+    """One line of a summary: the name on the left, the value on the right."""
+    return [{"name": name, "components": [rect(size=(720, 84), pos=(0, y)),
+                                          text(caption, 48, INK, "Left")]},
+            {"name": name + "Value", "components": [rect(size=(720, 84), pos=(0, y)),
+                                                    text("0", 48, INK, "Right")]}]
+
+
+def win_panel():
+    """The end of a world: a title, what the world took and gave, what the
+    next one brings, and the way on."""
+    height = 1220
+    children = [{"name": "Inner", "components": [fill_parent(12), image(CREAM)]},
+                label("Title", "LEVEL CLEAR!", 80, INK, (860, 130), (0, height / 2 - 110))]
+    y = height / 2 - 250
+    for name, caption in (("Time", "Time"), ("Depth", "Depth dug"), ("Structures", "Structures built"),
+                          ("Workers", "Workers"), ("Earned", "Money earned")):
+        children += row(name, caption, y)
+        y -= 92
+    children.append({"name": "Bonus", "components": [rect(size=(820, 90), pos=(0, y - 20)),
+                                                     text("", 44, DEEP_GOLD)]})
+    children.append(face_button("Next", "NEXT WORLD", DEEP_GREEN, WHITE, (0, y - 180), "UIWinPanel",
+                                "NextLevelButton"))
+    children.append(face_button("Exit", "EXIT", DEEP_RED, WHITE, (0, y - 360), "UIWinPanel", "ExitGame"))
+    return {"name": "UIWinPanel",
+            "components": [fill_parent(), image([0, 0, 0, 0.55], raycast=True),
+                           {"type": "UIWinPanel", "titleText": "Window/Title",
+                            "timeText": "Window/TimeValue", "depthText": "Window/DepthValue",
+                            "structuresText": "Window/StructuresValue",
+                            "workersText": "Window/WorkersValue", "earnedText": "Window/EarnedValue",
+                            "bonusText": "Window/Bonus", "nextLabel": "Window/Next/Label"}],
+            "children": [{"name": "Window", "components": [rect(size=(900, height)), image(BROWN)],
+                          "children": children}]}
+
+
+def away_panel():
+    """What the workers earned while the game was closed, and the offer to
+    double it with a rewarded video."""
+    height = 1000
+    top = height / 2
+    children = [
+        {"name": "Inner", "components": [fill_parent(12), image(CREAM)]},
+        label("Title", "While you were away", 66, INK, (860, 120), (0, top - 110)),
+        {"name": "Coin", "components": [rect(size=(130, 130), pos=(-290, top - 280)),
+                                        image(WHITE, sprite="Sprites/Coin")]},
+        {"name": "Amount", "components": [rect(size=(560, 150), pos=(100, top - 280)),
+                                          text("+0", 110, DEEP_GOLD, "Left")]},
+        {"name": "Away", "components": [rect(size=(820, 90), pos=(0, top - 430)),
+                                        text("", 46, INK)]},
+        face_button("Double", "WATCH VIDEO: x2", GOLD, INK, (0, top - 610), "UIAwayPanel", "DoubleButton"),
+        face_button("Collect", "COLLECT", DEEP_GREEN, WHITE, (0, top - 800), "UIAwayPanel", "CollectButton"),
+    ]
+    return {"name": "UIAwayPanel",
+            "components": [fill_parent(), image([0, 0, 0, 0.55], raycast=True),
+                           {"type": "UIAwayPanel", "amountText": "Window/Amount", "awayText": "Window/Away",
+                            "doubleButton": "Window/Double", "doubleLabel": "Window/Double/Label"}],
+            "children": [{"name": "Window", "components": [rect(size=(900, height)), image(BROWN)],
+                          "children": children}]}
+
+
 def ture_down():
     return {"name": "UITureDown",
             "components": [rect((1, 1), (1, 1), (150, 150), (-110, -330)), {"type": "UITureDown"}],
@@ -150,6 +223,11 @@ def hud():
                  "children": [dict(bar, name="Left", components=[rect(size=(26, 70), pos=(-22, 0)), image(WHITE)]),
                               dict(bar, name="Right", components=[rect(size=(26, 70), pos=(22, 0)), image(WHITE)])]},
                 {"prefab": "Prefabs/Uis/UITureDown", "name": "UITureDown"},
+                # The round's bonus, under the money counter; empty in round 1.
+                {"name": "RoundBonus",
+                 "components": [rect((0, 1), (0, 1), (620, 70), (340, -300)),
+                                text("", 40, [1.0, 0.86, 0.3, 1], "Left", outline=[0.2, 0.12, 0.06, 1]),
+                                {"type": "UIRoundBonus"}]},
             ]}
 
 
@@ -209,9 +287,8 @@ def main():
     write_json(root, uis + "UIGameOver.json", panel("UIGameOver", "UIGameOver", "GAME OVER", [
         ("Continue", "CONTINUE", GREEN, "ContinueGameButton"),
         ("Exit", "EXIT", RED, "ExitGame")], 700))
-    write_json(root, uis + "UIWinPanel.json", panel("UIWinPanel", "UIWinPanel", "LEVEL CLEAR!", [
-        ("Next", "NEXT LEVEL", GREEN, "NextLevelButton"),
-        ("Exit", "EXIT", RED, "ExitGame")], 700))
+    write_json(root, uis + "UIWinPanel.json", win_panel())
+    write_json(root, uis + "UIAwayPanel.json", away_panel())
     write_json(root, uis + "UITureDown.json", ture_down())
     write_json(root, uis + "UIHud.json", hud())
     write_json(root, uis + "Effects/PassEffect.json", pass_effect())

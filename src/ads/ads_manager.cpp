@@ -132,5 +132,8 @@ void AdsManager::HandleRewardedAdClosed() {
   rewardedAd_B = RequestAndLoadRewardAd(rewardAdsID_B);
 }
 
-// The reward stays in crToClaim until Claim hands it out.
-void AdsManager::HandleUserEarnedReward(const engine::AdReward&) {}
+// The reward stays in crToClaim until Claim hands it out; the count tells
+// whoever offered it that the video was watched to the end.
+void AdsManager::HandleUserEarnedReward(const engine::AdReward&) {
+  rewardsEarned = SaturatingAdd(rewardsEarned, 1);
+}

@@ -25,6 +25,9 @@ class AdsManager : public engine::Component {
   std::shared_ptr<engine::RewardedAd> rewardedAd_B;
   std::shared_ptr<engine::BannerView> bannerView;
   int crToClaim = 0;
+  // Rewards the viewer has earned in this run, counted as each is reported:
+  // an offer that showed a video knows by it that the video was watched.
+  int rewardsEarned = 0;
 
   static void Reflect(engine::TypeBuilder<AdsManager>& t);
 

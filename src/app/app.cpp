@@ -27,6 +27,7 @@
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
+#include "platform/time/time.h"
 #include "platform/window/window.h"
 #include "screens/ui_initial_scene.h"
 
@@ -148,12 +149,20 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--autoplay-worlds", o.autoplayWorlds,
                  "With --autoplay: stop once this many worlds are finished (0: play on)")
       ->check(WholeNumber(0, 1000));
+  auto* clock =
+      cli.add_option("--clock", o.clock,
+                     "Wall clock at the start, in seconds since 1970 UTC; it then runs with the "
+                     "game's real time (default: the system clock in a window played by hand; "
+                     "no clock in headless, scripted or screenshot runs, so nothing is earned "
+                     "while away there)")
+          ->check(WholeNumber(0, 253402300799ull));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
     return cli.exit(e) == 0 ? 0 : 2;
   }
   o.seedSet = seed->count() > 0;
+  o.clockSet = clock->count() > 0;
   if (!o.reportFile.empty() && !o.autoplay) {
     std::cerr << "quarry: --report needs --autoplay\n";
     return 2;
@@ -234,6 +243,17 @@ std::optional<int> OpenDisplay(const Options& o, bool scripted,
     return 1;
   }
   return std::nullopt;
+}
+
+// Runs that tests and scripts replay read no wall clock unless given one: the
+// time away from a save would make their outcome depend on the day.
+void SetUpWallClock(const Options& o, bool interactiveWindow) {
+  if (o.clockSet)
+    engine::Time::SetWallClock(static_cast<int64_t>(o.clock));
+  else if (interactiveWindow)
+    engine::Time::UseSystemWallClock();
+  else
+    engine::Time::ClearWallClock();
 }
 
 void StartWorld(const Options& o, engine::World& world) {
@@ -461,6 +481,8 @@ int Run(const Options& o) {
   const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
   if (auto code = LoadScript(o, dt, game->runner)) return *code;
   if (auto code = OpenDisplay(o, game->runner.has_value(), game->window)) return *code;
+  SetUpWallClock(o, game->window && !game->runner && !o.autoplay && o.frames < 0 &&
+                        o.screenshot.empty() && o.gameSeconds <= 0);
   StartWorld(o, game->world);
   // A player's run (a window in real time) writes its routine saves off the
   // frame; scripted and fixed-step runs, and a page (no threads), keep every

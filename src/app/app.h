@@ -27,6 +27,8 @@ struct Options {
   std::string reportFile;  // with autoplay: the balance report
   double gameSeconds = 0;  // stop after this much game time; 0: no limit
   int autoplayWorlds = 0;  // with autoplay: stop once this many worlds are finished
+  uint64_t clock = 0;      // with clockSet: the wall clock at the start, seconds since 1970 UTC
+  bool clockSet = false;
 };
 
 // Parses argv. Returns an exit code when the program should stop now (help,

@@ -1,9 +1,11 @@
 // The game's tuning constants, shared templates and materials, and the little
-// run state everybody shares. Only `money` is saved.
+// run state everybody shares. Saved: `money`, `round` and the current world's
+// `worldTime` and `worldEarned`.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "core/saturate.h"
 #include "core/singleton.h"
@@ -54,5 +56,22 @@ class GameManager : public Singleton<GameManager> {
   float cameraMoveSensitivity = 5.0f;
   bool gameSwitch = true;
   bool uiJoystickSwitch = true;
+
+  // After the last world the game goes round again from the first one; each
+  // round finished raises every income by half of its base.
+  static constexpr int kMaxRound = 1000;
+  int round = 1;
+  // `base` as paid in `round` (1: as it stands), held in the int range.
+  static int IncomeInRound(int base, int round);
+  // An income of `base` as paid now; it counts as earned in this world.
+  int Income(int base);
+  // The multiplier of the round as the HUD shows it: "x1.5"; empty in round 1.
+  static std::string IncomeBonusText(int round);
+
+  // The current world so far, for its summary: seconds played, money earned.
+  double worldTime = 0.0;
+  int worldEarned = 0;
+  // The first steps are told in the first world of the first round only.
+  bool FirstWorld() const { return nowLevel <= 1 && round <= 1; }
 };
 extern template class Singleton<GameManager>;

@@ -63,6 +63,8 @@ void UiInIt::OnUpdate() {
     if (GetKeyDown(engine::Key::Alpha3)) SpeedUp();
     if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
   }
+  GameManager& gm = GameManager::Instance();
+  if (gm.gameSwitch) gm.worldTime += engine::Time::deltaTime();
   EventManager::Instance().Update();
   TimerMgr::Instance().Update();
   GameCfgMgr::Instance().CollectBackgroundSave();

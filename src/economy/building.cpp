@@ -105,14 +105,15 @@ void Building::OnOverlapStay(engine::Collider& other) {
 
   PropStack* stack = body.GetComponentInChildren<PropStack>();
   const int total = Total();
+  auto& gm = GameManager::Instance();
+  const int paid = gm.Income(sellPrice);
   if (playerDistance >= 10.0f) {
     if (stack)
       if (engine::Transform* top = stack->TopProp()) engine::Destroy(&top->gameObject());
-    auto& gm = GameManager::Instance();
-    gm.money = SaturatingAdd(gm.money, sellPrice);
+    gm.money = SaturatingAdd(gm.money, paid);
     if (curLoadCapacity < total) ++curLoadCapacity;
   } else {
-    if (stack) stack->PropTranslateToCost(*this, sellPrice);
+    if (stack) stack->PropTranslateToCost(*this, paid);
     if (curLoadCapacity > total) curLoadCapacity = total;
   }
   BlockShowCheck();

@@ -5,6 +5,7 @@
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "platform/physics/physics.h"
+#include "screens/ui_panels.h"
 
 QUARRY_COMPONENT(Passageway);
 
@@ -73,7 +74,7 @@ void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!payment::PayInstalment(price, timer, buySpeed, gainEffect.get(), transform().position()))
     return;
   // Paying off the last passageway of the chain finishes the world.
-  if (price == 0 && !nextLevel) UiManager::Instance().Load("UIWinPanel", nullptr);
+  if (price == 0 && !nextLevel) UIWinPanel::Open();
   ShowPrice();
   DisappearEffect();
 }

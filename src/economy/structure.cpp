@@ -177,13 +177,14 @@ void Structure::OnOverlapStay(engine::Collider& other) {
 
   PropStack* stack = body.GetComponentInChildren<PropStack>();
   auto& gm = GameManager::Instance();
+  const int reward = gm.Income(perItemMoneyReward);
   if (playerDistance >= 10.0f && !gm.topViewMode) {
     // Far from the player nobody sees the flight: take and pay at once.
     if (stack)
       if (engine::Transform* top = stack->TopProp()) engine::Destroy(&top->gameObject());
-    gm.money = SaturatingAdd(gm.money, perItemMoneyReward);
+    gm.money = SaturatingAdd(gm.money, reward);
   } else if (stack) {
-    stack->PropTranslateToCost(DeliveryPoint(), perItemMoneyReward);
+    stack->PropTranslateToCost(DeliveryPoint(), reward);
   }
 
   if (auto* group = gameObject().GetComponentInParent<StructureGroup>())

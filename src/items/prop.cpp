@@ -175,7 +175,8 @@ void Prop::OnContact(engine::Collider& other) {
 
   if (propType == EPropType::Coin) {
     if (body.CompareTag("Player")) SoundClips::Play(SoundClips::kCoin);
-    PayOut(GameManager::Instance().coinValue);
+    GameManager& gm = GameManager::Instance();
+    PayOut(gm.Income(gm.coinValue));
     engine::Destroy(&gameObject());
     return;
   }

@@ -80,6 +80,18 @@ void UIDisplay::DropFlights() {
   flying_.clear();
 }
 
+void UIDisplay::SettleFlights() {
+  GameManager& gm = GameManager::Instance();
+  for (const Flight& f : flying_)
+    if (OnItsWay(f.icon)) gm.money = SaturatingAdd(gm.money, f.credit);
+  DropFlights();
+}
+
+void UIDisplay::SettleAllFlights() {
+  if (!engine::World::HasCurrent()) return;
+  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) d->SettleFlights();
+}
+
 void UIDisplay::DropAllFlights() {
   for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) d->DropFlights();
 }

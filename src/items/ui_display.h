@@ -45,6 +45,10 @@ class UIDisplay : public engine::Component {
   // the money with the saved amount, which already counts it).
   void DropFlights();
   static void DropAllFlights();
+  // Ends every flight now, crediting what it would have credited on arrival
+  // (a panel over the screen wants no icons flying over it).
+  void SettleFlights();
+  static void SettleAllFlights();
 
   void OnStart() override;
 

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 #include "persistence/save_json.h"
@@ -66,6 +67,30 @@ bool ReadInt(const Json& j, int& out) {
     return true;
   }
   return false;
+}
+
+bool ReadInt64Member(const Json& obj, const char* name, int64_t& out) {
+  const Json* m = Member(obj, name);
+  if (!m) return true;
+  if (m->is_number_unsigned()) {
+    const uint64_t v = m->get<uint64_t>();
+    if (v > static_cast<uint64_t>(std::numeric_limits<int64_t>::max())) return false;
+    out = static_cast<int64_t>(v);
+    return true;
+  }
+  if (!m->is_number_integer()) return false;
+  out = m->get<int64_t>();
+  return true;
+}
+
+bool ReadDoubleMember(const Json& obj, const char* name, double& out) {
+  const Json* m = Member(obj, name);
+  if (!m) return true;
+  if (!m->is_number()) return false;
+  const double v = m->get<double>();
+  if (!std::isfinite(v)) return false;
+  out = v;
+  return true;
 }
 
 bool ReadFloat(const Json& j, float& out) {
@@ -158,6 +183,10 @@ Json ToJson(const GameCfg& g) {
   Json levels = Json::object();
   for (const auto& [id, date] : g.levelsDate) levels[std::to_string(id)] = ToJson(date);
   j["levelsDate"] = std::move(levels);
+  j["savedAt"] = g.savedAt;
+  j["round"] = g.round;
+  j["worldTime"] = g.worldTime;
+  j["worldEarned"] = g.worldEarned;
   return j;
 }
 
@@ -185,6 +214,13 @@ bool FromJson(const Json& j, GameCfg& out) {
         ReadVec3Member(j, "playerPosition", out.playerPosition) &&
         ReadIntMember(j, "playerGrade", out.playerGrade)))
     return false;
+  // Members added later are extras: one that cannot be read keeps its
+  // default (the readers change nothing on a refusal), and the progress in
+  // the rest of the save still loads.
+  (void)ReadInt64Member(j, "savedAt", out.savedAt);
+  (void)ReadIntMember(j, "round", out.round);
+  (void)ReadDoubleMember(j, "worldTime", out.worldTime);
+  (void)ReadIntMember(j, "worldEarned", out.worldEarned);
   if (const Json* levels = Member(j, "levelsDate")) {
     if (!levels->is_object()) return false;
     LevelsDate read;

@@ -3,6 +3,7 @@
 // JSON forms. Members are listed in file order.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -82,6 +83,11 @@ class GameCfg {
   glm::vec3 playerPosition{0.0f};
   int playerGrade = 0;
   LevelsDate levelsDate;
+  // Later members: a save without them reads as these defaults.
+  int64_t savedAt = 0;     // wall clock of the save, seconds since 1970 UTC; 0: unknown
+  int round = 1;           // times through the worlds, from 1
+  double worldTime = 0.0;  // seconds played in the current world
+  int worldEarned = 0;     // money earned in the current world
 };
 
 class VolumeCfg {

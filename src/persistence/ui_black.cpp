@@ -8,6 +8,7 @@
 #include "characters/player.h"
 #include "core/game_manager.h"
 #include "core/timer_mgr.h"
+#include "economy/away_earnings.h"
 #include "economy/passageway.h"
 #include "economy/structure_group.h"
 #include "economy/ui_slave_house.h"
@@ -23,6 +24,7 @@
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "screens/ui_away_panel.h"
 
 QUARRY_COMPONENT(UIBlack);
 
@@ -100,6 +102,8 @@ void UIBlack::OnCreate() {
     if (gameObject().world().FindComponents<SaveNotice>().empty())
       SaveNotice::Create(root->gameObject());
   LoadEvent(nullptr);
+  // Only at the start of a run: a load from the menu is no time away.
+  OfferAwayEarnings();
 }
 
 void UIBlack::OnStart() {
@@ -114,7 +118,11 @@ void UIBlack::OnDestroy() {
 }
 
 void UIBlack::OnAppPause(bool paused) {
-  if (!paused) return;
+  // Back from the background: the workers were away as long as the game was.
+  if (!paused) {
+    OfferAwayEarnings();
+    return;
+  }
   // The last notice before the application goes: a save a moment ago does
   // not make this one unnecessary.
   if (engine::Application::exiting()) saveSwitch = true;
@@ -167,6 +175,11 @@ void UIBlack::SaveEvent(const EventDate::Event* evt) {
   g.money = SaturatingAdd(GameManager::Instance().money, UIDisplay::AllMoneyInFlight());
   g.name = kSaveLabel;
   g.saveTime = engine::Time::LongTimeText();
+  const GameManager& gm = GameManager::Instance();
+  g.savedAt = engine::Time::WallSeconds();
+  g.round = gm.round;
+  g.worldTime = gm.worldTime;
+  g.worldEarned = gm.worldEarned;
 
   GameCfgMgr& mgr = GameCfgMgr::Instance();
   if (mgr.cfgs.empty()) mgr.cfgs.emplace_back();
@@ -242,6 +255,26 @@ void UIBlack::Restore() {
   }
   if (p) p->transform().SetPosition(kPlayerStart);
   gm.money = g.money;
+  gm.round = std::clamp(g.round, 1, GameManager::kMaxRound);
+  gm.worldTime = std::clamp(g.worldTime, 0.0, 1.0e9);
+  gm.worldEarned = std::max(g.worldEarned, 0);
+}
+
+void UIBlack::OfferAwayEarnings() {
+  auto& cfgs = GameCfgMgr::Instance().cfgs;
+  if (cfgs.empty()) return;
+  GameCfg& g = cfgs.front();
+  const int64_t now = engine::Time::WallSeconds();
+  const int64_t seconds = away::CountedSeconds(g.savedAt, now);
+  const int earned = away::Earned(seconds, away::SavedIncomePerSecond(g, Chain()));
+  if (earned <= 0) return;
+  // The time is paid for: a second resume before the next save pays from now.
+  g.savedAt = now;
+  GameManager& gm = GameManager::Instance();
+  // Paid at once, so a save or a quit with the panel still up keeps it.
+  gm.money = SaturatingAdd(gm.money, earned);
+  gm.worldEarned = SaturatingAdd(gm.worldEarned, earned);
+  UIAwayPanel::Offer(earned, seconds);
 }
 
 // The player's own speed and capacity are set on its first frame only; a load

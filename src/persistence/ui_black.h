@@ -61,6 +61,9 @@ class UIBlack : public engine::Component {
 
  private:
   void Restore();
+  // The workers' earnings while the game was closed (at the start of a run)
+  // or in the background (on resuming): paid, and told on a panel.
+  void OfferAwayEarnings();
   // What a save may ask of the levels of this chain.
   SaveBounds Bounds();
   static void RestorePlayerOwnAttributes(Player& character);

@@ -42,9 +42,9 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
       .Field("toast", &UIFeedback::toast);
 }
 
-std::string UIFeedback::HintFor(int load, int capacity, int delivered) {
+std::string UIFeedback::HintFor(int load, int capacity, int delivered, bool firstWorld) {
   if (capacity > 0 && load >= capacity) return "Backpack full! Take it to the green pad";
-  if (delivered > 0) return "";
+  if (delivered > 0 || !firstWorld) return "";
   if (load <= 0) return "Walk into blocks to dig them";
   return "Ride the elevator up and stand on the green pad";
 }
@@ -135,7 +135,8 @@ void UIFeedback::OnUpdate() {
   wasFull = full;
   if (engine::Text* t = hint.get()) {
     // The top view has its own panel to read.
-    std::string text = gm.topViewMode ? "" : HintFor(load, capacity, DeliveredInLevels());
+    std::string text =
+        gm.topViewMode ? "" : HintFor(load, capacity, DeliveredInLevels(), gm.FirstWorld());
     if (t->text != text) t->SetText(std::move(text));
     t->color = full ? kFullColor : glm::vec4(1.0f);
   }

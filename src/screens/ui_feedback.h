@@ -25,8 +25,9 @@ class UIFeedback : public engine::Component {
   static void Reflect(engine::TypeBuilder<UIFeedback>& t);
 
   // What the hint says for a player carrying `load` of `capacity` with
-  // `delivered` items handed over in the level so far.
-  static std::string HintFor(int load, int capacity, int delivered);
+  // `delivered` items handed over in the level so far. The first steps are
+  // told in the first world only (`firstWorld`); later worlds know them.
+  static std::string HintFor(int load, int capacity, int delivered, bool firstWorld = true);
 
   void OnStart() override;
   void OnUpdate() override;

@@ -1,16 +1,23 @@
 #include "screens/ui_panels.h"
 
+#include <algorithm>
 #include <any>
 
 #include "core/event_manager.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
+#include "core/sound_clips.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
+#include "economy/structure_group.h"
+#include "items/ui_display.h"
+#include "level/level1.h"
 #include "platform/application/application.h"
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/time/time.h"
+#include "platform/tween/tween.h"
+#include "platform/ui/ui.h"
 
 QUARRY_COMPONENT(UIGameStart);
 QUARRY_COMPONENT(UIMenu);
@@ -35,6 +42,8 @@ namespace {
 constexpr float kStartDelay = 0.1f;
 constexpr float kPassEffectScale = 5.0f;
 constexpr float kPassEffectDistance = 10.0f;
+constexpr float kPopFrom = 0.6f;
+constexpr float kPopSeconds = 0.35f;
 
 void Close(engine::Component& panel) {
   UiManager::Instance().Move(&panel.gameObject());
@@ -134,8 +143,47 @@ void UIGameOver::ExitGame() {
 // -------------------------------------------------------------- win panel --
 
 void UIWinPanel::Reflect(engine::TypeBuilder<UIWinPanel>& t) {
+  t.Field("titleText", &UIWinPanel::titleText)
+      .Field("timeText", &UIWinPanel::timeText)
+      .Field("depthText", &UIWinPanel::depthText)
+      .Field("structuresText", &UIWinPanel::structuresText)
+      .Field("workersText", &UIWinPanel::workersText)
+      .Field("earnedText", &UIWinPanel::earnedText)
+      .Field("bonusText", &UIWinPanel::bonusText)
+      .Field("nextLabel", &UIWinPanel::nextLabel);
   t.Method("NextLevelButton", &UIWinPanel::NextLevelButton);
   t.Method("ExitGame", &UIWinPanel::ExitGame);
+}
+
+bool UIWinPanel::Open() {
+  return UiManager::Instance().Load("UIWinPanel", nullptr);
+}
+
+WorldSummary WorldSummary::OfCurrentWorld() {
+  const GameManager& gm = GameManager::Instance();
+  WorldSummary s;
+  s.seconds = gm.worldTime;
+  s.earned = gm.worldEarned;
+  if (LevelManager* manager = LevelManager::instance.get())
+    for (const auto& l : manager->levels) {
+      Level1* level = l.get();
+      if (!level) continue;
+      s.layers = SaturatingAdd(s.layers, level->curMineralLayerCount);
+      s.workers = SaturatingAdd(s.workers, static_cast<int>(level->Workers().size()));
+      if (StructureGroup* group = level->structureGroup.get())
+        for (const StructureInfo& info : group->structures)
+          if (Structure* st = info.structure.get(); st && st->isFinished && !st->isSellArea)
+            s.structures = SaturatingAdd(s.structures, 1);
+    }
+  return s;
+}
+
+std::string WorldSummary::TimeText(double seconds) {
+  const long long total = seconds > 0 && seconds < 1e12 ? static_cast<long long>(seconds) : 0;
+  const long long h = total / 3600, m = total / 60 % 60, sec = total % 60;
+  auto two = [](long long v) { return (v < 10 ? "0" : "") + std::to_string(v); };
+  return h > 0 ? std::to_string(h) + ":" + two(m) + ":" + two(sec)
+               : std::to_string(m) + ":" + two(sec);
 }
 
 void UIWinPanel::OnStart() {
@@ -153,11 +201,48 @@ void UIWinPanel::OnStart() {
           : nullptr;
   if (effect) effect->transform().SetLocalScale(glm::vec3(kPassEffectScale));
   gm.gameSwitch = false;
+  SoundClips::Play(kWinSound);
+  // The window pops up from a little smaller.
+  if (transform().childCount() > 0) {
+    engine::Transform& window = *transform().GetChild(0);
+    window.SetLocalScale(glm::vec3(kPopFrom));
+    engine::Tween::LocalScale(window, glm::vec3(1.0f), kPopSeconds);
+  }
+  UIDisplay::SettleAllFlights();
+  summary = WorldSummary::OfCurrentWorld();
+  ShowSummary();
+}
+
+void UIWinPanel::OnUpdate() {
+  UIDisplay::SettleAllFlights();
+}
+
+void UIWinPanel::ShowSummary() {
+  const GameManager& gm = GameManager::Instance();
+  const bool lastWorld = gm.nowLevel >= screens::kLevelCount;
+  auto set = [](const engine::Handle<engine::Text>& h, std::string text) {
+    if (engine::Text* t = h.get()) t->SetText(std::move(text));
+  };
+  set(titleText, "WORLD " + std::to_string(gm.nowLevel) + " CLEAR!");
+  set(timeText, WorldSummary::TimeText(summary.seconds));
+  set(depthText, std::to_string(summary.layers) + " layers");
+  set(structuresText, std::to_string(summary.structures));
+  set(workersText, std::to_string(summary.workers));
+  set(earnedText, std::to_string(summary.earned));
+  set(bonusText,
+      lastWorld
+          ? "Next round: every income " + GameManager::IncomeBonusText(SaturatingAdd(gm.round, 1))
+          : "Next: world " + std::to_string(screens::NextLevelNumber(gm.nowLevel)));
+  set(nextLabel, lastWorld ? "NEW ROUND" : "NEXT WORLD");
 }
 
 void UIWinPanel::NextLevelButton() {
   GameManager& gm = GameManager::Instance();
+  if (gm.nowLevel >= screens::kLevelCount)
+    gm.round = std::min(SaturatingAdd(gm.round, 1), GameManager::kMaxRound);
   gm.nowLevel = screens::NextLevelNumber(gm.nowLevel);
+  gm.worldTime = 0.0;
+  gm.worldEarned = 0;
   ReplaceLevel(gm.nowLevel);
   // The panel stopped the game; the next world is played at once.
   gm.gameSwitch = true;

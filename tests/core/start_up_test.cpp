@@ -219,6 +219,8 @@ TEST_F(StartUpTest, CycleSaveFollowsTheTimeScale) {
 }
 
 TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
+  // Members a save of an older version lacks: written back at their defaults.
+  const std::string kLaterMembers = R"(,"savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0)";
   const std::string second =
       R"({"name":"Mine","saveTime":"10:00:00","money":7,"curLevel":0,)"
       R"("playerPosition":{"x":1.5,"y":0.0,"z":-2.0},"playerGrade":2,"levelsDate":{}})";
@@ -234,8 +236,9 @@ TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
   start->ClearSave();
   EXPECT_EQ(core_testing::ReadText(SavePath()),
             R"([{"name":null,"saveTime":null,"money":0,"curLevel":0,)"
-            R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{}},)" +
-                second + "]");
+            R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{},)"
+            R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0},)" +
+                second.substr(0, second.size() - 1) + kLaterMembers + "}]");
   EXPECT_EQ(GameManager::Instance().money, 123) << "the running game is not changed";
 }
 

@@ -41,8 +41,10 @@ mkdir -p "$work/clear"
 printf '[%s,%s]' "$first" "$second" >"$work/clear/GameCfgMgr.txt"
 EXTRA="--dev-keys" run clear "$work/clear" "wait 1" "key 1"
 [ "$(grep -c '^Saved$' "$work/clear.err")" -eq 2 ] || fail "key 1 and the way out: $(cat "$work/clear.err")"
+# The second game comes back with the members an older save lacks, at their defaults.
+later=',"savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0'
 case "$(cat "$work/clear/GameCfgMgr.txt")" in
-  '[{"name":"qsav",'*'"money":4321,'*"},$second]") ;;
+  '[{"name":"qsav",'*'"money":4321,'*"},${second%\}}$later}]") ;;
   *) fail "after key 1: $(cat "$work/clear/GameCfgMgr.txt")" ;;
 esac
 

@@ -17,6 +17,10 @@ GameCfg TwoLevelGame(bool secondFirst = false) {
   g.money = 1500;
   g.playerPosition = {1.5f, 3.0f, -4.25f};
   g.playerGrade = 2;
+  g.savedAt = 1800000000;
+  g.round = 2;
+  g.worldTime = 754.5;
+  g.worldEarned = 3210;
   LevelSaveDate one;
   one.buildingDate = {37};
   one.slaveHouseDate = 0;
@@ -45,18 +49,22 @@ const char* kLevel1 =
 const char* kLevel2 =
     R"("2":{"buildingDate":[0],"slaveHouseDate":250,"allSlaveDate":[],"allSlavePosition":[],)"
     R"("curMineralLayerCount":0,"nextLevelMoney":3000})";
+// The members after the level table, of the game TwoLevelGame makes.
+const std::string kTail = R"(,"savedAt":1800000000,"round":2,"worldTime":754.5,"worldEarned":3210)";
 const std::string kHead =
     R"([{"name":"Mine","saveTime":"12:34:56","money":1500,"curLevel":0,)"
     R"("playerPosition":{"x":1.5,"y":3.0,"z":-4.25},"playerGrade":2,"levelsDate":{)";
 
 TEST(SaveFormat, SaveWithTwoLevelsIsWrittenByteForByte) {
-  EXPECT_EQ(SaveFormat::WriteGameCfgs({TwoLevelGame()}), kHead + kLevel1 + "," + kLevel2 + "}}]");
+  EXPECT_EQ(SaveFormat::WriteGameCfgs({TwoLevelGame()}),
+            kHead + kLevel1 + "," + kLevel2 + "}" + kTail + "}]");
   EXPECT_EQ(SaveFormat::WriteGameCfgs({TwoLevelGame(true)}),
-            kHead + kLevel2 + "," + kLevel1 + "}}]")
+            kHead + kLevel2 + "," + kLevel1 + "}" + kTail + "}]")
       << "levels in the order they were added";
   EXPECT_EQ(SaveFormat::WriteGameCfgs({GameCfg()}),
             R"([{"name":null,"saveTime":null,"money":0,"curLevel":0,)"
-            R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{}}])");
+            R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{},)"
+            R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0}])");
   EXPECT_EQ(SaveFormat::WriteGameCfgs({}), "[]");
   EXPECT_EQ(SaveFormat::WriteVolumeCfg(VolumeCfg{1, 0}), R"({"MusicOn":1,"EffectOn":0})");
 }
@@ -70,6 +78,10 @@ TEST(SaveFormat, SaveReadsBackToTheSameBytes) {
   EXPECT_EQ(g.money, 1500);
   EXPECT_EQ(g.playerGrade, 2);
   EXPECT_EQ(g.playerPosition, glm::vec3(1.5f, 3.0f, -4.25f));
+  EXPECT_EQ(g.savedAt, 1800000000);
+  EXPECT_EQ(g.round, 2);
+  EXPECT_EQ(g.worldTime, 754.5);
+  EXPECT_EQ(g.worldEarned, 3210);
   ASSERT_EQ(g.levelsDate.size(), 2u);
   EXPECT_EQ(g.levelsDate.begin()->first, 2);
   const LevelSaveDate* one = g.levelsDate.Find(1);
@@ -148,6 +160,29 @@ TEST(SaveFormat, ReadingKeepsDefaultsForMissingMembersAndIgnoresUnknownOnes) {
   EXPECT_EQ(b.levelsDate.Find(3)->curMineralLayerCount, 2);
   EXPECT_TRUE(b.levelsDate.Find(3)->buildingDate.empty());
   EXPECT_EQ(b.levelsDate.Find(1)->nextLevelMoney, 0);
+  // A save of an older version: no clock, the first round, nothing counted yet.
+  EXPECT_EQ(a.savedAt, 0);
+  EXPECT_EQ(a.round, 1);
+  EXPECT_EQ(a.worldTime, 0.0);
+  EXPECT_EQ(a.worldEarned, 0);
+}
+
+TEST(SaveFormat, LaterMembersThatCannotBeReadKeepTheirDefaultsAndTheRestLoads) {
+  auto read = SaveFormat::ReadGameCfgs(
+      R"([{"money":5,"savedAt":"yesterday","round":1e40,"worldTime":"long","worldEarned":-7},)"
+      R"( {"savedAt":18446744073709551615,"round":[2],"worldTime":12.5,"worldEarned":3000000000}])");
+  ASSERT_TRUE(read) << "an extra member does not make the progress unreadable";
+  const GameCfg& a = (*read)[0];
+  EXPECT_EQ(a.money, 5);
+  EXPECT_EQ(a.savedAt, 0);
+  EXPECT_EQ(a.round, 1);
+  EXPECT_EQ(a.worldTime, 0.0);
+  EXPECT_EQ(a.worldEarned, -7) << "read as it stands; the load holds it at 0";
+  const GameCfg& b = (*read)[1];
+  EXPECT_EQ(b.savedAt, 0);
+  EXPECT_EQ(b.round, 1);
+  EXPECT_EQ(b.worldTime, 12.5);
+  EXPECT_EQ(b.worldEarned, 0);
 }
 
 TEST(SaveFormat, TextsThatAreNotASaveAreRefused) {

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 
+#include "economy/away_earnings.h"
 #include "economy/slave_house_fixture.h"
 #include "economy/structure_fixture.h"
 #include "items/prop_stack.h"
@@ -12,6 +14,8 @@
 #include "persistence/file_utils.h"
 #include "persistence/save_notice.h"
 #include "platform/files/files.h"
+#include "platform/time/time.h"
+#include "screens/ui_away_panel.h"
 
 namespace {
 
@@ -457,7 +461,7 @@ TEST_F(UIBlackTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
   std::string text = SaveFormat::WriteGameCfgs({g});
   std::string extra;
   for (int id = 100; id < 80100; ++id) extra += ",\"" + std::to_string(id) + "\":{}";
-  text.insert(text.find("}}}") + 2, extra);
+  text.insert(text.find("}},\"savedAt\"") + 1, extra);
   ASSERT_LT(text.size(), GameCfgMgr::kMaxFileBytes);
   ASSERT_TRUE(Utils::FileUtils::WriteToFile(SaveFile().string(), text) == 1);
   GameCfgMgr::ResetForTests();
@@ -480,3 +484,114 @@ TEST_F(UIBlackTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------ earnings while away --
+
+class AwayTest : public UIBlackTest {
+ protected:
+  ~AwayTest() override { engine::Time::ClearWallClock(); }
+  static int OpenAwayPanels() {
+    int n = 0;
+    for (const auto& ui : UiManager::Instance().GetUIList())
+      if (ui && ui->name == "UIAwayPanel(Clone)") ++n;
+    return n;
+  }
+  // Starts the game on a save of 500 coins and two workers made at `savedAt`
+  // (0: a save without the member), the wall clock reading `now` (0: none).
+  int MoneyAtStart(int64_t savedAt, int64_t now) {
+    scene.AddLevels(1);
+    GameCfg g;
+    g.money = 500;
+    g.savedAt = savedAt;
+    g.levelsDate.Add(1, Saved(1, {1, 1}, 0, 100));
+    GameCfgMgr::Instance().cfgs = {g};
+    if (now) engine::Time::SetWallClock(now);
+    AddBlack();
+    scene.Frames(2);
+    return EconomyScene::Money();
+  }
+};
+
+constexpr int64_t kSavedAt = 1800000000;
+
+TEST_F(AwayTest, AnHourAwayIsPaidAtTheStartAndToldOnThePanel) {
+  const int money = MoneyAtStart(kSavedAt, kSavedAt + 3600);
+  EXPECT_GT(money, 500);
+  EXPECT_EQ(OpenAwayPanels(), 1);
+  auto* panel = scene.world().FindPath("UICanvas/UIAwayPanel(Clone)")->GetComponent<UIAwayPanel>();
+  EXPECT_EQ(panel->Earned(), money - 500);
+  EXPECT_EQ(panel->amountText->text, "+" + std::to_string(money - 500));
+  EXPECT_EQ(panel->awayText->text, "Your workers dug for 1 h 00 min");
+  EXPECT_EQ(GameManager::Instance().worldEarned, money - 500) << "counted in the world's summary";
+  // The next save carries the clock, so the same absence is not paid twice.
+  black->SaveEvent(nullptr);
+  EXPECT_GE(GameCfgMgr::Instance().cfgs.at(0).savedAt, kSavedAt + 3600);
+  EXPECT_EQ(GameCfgMgr::Instance().cfgs.at(0).money, money);
+}
+
+struct AwayCase {
+  const char* what;
+  int64_t savedAt, now;
+  int64_t paidSeconds;  // the time that is paid for
+};
+
+class AwayCaseTest : public AwayTest, public ::testing::WithParamInterface<AwayCase> {};
+
+TEST_P(AwayCaseTest, OnlyTimeThatMakesSenseIsPaidAndTheCapHolds) {
+  const AwayCase& c = GetParam();
+  const int money = MoneyAtStart(c.savedAt, c.now);
+  const double rate = away::SavedIncomePerSecond(GameCfgMgr::Instance().cfgs.at(0), black->Chain());
+  ASSERT_GT(away::Earned(3600, rate), 0) << "two workers earn something in an hour";
+  EXPECT_EQ(money - 500, away::Earned(c.paidSeconds, rate));
+  EXPECT_EQ(OpenAwayPanels(), c.paidSeconds > 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, AwayCaseTest,
+    ::testing::Values(AwayCase{"an hour", kSavedAt, kSavedAt + 3600, 3600},
+                      AwayCase{"a clock set far forward", kSavedAt, kSavedAt + 100 * 3600,
+                               away::kCapSeconds},
+                      AwayCase{"a clock set back", kSavedAt, kSavedAt - 3600, 0},
+                      AwayCase{"a save without the time", 0, kSavedAt + 3600, 0},
+                      AwayCase{"a save from the far past", 1, kSavedAt, 0},
+                      AwayCase{"a save from the future", kSavedAt + 400 * 3600, kSavedAt, 0},
+                      AwayCase{"a run with no clock", kSavedAt, 0, 0}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+TEST_F(AwayTest, TimeInTheBackgroundIsPaidOnResumingAndOnlyOnce) {
+  MoneyAtStart(kSavedAt, kSavedAt + 30);  // a restart: nothing yet
+  ASSERT_EQ(EconomyScene::Money(), 500);
+  ASSERT_EQ(OpenAwayPanels(), 0);
+  black->OnAppPause(true);
+  const int64_t pausedAt = GameCfgMgr::Instance().cfgs.at(0).savedAt;
+  ASSERT_GE(pausedAt, kSavedAt + 30) << "the pause saves with the clock";
+  engine::Time::SetWallClock(pausedAt + 1800);
+  black->OnAppPause(false);
+  scene.Frames(2);
+  const int once = EconomyScene::Money();
+  EXPECT_GT(once, 500);
+  EXPECT_EQ(OpenAwayPanels(), 1);
+  // Paused again within the second a save waits for, and back a minute later:
+  // only that minute counts, not the half hour again.
+  black->OnAppPause(true);
+  engine::Time::SetWallClock(pausedAt + 1800 + 90);
+  black->OnAppPause(false);
+  scene.Frames(2);
+  EXPECT_LT(EconomyScene::Money() - once, (once - 500) / 10);
+}
+
+TEST_F(AwayTest, ALoadFromTheMenuIsNoTimeAway) {
+  MoneyAtStart(kSavedAt, kSavedAt + 3600);
+  const int afterStart = EconomyScene::Money();
+  // An hour of play later the menu loads the save of an hour ago.
+  GameCfgMgr::Instance().cfgs.at(0).savedAt = kSavedAt;
+  black->LoadEvent(nullptr);
+  scene.Frames(2);
+  EXPECT_EQ(EconomyScene::Money(), 500) << "the save's own money, nothing for the hour";
+  EXPECT_LT(EconomyScene::Money(), afterStart);
+}

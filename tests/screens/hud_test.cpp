@@ -146,8 +146,8 @@ TEST(ScreenTemplatesTest, ButtonsAreBoundToExistingOperations) {
   };
   for (Case c : {Case{"UIMenu", "UIMenu", 5}, Case{"UISettings", "UISettings", 3},
                  Case{"UIGameStart", "UIGameStart", 1}, Case{"UIGameOver", "UIGameOver", 2},
-                 Case{"UIWinPanel", "UIWinPanel", 2}, Case{"UITureDown", "UITureDown", 1},
-                 Case{"UIHud", "", 2}}) {
+                 Case{"UIWinPanel", "UIWinPanel", 2}, Case{"UIAwayPanel", "UIAwayPanel", 2},
+                 Case{"UITureDown", "UITureDown", 1}, Case{"UIHud", "", 2}}) {
     SCOPED_TRACE(c.screen);
     engine::GameObject* tmpl =
         engine::Resources::LoadTemplate(std::string("Prefabs/Uis/") + c.screen);

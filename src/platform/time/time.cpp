@@ -45,3 +45,40 @@ std::string LongTimeText() {
 }
 
 }  // namespace engine::Time
+
+namespace engine::Time {
+namespace {
+enum class WallMode { None, System, Fixed };
+WallMode g_wallMode = WallMode::None;
+int64_t g_wallStart = 0;
+}  // namespace
+
+int64_t WallSeconds() {
+  switch (g_wallMode) {
+    case WallMode::System:
+      return static_cast<int64_t>(std::time(nullptr));
+    case WallMode::Fixed: {
+      const double passed = World::HasCurrent() ? World::Current().time().unscaledTime : 0.0;
+      return g_wallStart + static_cast<int64_t>(passed);
+    }
+    case WallMode::None:
+      break;
+  }
+  return 0;
+}
+
+void UseSystemWallClock() {
+  g_wallMode = WallMode::System;
+}
+
+void SetWallClock(int64_t seconds) {
+  g_wallMode = WallMode::Fixed;
+  g_wallStart = seconds;
+}
+
+void ClearWallClock() {
+  g_wallMode = WallMode::None;
+  g_wallStart = 0;
+}
+
+}  // namespace engine::Time

@@ -34,6 +34,17 @@ int targetFrameRate();
 void SetTargetFrameRate(int fps);
 // The local wall-clock time as a long time text (HH:MM:SS).
 std::string LongTimeText();
+
+// The wall clock, in whole seconds since 1970-01-01 UTC; 0 when the run has
+// no clock (the default: runs that tests replay must not depend on the day).
+int64_t WallSeconds();
+// The system's clock from now on.
+void UseSystemWallClock();
+// A clock that reads `seconds` at the start of the run and then advances with
+// the current world's unscaled time: the same on every replay.
+void SetWallClock(int64_t seconds);
+// No clock: WallSeconds() reads 0.
+void ClearWallClock();
 }  // namespace Time
 
 }  // namespace engine

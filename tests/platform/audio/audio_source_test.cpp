@@ -1,6 +1,9 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,6 +82,46 @@ TEST(AudioClipTest, PlaceholderSoundsLoad) {
     EXPECT_GT(clip->length(), 0.02f) << name;
   }
   EXPECT_GT(Resources::Load<AudioClip>("Audio/Music")->length(), 5.0f);
+}
+
+double Rms(const std::vector<int16_t>& s, size_t from = 0, size_t count = SIZE_MAX) {
+  double sum = 0;
+  size_t n = 0;
+  for (size_t i = from; i < s.size() && n < count; ++i, ++n) sum += double(s[i]) * s[i];
+  return n ? std::sqrt(sum / n) : 0.0;
+}
+
+// The music plays over two minutes before it comes round again, and sits
+// well under the effects: a listener hears the effects over it.
+TEST(AudioClipTest, TheMusicRunsOverTwoMinutesWithoutRepeatingAndSitsUnderTheEffects) {
+  auto music = Resources::Load<AudioClip>("Audio/Music");
+  ASSERT_NE(music, nullptr);
+  ASSERT_EQ(music->channels(), 1);
+  EXPECT_GE(music->length(), 120.0f);
+  // No stretch of 12 s (eight bars) comes back the same before 120 s: the
+  // opening is compared with the music from every later tenth of a second.
+  const auto& s = music->samples;
+  const size_t rate = size_t(music->frequency());
+  const size_t window = 12 * rate;
+  const double opening = Rms(s, 0, window);
+  ASSERT_GT(opening, 0.0);
+  double closest = 1e9;
+  for (size_t at = rate; at + window <= std::min(s.size(), 120 * rate); at += rate / 10) {
+    double diff = 0;
+    for (size_t i = 0; i < window; i += 4) diff += std::pow(double(s[i]) - s[at + i], 2);
+    closest = std::min(closest, std::sqrt(diff / (window / 4)) / opening);
+  }
+  EXPECT_GT(closest, 0.5) << "a part of the first 12 s comes back within two minutes";
+
+  const double musicLevel = Rms(s);
+  for (const char* name :
+       {"Audio/Dig", "Audio/PickUp", "Audio/Coin", "Audio/Delivery", "Audio/Payment", "Audio/Hire",
+        "Audio/Elevator", "Audio/Finish", "Audio/Refuse", "Audio/Full", "Audio/Win"}) {
+    auto clip = Resources::Load<AudioClip>(name);
+    ASSERT_NE(clip, nullptr) << name;
+    // 6 dB under: half the level.
+    EXPECT_LT(musicLevel, 0.5 * Rms(clip->samples)) << name;
+  }
 }
 
 // Without a device, playing state follows the clip's length on unscaled time.
