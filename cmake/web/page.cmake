@@ -62,8 +62,9 @@ set(QUARRY_NODE_E2E_EXCEPTIONS
   package   # builds and unpacks the desktop package
   persistence_exit  # ends a run with SIGTERM: a wasm program has no POSIX signals (node just dies)
   # Ore knocked out of blocks falls a little differently from the desktop's
-  # (Bullet's vector math: SSE there, plain floats in wasm), so the miner picks
-  # up 6 items where the desktop's picks up 9, and the arrow's target differs.
+  # (not the float maths library: the same sinf/cosf/... on both sides left
+  # both outputs as they were), so the miner picks up 6 items where the
+  # desktop's picks up 9, and the guide arrow's target differs.
   management_top_view
 )
 file(GLOB QUARRY_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)

@@ -16,6 +16,3 @@ set(ENV{PKG_CONFIG_LIBDIR} "${QUARRY_WEB_PREFIX}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
 
-# -O2, not -O3: a third smaller download for the same frame time.
-set(CMAKE_C_FLAGS_RELEASE_INIT "-O2")
-set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2")
