@@ -42,6 +42,11 @@ async function openPhone(options = {}) {
 }
 
 function watch(page) {
+  // The game time of the last save the page logged.
+  page.on('console', (m) => {
+    if (m.text() === 'Saved') dump(page).then((d) => { page.lastSaved = d.time; }, () => {});
+  });
+  if (process.env.QUARRY_WEB_CONSOLE) page.on('console', (m) => console.log('console: ' + m.text()));
   page.on('pageerror', (e) => pageErrors.push(`${page.url()}: ${e.message}`));
 }
 
@@ -122,8 +127,15 @@ async function savedPosition(page) {
   return [p.x, p.y, p.z];
 }
 
+// Past the game's shortest gap between two saves (a pause within it writes
+// nothing new), in game time: a slow machine's frames are few.
+async function pastSaveGap(page) {
+  const t = (await dump(page)).time;
+  await until(page, 'game time past the last save', (d) => d.time > Math.max(t, page.lastSaved || 0) + 1.5, 60000);
+}
+
 test('the game survives a reload where it was left', async () => {
-  await page.waitForTimeout(1200);  // past the game's gap between two saves
+  await pastSaveGap(page);
   const left = await dump(page);
   await page.reload();
   const stored = await savedPosition(page);
@@ -134,7 +146,7 @@ test('the game survives a reload where it was left', async () => {
 
 test('a save written on pagehide, with no frame after it, survives', async () => {
   await fingerDrag(page, [206, 600], [320, 600], 800);
-  await page.waitForTimeout(1200);
+  await pastSaveGap(page);
   // A page going away runs no more frames: the save must be written in the
   // event itself. With the frames stopped and the stored save removed, only
   // that save can bring the progress back.
