@@ -88,10 +88,12 @@ assets:
 	for g in tools/gen_*.py; do python3 $$g || exit 1; done
 
 # make balance - the bot plays 10 fresh games; a table of milestone medians and
-# ranges, and a money chart per game under $(BUILD)/balance/
+# ranges, the waits between milestones, and a money chart per game under
+# $(BUILD)/balance/
 .PHONY: balance
 balance: build
 	rm -rf $(BUILD)/balance
 	python3 tools/balance.py run $(BUILD)/quarry $(BUILD)/balance --seeds 1-10 --jobs $(BALANCE_JOBS)
 	python3 tools/balance.py table $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/table.txt
+	python3 tools/balance.py waits $(BUILD)/balance/seed-*.json | tee $(BUILD)/balance/waits.txt
 	for r in $(BUILD)/balance/seed-*.json; do python3 tools/balance.py chart $$r $${r%.json}.png; done

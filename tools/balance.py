@@ -6,6 +6,9 @@
     balance.py table REPORT...      milestone medians and ranges over the runs
     balance.py chart REPORT OUT.png money over time with the milestones marked
     balance.py gate REPORT...       exits 1 when a run misses a bound (see BOUNDS)
+    balance.py waits REPORT...      per run: the longest wait between milestones, the share of
+                                    play in waits over 2 minutes, each world's length, and how
+                                    soon a new world's first worker house was paid
 
 Only the standard library: the chart is drawn and encoded here.
 """
@@ -140,6 +143,66 @@ def table(args):
             problems[key] = (runs + 1, p["time"] if first is None else min(first, p["time"]))
     for key, (runs, first) in sorted(problems.items()):
         print(f"{'problem':<{width}}  {key} (in {runs}/{n} runs, first at {fmt_time(first)})")
+    return 0
+
+
+# ---------------------------------------------------------------- waits --
+
+LONG_WAIT = 120.0  # a wait longer than this is one a player notices
+
+
+def waits_of(report, grades=True):
+    """The gaps between consecutive milestones (from the start of the run to
+    the last milestone), longest first, and the play time they cover."""
+    times = sorted(m["time"] for m in report["milestones"] if grades or " grade " not in m["name"])
+    if not times:
+        return [], 0.0
+    gaps = [b - a for a, b in zip([0.0] + times, times)]
+    return gaps, times[-1]
+
+
+def world_end(t, w):
+    return t.get(f"world {w} finished")
+
+
+def waits(args):
+    rows = []
+    for path in args.reports:
+        r = load(path)
+        t = milestone_times(r)
+        gaps, span = waits_of(r, grades=not args.no_grades)
+        longest = max(gaps, default=0.0)
+        long_share = sum(g for g in gaps if g > LONG_WAIT) / span if span > 0 else 0.0
+        house = []
+        for w in (2, 3):
+            end, paid = world_end(t, w - 1), t.get(f"world {w} mine 1 worker house paid")
+            house.append(paid - end if end is not None and paid is not None else None)
+        last = max((w for w in (1, 2, 3) if world_end(t, w) is not None), default=None)
+        rows.append((r.get("meta", {}).get("seed", path), longest, long_share, world_end(t, 1),
+                     world_end(t, last) if last else None, house[0], house[1]))
+    head = ("seed", "longest wait", "waits > 2 min", "world 1", "whole game", "w2 house after",
+            "w3 house after")
+    print("  ".join(f"{h:>14}" for h in head))
+
+    def cell(v, kind):
+        if v is None:
+            return f"{'-':>14}"
+        return f"{v * 100:>13.0f}%" if kind == "share" else f"{fmt_time(v):>14}"
+
+    kinds = ("t", "share", "t", "t", "t", "t")
+    for row in rows:
+        print(f"{str(row[0]):>14}  " + "  ".join(cell(v, k) for v, k in zip(row[1:], kinds)))
+    med = []
+    for i, k in enumerate(kinds, start=1):
+        got = [row[i] for row in rows if row[i] is not None]
+        med.append(statistics.median(got) if got else None)
+    print(f"{'median':>14}  " + "  ".join(cell(v, k) for v, k in zip(med, kinds)))
+    worst = []
+    for i, k in enumerate(kinds, start=1):
+        got = [row[i] for row in rows if row[i] is not None]
+        # Worst: longest for waits, shortest for lengths and house delays.
+        worst.append((max(got) if i <= 2 else min(got)) if got else None)
+    print(f"{'worst':>14}  " + "  ".join(cell(v, k) for v, k in zip(worst, kinds)))
     return 0
 
 
@@ -330,10 +393,13 @@ def main():
     p = sub.add_parser("chart")
     p.add_argument("report")
     p.add_argument("out")
+    p = sub.add_parser("waits")
+    p.add_argument("reports", nargs="+")
+    p.add_argument("--no-grades", action="store_true", help="worker upgrades are not milestones")
     p = sub.add_parser("gate")
     p.add_argument("reports", nargs="+")
     args = ap.parse_args()
-    return {"run": run, "table": table, "chart": chart, "gate": gate}[args.cmd](args)
+    return {"run": run, "table": table, "chart": chart, "gate": gate, "waits": waits}[args.cmd](args)
 
 
 if __name__ == "__main__":

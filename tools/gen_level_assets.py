@@ -24,6 +24,15 @@ T = 0.25  # one layer's height (the game's soilThickness)
 # The first level's pit: a grid of blocks centred on the level's origin, a
 # landing strip on the near side (towards the camera) and the surface around.
 GRID = (10, 10)
+# The pits of the other worlds: as deep from the landing to the far wall (the
+# ladders and the elevator stand there), wider or narrower across.
+PIT_WIDTHS = [10, 12, 14]
+
+
+def pit_suffix(nx):
+    """"" for the first world's pit, else its width in blocks: the names of a
+    pit's layer ("Prefabs/MineralLayer" + suffix) and scenery prefabs."""
+    return "" if nx == GRID[0] else str(nx)
 BLOCK = 0.5
 SURFACE = 1.0  # height of the ground around the pit
 LANDING = 1.0  # depth of the landing strip along z
@@ -546,15 +555,19 @@ def main(argv):
     write_materials(root)
     for kind in BLOCK_COLOURS:
         write_json(root, block_prefab(kind) + ".json", mineral_block(kind))
-    write_compact_json(root, "Prefabs/MineralLayer.json", mineral_layer(*GRID, BLOCK))
+    for nx in PIT_WIDTHS:
+        write_compact_json(root, f"Prefabs/MineralLayer{pit_suffix(nx)}.json",
+                           mineral_layer(nx, GRID[1], BLOCK))
     write_json(root, "Prefabs/MineralLayer/DirtBurst.json", dirt_burst())
     write_json(root, "Prefabs/Player/Player.json", player())
     write_json(root, "Prefabs/Player/Body2.json", body("Body2", "", "cap"))
     write_json(root, "Prefabs/Uis/UIJoystick.json", joystick())
-    pit, cover, posts = pit_scenery(*GRID, BLOCK)
-    write_json(root, "Prefabs/Levels/Pit/Pit.json", pit)
-    write_json(root, "Prefabs/Levels/Pit/Cover.json", cover)
-    write_json(root, "Prefabs/Levels/Pit/Posts.json", posts)
+    for nx in PIT_WIDTHS:
+        pit, cover, posts = pit_scenery(nx, GRID[1], BLOCK)
+        sfx = pit_suffix(nx)
+        write_json(root, f"Prefabs/Levels/Pit/Pit{sfx}.json", pit)
+        write_json(root, f"Prefabs/Levels/Pit/Cover{sfx}.json", cover)
+        write_json(root, f"Prefabs/Levels/Pit/Posts{sfx}.json", posts)
     return 0
 
 

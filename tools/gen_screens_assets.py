@@ -205,13 +205,15 @@ def hud():
             "components": [{"type": "Canvas", "referenceResolution": [1080, 1920],
                             "sortingOrder": -10},
                            {"type": "UIFeedback", "moneyGain": "MoneyGain", "hint": "Hint",
-                            "toast": "Toast"}],
+                            "toast": "Toast", "blocksLeft": "BlocksLeft"}],
             "children": [
                 # Beside the money counter (top left), the next step (top
                 # middle, below the counters) and the cues (upper middle).
                 feedback_text("MoneyGain", (0, 1), (320, 80), (332, -228), 54, "Left"),
                 feedback_text("Hint", (0.5, 0), (760, 130), (0, 250), 46, wrap=True),
                 feedback_text("Toast", (0.5, 0.5), (1000, 140), (0, 420), 84),
+                # Under the money counter: what is left of the pit's layer.
+                feedback_text("BlocksLeft", (0, 1), (560, 70), (320, -330), 44, "Left"),
                 {"name": "PauseButton",
                  "components": [rect((1, 1), (1, 1), (150, 150), (-110, -150)),
                                 image(GOLD, raycast=True, sprite="Sprites/UI/Disc"),

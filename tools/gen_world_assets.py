@@ -35,59 +35,144 @@ FENCE_T = 0.3
 # The worker house: its door and pad towards the pit's west rim, far enough
 # from the rim's fence that the pad has room for a miner.
 HOUSE_AT = ((-4.6, SURFACE, -3.3), (0, -90, 0))
+
+
+def house_at(pit_width):
+    """The house's place beside a pit `pit_width` blocks across: as far from
+    its west rim as beside the first world's."""
+    x, y, z = HOUSE_AT[0]
+    return (x - (pit_width - level.GRID[0]) * level.BLOCK / 2.0, y, z)
+
+
 # The passageway's gate across the bridge's mouth, its pad on the ground.
 PASSAGE_AT = ((EDGE_X - 0.2, SURFACE, 0.0), (0, 90, 0))
 
-# Pads of the buildable structures, in the order they are built: two rows
-# behind the pit's far rim, inner ones first; the sell area last, behind them.
+# Pads of the buildable structures, in the order they are built: three rows
+# behind the pit's far rim, inner ones first, then the two rows' wings; the
+# sell area last, behind them.
 PADS = [(-1.25, 3.4), (1.25, 3.4), (-3.75, 3.4), (3.75, 3.4),
-        (-1.25, 6.4), (1.25, 6.4), (-3.75, 6.4), (3.75, 6.4)]
-SELL_PAD = (0.0, 9.6)
+        (-1.25, 6.4), (1.25, 6.4), (-3.75, 6.4), (3.75, 6.4),
+        (-1.25, 9.4), (1.25, 9.4), (-3.75, 9.4), (3.75, 9.4),
+        (-6.25, 3.4), (6.25, 3.4), (-6.25, 6.4), (6.25, 6.4)]
+SELL_PAD = (0.0, 12.6)
 
 # ---------------------------------------------------------------- tuning --
 #
+# Per world: its pit's width in blocks (tools/gen_level_assets.py PIT_WIDTHS).
 # Per mine: the worker house's price, the worker and upgrade prices (and their
-# rise per worker and per grade), the passageway's price (the last one of a
-# world opens the win panel), the structures as (name, shape, blocks across,
-# up, deep, items to finish, money per item) and the sell area's money per
-# item. Shapes: "House" (a gable roof), "Tower" (a pointed roof).
+# rise per worker and per grade), the passageway's price as a share of what
+# the town pays when it is finished (the last passageway of a world opens the
+# win panel), the structures as (name, shape, blocks across, up, deep, items
+# to finish, money per item), the sell area's money per item, and the look of
+# the pit's layers (see PitStyle in src/level/pit_style.h). Shapes: "House"
+# (a gable roof), "Tower" (a pointed roof).
+#
+# The pacing: a town of sixteen structures, each finished within a couple of
+# minutes of the last, and a passageway that the town's money pays about when
+# the last one stands, so that no mine ends in a long wait for the way on. A
+# new world's first worker house costs more than its first structures pay, so
+# that it is something to work for again (what the player brings from the
+# last world goes into the miner, src/economy/carry_over.h).
+
+SHAPES = ["House", "Tower", "House", "House", "Tower", "House", "House", "Tower", "House", "Tower",
+          "House", "Tower", "House", "House", "Tower", "House"]
+# Inner ones two blocks across, so that the ways between them to the rows
+# behind stay wide.
+GRIDS = [(2, 2, 2), (2, 3, 2), (3, 2, 2), (2, 2, 2), (2, 3, 2), (2, 2, 2), (3, 3, 2), (2, 4, 2),
+         (2, 3, 2), (2, 4, 2), (3, 3, 2), (2, 5, 2), (3, 2, 2), (3, 3, 2), (2, 4, 2), (3, 3, 2)]
+
 
 def town(names, prices, rewards):
-    shapes = ["House", "Tower", "House", "House", "Tower", "House", "House", "Tower"]
-    grids = [(2, 2, 2), (2, 3, 2), (3, 2, 2), (2, 2, 2), (2, 3, 2), (3, 2, 2), (3, 3, 2), (2, 4, 2)]
-    return [(n, s, g, p, r) for n, s, g, p, r in zip(names, shapes, grids, prices, rewards)]
+    assert len(names) == len(prices) == len(rewards) <= len(PADS)
+    return [(n, s, g, p, r) for n, s, g, p, r in zip(names, SHAPES, GRIDS, prices, rewards)]
+
+
+def town_money(plan):
+    return sum(p * r for _, _, _, p, r in plan["town"])
+
+
+def passage_price(plan):
+    return int(round(plan["passageShare"] * town_money(plan), -2))
+
+
+# The looks of a world's layers: which pattern families its layers pick from,
+# its kinds from commonest to rarest with their shares at the surface and
+# deep down, and its cast over the kinds' colours.
+STYLE_FIELDS = {
+    "Meadow": {"patterns": ["Stripes", "Rings", "Checker", "Spots"],
+               "kinds": ["Soil", "Wood", "Stone", "Diamonds"],
+               "shares": [0.62, 0.2, 0.15, 0.03], "deepShares": [0.34, 0.18, 0.3, 0.18],
+               "deepAt": 16, "tint": [1.0, 1.0, 1.0]},
+    "Orchard": {"patterns": ["Spots", "Diamond", "Stripes", "Checker"],
+                "kinds": ["Soil", "Wood", "Stone", "Diamonds"],
+                "shares": [0.55, 0.28, 0.14, 0.03], "deepShares": [0.3, 0.24, 0.28, 0.18],
+                "deepAt": 18, "tint": [1.06, 0.94, 0.9]},
+    "Dunes": {"patterns": ["Waves", "Diamond", "Stripes", "Cross"],
+              "kinds": ["Soil", "Stone", "Wood", "Diamonds"],
+              "shares": [0.6, 0.3, 0.08, 0.02], "deepShares": [0.28, 0.42, 0.1, 0.2],
+              "deepAt": 20, "tint": [1.18, 1.0, 0.72]},
+    "Canyon": {"patterns": ["Stripes", "Waves", "Cross", "Rings"],
+               "kinds": ["Stone", "Soil", "Wood", "Diamonds"],
+               "shares": [0.5, 0.38, 0.1, 0.02], "deepShares": [0.5, 0.18, 0.12, 0.2],
+               "deepAt": 22, "tint": [1.16, 0.78, 0.62]},
+    "Snow": {"patterns": ["Rings", "Spots", "Checker", "Waves", "Cross"],
+             "kinds": ["Stone", "Soil", "Wood", "Diamonds"],
+             "shares": [0.55, 0.3, 0.13, 0.02], "deepShares": [0.4, 0.2, 0.15, 0.25],
+             "deepAt": 22, "tint": [0.86, 0.96, 1.16]},
+    "Glacier": {"patterns": ["Diamond", "Cross", "Rings", "Waves", "Spots"],
+                "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
+                "shares": [0.6, 0.06, 0.3, 0.04], "deepShares": [0.45, 0.3, 0.15, 0.1],
+                "deepAt": 24, "tint": [0.8, 0.92, 1.2]},
+}
 
 
 WORLDS = [
-    {"mines": [
+    {"pit": 10, "mines": [
         {"theme": "Meadow", "house": 120, "worker": 150, "workerRise": 0.5, "upgrade": 100,
-         "upgradeRise": 0.4, "passage": 1800, "sell": 4, "workshop": True,
-         "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry"],
-                      [10, 20, 30, 40, 50, 60, 80, 100], [2, 3, 4, 5, 6, 7, 8, 9])},
+         "upgradeRise": 0.4, "passageShare": 0.7, "sell": 4, "workshop": True,
+         "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry", "Bakery",
+                       "Clocktower", "Guildhall", "Steeple", "Smithy", "Chapel", "Watermill", "Town Hall"],
+                      [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 150, 160, 170, 180, 200],
+                      [2, 3, 4, 5, 6, 7, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13])},
         {"theme": "Orchard", "house": 600, "worker": 400, "workerRise": 0.5, "upgrade": 200,
-         "upgradeRise": 0.4, "passage": 10000, "sell": 6,
-         "town": town(["Barn", "Silo", "Cottage", "Granary", "Lookout", "Inn", "Farmhouse", "Spire"],
-                      [20, 30, 40, 60, 80, 100, 120, 150], [5, 6, 6, 7, 8, 9, 10, 11])},
+         "upgradeRise": 0.4, "passageShare": 0.9, "sell": 6,
+         "town": town(["Barn", "Silo", "Cottage", "Granary", "Lookout", "Inn", "Farmhouse", "Spire",
+                       "Cider Mill", "Windmill", "Market", "Bell Tower", "Dairy", "Orangery", "Press House",
+                       "Harvest Hall"],
+                      [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
+                      [5, 6, 6, 7, 8, 9, 10, 11, 12, 12, 13, 14, 14, 15, 15, 16])},
     ]},
-    {"mines": [
-        {"theme": "Dunes", "house": 300, "worker": 300, "workerRise": 0.5, "upgrade": 150,
-         "upgradeRise": 0.4, "passage": 3500, "sell": 5,
+    {"pit": 12, "mines": [
+        {"theme": "Dunes", "house": 450, "worker": 300, "workerRise": 0.5, "upgrade": 150,
+         "upgradeRise": 0.4, "passageShare": 0.62, "sell": 5,
          "town": town(["Tent", "Minaret", "Bazaar", "Kiln", "Watchtower", "Caravanserai", "Palace",
-                       "Obelisk"], [10, 20, 30, 40, 50, 60, 80, 100], [3, 4, 5, 6, 7, 8, 9, 10])},
+                       "Obelisk", "Bathhouse", "Sun Tower", "Library", "Pyramid", "Spice House", "Water Clock", "Sphinx",
+                       "Sultan's Hall"],
+                      [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 150, 160, 170, 180, 200],
+                      [3, 4, 5, 6, 7, 8, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14])},
         {"theme": "Canyon", "house": 900, "worker": 600, "workerRise": 0.5, "upgrade": 300,
-         "upgradeRise": 0.4, "passage": 13000, "sell": 8,
-         "town": town(["Hut", "Lookout", "Smelter", "Saloon", "Derrick", "Depot", "Ranch", "Beacon"],
-                      [20, 30, 40, 60, 80, 100, 120, 150], [6, 7, 8, 9, 10, 11, 12, 14])},
+         "upgradeRise": 0.4, "passageShare": 0.9, "sell": 8,
+         "town": town(["Hut", "Lookout", "Smelter", "Saloon", "Derrick", "Depot", "Ranch", "Beacon",
+                       "Mill House", "Water Tower", "Courthouse", "Signal Mast", "Assay Office", "Stables",
+                       "Rail Depot", "Grand Hotel"],
+                      [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
+                      [6, 7, 8, 9, 10, 11, 12, 14, 14, 15, 16, 17, 17, 18, 18, 19])},
     ]},
-    {"mines": [
-        {"theme": "Snow", "house": 450, "worker": 400, "workerRise": 0.5, "upgrade": 200,
-         "upgradeRise": 0.4, "passage": 5000, "sell": 6,
-         "town": town(["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall", "Lighthouse"],
-                      [10, 20, 30, 40, 50, 60, 80, 100], [4, 5, 6, 7, 8, 9, 10, 11])},
+    {"pit": 14, "mines": [
+        {"theme": "Snow", "house": 650, "worker": 400, "workerRise": 0.5, "upgrade": 200,
+         "upgradeRise": 0.4, "passageShare": 0.62, "sell": 6,
+         "town": town(["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall", "Lighthouse",
+                       "Boathouse", "Ice Tower", "Great Lodge", "Aurora Spire", "Fur Trader", "Bell Lodge",
+                       "Ski Hall", "Snow Keep"],
+                      [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 150, 160, 170, 180, 200],
+                      [4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15])},
         {"theme": "Glacier", "house": 1200, "worker": 800, "workerRise": 0.5, "upgrade": 400,
-         "upgradeRise": 0.4, "passage": 18000, "sell": 10,
-         "town": town(["Cabin", "Spire", "Forge", "Observatory", "Citadel", "Keep", "Castle", "Pinnacle"],
-                      [20, 30, 40, 60, 80, 100, 120, 150], [8, 9, 10, 11, 12, 13, 15, 17])},
+         "upgradeRise": 0.4, "passageShare": 0.9, "sell": 10,
+         "town": town(["Cabin", "Spire", "Forge", "Observatory", "Citadel", "Keep", "Castle", "Pinnacle",
+                       "Armoury", "Frost Tower", "Throne Hall", "Crown Spire", "Ice Forge", "Star Tower",
+                       "Crystal Hall", "Winter Palace"],
+                      [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
+                      [8, 9, 10, 11, 12, 13, 15, 17, 17, 18, 19, 20, 20, 21, 21, 22])},
     ]},
 ]
 
@@ -100,32 +185,32 @@ WORLDS = [
 THEMES = {
     "Meadow": {"grass": (0.48, 0.74, 0.32), "side": (0.70, 0.50, 0.32), "wall": (0.72, 0.52, 0.34),
                "leaves": (0.2, 0.48, 0.2), "trunk": (0.5, 0.33, 0.18), "rock": (0.6, 0.6, 0.62),
-               "decor": "round",
+               "decor": "round", "scatter": ["tree", "tree", "rock", "flowers"],
                "walls": [(0.95, 0.88, 0.72), (0.82, 0.84, 0.88), (0.93, 0.8, 0.62)],
                "roofs": [(0.78, 0.3, 0.22), (0.3, 0.45, 0.7), (0.45, 0.62, 0.3)]},
     "Orchard": {"grass": (0.62, 0.8, 0.3), "side": (0.66, 0.46, 0.3), "wall": (0.68, 0.5, 0.36),
                 "leaves": (0.92, 0.55, 0.66), "trunk": (0.45, 0.3, 0.2), "rock": (0.66, 0.62, 0.58),
-                "decor": "round",
+                "decor": "round", "scatter": ["tree", "hay", "tree", "tree", "rock", "hay"],
                 "walls": [(0.98, 0.93, 0.8), (0.9, 0.76, 0.6), (0.85, 0.9, 0.8)],
                 "roofs": [(0.55, 0.2, 0.3), (0.85, 0.55, 0.2), (0.35, 0.3, 0.55)]},
     "Dunes": {"grass": (0.92, 0.8, 0.52), "side": (0.86, 0.62, 0.38), "wall": (0.88, 0.62, 0.4),
               "leaves": (0.42, 0.62, 0.32), "trunk": (0.42, 0.6, 0.3), "rock": (0.8, 0.58, 0.4),
-              "decor": "cactus",
+              "decor": "cactus", "scatter": ["tree", "rock", "pots", "rock", "tree"],
               "walls": [(0.96, 0.9, 0.78), (0.9, 0.78, 0.6), (0.98, 0.96, 0.9)],
               "roofs": [(0.25, 0.6, 0.66), (0.9, 0.45, 0.25), (0.85, 0.72, 0.3)]},
     "Canyon": {"grass": (0.85, 0.52, 0.34), "side": (0.72, 0.36, 0.24), "wall": (0.78, 0.42, 0.28),
                "leaves": (0.55, 0.58, 0.28), "trunk": (0.5, 0.55, 0.26), "rock": (0.62, 0.32, 0.22),
-               "decor": "cactus",
+               "decor": "cactus", "scatter": ["rock", "tree", "barrel", "rock", "mesa"],
                "walls": [(0.88, 0.74, 0.56), (0.7, 0.5, 0.36), (0.92, 0.85, 0.7)],
                "roofs": [(0.4, 0.26, 0.18), (0.3, 0.34, 0.4), (0.66, 0.2, 0.16)]},
     "Snow": {"grass": (0.93, 0.96, 0.99), "side": (0.56, 0.6, 0.68), "wall": (0.62, 0.64, 0.72),
              "leaves": (0.14, 0.36, 0.3), "trunk": (0.38, 0.26, 0.18), "rock": (0.7, 0.74, 0.8),
-             "decor": "pine",
+             "decor": "pine", "scatter": ["tree", "snowman", "tree", "rock"],
              "walls": [(0.72, 0.5, 0.34), (0.85, 0.86, 0.9), (0.62, 0.42, 0.3)],
              "roofs": [(0.95, 0.97, 1.0), (0.2, 0.3, 0.5), (0.7, 0.2, 0.2)]},
     "Glacier": {"grass": (0.76, 0.88, 0.98), "side": (0.44, 0.54, 0.7), "wall": (0.5, 0.6, 0.76),
                 "leaves": (0.2, 0.3, 0.46), "trunk": (0.32, 0.3, 0.36), "rock": (0.82, 0.9, 0.98),
-                "decor": "pine",
+                "decor": "pine", "scatter": ["spike", "tree", "spike", "rock", "spike"],
                 "walls": [(0.8, 0.86, 0.95), (0.6, 0.66, 0.8), (0.92, 0.94, 0.98)],
                 "roofs": [(0.25, 0.35, 0.65), (0.55, 0.7, 0.9), (0.4, 0.25, 0.55)]},
 }
@@ -237,7 +322,7 @@ def bridge(theme):
 
 # Decor spots, clear of the town, the house, the way to the passageway and
 # the pads: (x, z).
-DECOR_SPOTS = [(-6.5, 4.5), (6.9, 5.8), (-6.8, -1.0), (6.8, -3.0), (-5.0, -7.5), (5.0, -7.8),
+DECOR_SPOTS = [(-9.4, 6.6), (9.3, 2.4), (-6.8, -1.0), (6.8, -3.0), (-5.0, -7.5), (5.0, -7.8),
                (-2.8, 12.8), (-8.5, 9.0), (8.5, 10.5), (3.5, 13.2), (-10.5, -4.0), (10.5, 5.0),
                (-11.0, 12.0), (11.0, -9.0), (-9.5, -12.5), (1.0, -12.0), (-12.0, 3.5), (12.0, 12.5)]
 
@@ -267,17 +352,64 @@ def tree(name, x, z, shape, theme, rnd):
             "rotation": [0, round(rnd.uniform(0, 90), 1), 0], "children": parts}
 
 
+def scatter_piece(kind, name, x, z, theme, rnd):
+    """The small scenery pieces that set one theme apart from another."""
+    rock, leaves, trunk = ([theme_mat(theme, m)] for m in ("Rock", "Leaves", "Trunk"))
+    roof, wall = [theme_mat(theme, "Roof0")], [theme_mat(theme, "Wall0")]
+    at = {"name": name, "position": r3((x, SURFACE, z)),
+          "rotation": [0, round(rnd.uniform(0, 90), 1), 0]}
+    if kind == "flowers":
+        parts = [level.box(f"Bloom{j}", (rnd.uniform(-0.4, 0.4), 0.06, rnd.uniform(-0.4, 0.4)),
+                           (0.12, 0.12, 0.12), roof if j % 2 else wall, collider=False)
+                 for j in range(6)]
+    elif kind == "hay":
+        parts = [level.box("Bale", (0, 0.25, 0), (0.8, 0.5, 0.5), trunk, extra=[{"type": "NavObstacle"}]),
+                 level.box("Top", (0.1, 0.62, 0), (0.5, 0.25, 0.45), trunk, collider=False)]
+    elif kind == "pots":
+        parts = [level.box(f"Pot{j}", (0.3 * j - 0.3, 0.18, 0.1 * j), (0.28, 0.36, 0.28), rock,
+                           mesh="Sphere", collider=j == 1, extra=[{"type": "NavObstacle"}] if j == 1 else None)
+                 for j in range(3)]
+    elif kind == "mesa":
+        h = rnd.uniform(0.9, 1.4)
+        parts = [level.box("Base", (0, h / 2, 0), (1.1, h, 0.9), rock, extra=[{"type": "NavObstacle"}]),
+                 level.box("Cap", (0, h + 0.08, 0), (1.25, 0.16, 1.0), rock, collider=False)]
+    elif kind == "barrel":
+        parts = [level.box("Barrel", (0, 0.3, 0), (0.4, 0.6, 0.4), trunk, extra=[{"type": "NavObstacle"}]),
+                 level.box("Hoop", (0, 0.3, 0), (0.44, 0.06, 0.44), [theme_mat(theme, "Trim")],
+                           collider=False)]
+    elif kind == "snowman":
+        parts = [level.box("Base", (0, 0.25, 0), (0.5, 0.5, 0.5), [theme_mat(theme, "Roof0")], mesh="Sphere",
+                           extra=[{"type": "NavObstacle"}]),
+                 level.box("Body", (0, 0.62, 0), (0.36, 0.36, 0.36), [theme_mat(theme, "Roof0")],
+                           mesh="Sphere", collider=False),
+                 level.box("Head", (0, 0.9, 0), (0.24, 0.24, 0.24), [theme_mat(theme, "Roof0")],
+                           mesh="Sphere", collider=False),
+                 level.box("Hat", (0, 1.06, 0), (0.16, 0.12, 0.16), [theme_mat(theme, "Trim")], collider=False)]
+    else:  # an ice spike
+        h = rnd.uniform(0.9, 1.6)
+        parts = [level.box("Spike", (0, h / 2, 0), (0.3, h, 0.3), rock, extra=[{"type": "NavObstacle"}]),
+                 level.box("Shard", (0.22, h * 0.3, 0.1), (0.16, h * 0.6, 0.16), rock, collider=False)]
+    at["children"] = parts
+    return at
+
+
 def decor(theme, seed):
     t = THEMES[theme]
     rnd = random.Random(seed)
     items = []
+    cycle = t["scatter"]
     for i, (x, z) in enumerate(DECOR_SPOTS):
-        if i % 3 == 2:
+        kind = cycle[i % len(cycle)]
+        # Each world's pieces sit a little off the common spots.
+        x, z = x + rnd.uniform(-0.5, 0.5), z + rnd.uniform(-0.5, 0.5)
+        if kind == "rock":
             s = rnd.uniform(0.35, 0.6)
             items.append(level.box(f"Rock{i}", (x, SURFACE + s * 0.35, z), (s, s * 0.7, s * 0.85),
                                    [theme_mat(theme, "Rock")], extra=[{"type": "NavObstacle"}]))
-        else:
+        elif kind == "tree":
             items.append(tree(f"Tree{i}", x, z, t["decor"], theme, rnd))
+        else:
+            items.append(scatter_piece(kind, f"Piece{i}", x, z, theme, rnd))
     return {"name": "Decor", "children": items}
 
 
@@ -304,20 +436,21 @@ def mine(world, index, plan, last):
             "upgradePrice": plan["upgrade"], "upgradePriceRateIncreasement": plan["upgradeRise"],
             "structureGroup": pre + "Structures", "slaveHouse": pre + "SlaveHouse",
             "passageway": pre + "Passageway", "ladder": pre + "Ladders", "elevator": pre + "Elevator"}
-    passage = {"type": "Passageway", "price": plan["passage"]}
+    passage = {"type": "Passageway", "price": passage_price(plan)}
+    pit = level.pit_suffix(WORLDS[world]["pit"])
     if not last:
         passage["nextLevel"] = f"Mine{index + 2}"
     children = [
-        {"prefab": "Prefabs/Levels/Pit/Pit", "name": "Pit", "overrides": pit_overrides(theme)},
-        {"prefab": "Prefabs/Levels/Pit/Cover", "name": "Cover"},
-        {"prefab": "Prefabs/Levels/Pit/Posts", "name": "Posts"},
+        {"prefab": f"Prefabs/Levels/Pit/Pit{pit}", "name": "Pit", "overrides": pit_overrides(theme)},
+        {"prefab": f"Prefabs/Levels/Pit/Cover{pit}", "name": "Cover"},
+        {"prefab": f"Prefabs/Levels/Pit/Posts{pit}", "name": "Posts"},
         {"prefab": f"Prefabs/Levels/Towns/{theme}", "name": "Structures"},
     ]
     if plan.get("workshop"):
         children.append({"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"})
     children += [
         {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",
-         "position": r3(HOUSE_AT[0]), "rotation": r3(HOUSE_AT[1])},
+         "position": r3(house_at(WORLDS[world]["pit"])), "rotation": r3(HOUSE_AT[1])},
         {"prefab": "Prefabs/Economy/Passageway", "name": "Passageway",
          "position": r3(PASSAGE_AT[0]), "rotation": r3(PASSAGE_AT[1]), "components": [passage]},
         {"prefab": f"Prefabs/Levels/Decor/{theme}", "name": "Decor"},
@@ -331,7 +464,9 @@ def mine(world, index, plan, last):
         {"prefab": "Prefabs/Ladder/Elevator", "name": "Elevator"},
         {"prefab": "Prefabs/Levels/PitCamera", "name": "PitCamera"},
     ]
-    out = {"name": name, "components": [comp], "children": children}
+    style = dict(STYLE_FIELDS[theme], type="PitStyle", salt=level_id(world, index),
+                 layer="Prefabs/MineralLayer" + pit)
+    out = {"name": name, "components": [comp, style], "children": children}
     if index > 0:
         out["active"] = False
         out["position"] = [MINE_SPACING * index, 0, 0]

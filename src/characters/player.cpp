@@ -7,6 +7,7 @@
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
 #include "core/ui_manager.h"
+#include "economy/carry_over.h"
 #include "economy/structure_group.h"
 #include "level/level1.h"
 #include "platform/animation/animation.h"
@@ -133,11 +134,7 @@ void Player::OnStart() {
   agent = self.GetComponent<engine::NavAgent>();
   if (engine::GameObject* root = UiManager::Instance().uisRoot.get())
     joystick = root->GetComponentInChildren<UIJoystick>();
-  if (!isAI) {
-    const GameManager& gm = GameManager::Instance();
-    curAttribute.curMoveSpeed = gm.playerMovementSpeed;
-    curAttribute.loadCapacity = gm.playerLoadCapacity;
-  }
+  if (!isAI) carry_over::ApplyMinerGrade(curAttribute);
 }
 
 // ------------------------------------------------------------- the frame --

@@ -6,6 +6,7 @@
 #include <functional>
 #include <glm/glm.hpp>
 #include <optional>
+#include <string>
 
 #include "core/game_manager.h"
 #include "core/sound_clips.h"
@@ -20,6 +21,17 @@ inline constexpr glm::vec4 kTooDear{1.0f, 0.42f, 0.38f, 1.0f};
 inline std::function<void()>& RefusalNote() {
   static std::function<void()> note;
   return note;
+}
+
+// Who shows a note of the game's on the HUD (empty: none).
+inline std::function<void(const std::string&)>& NoteSink() {
+  static std::function<void(const std::string&)> sink;
+  return sink;
+}
+
+// Tells the player something that just happened to them, for a few seconds.
+inline void Note(const std::string& text) {
+  if (const auto& sink = NoteSink()) sink(text);
 }
 
 // A purchase was refused for want of money.

@@ -5,6 +5,7 @@
 
 #include "core/game_manager.h"
 #include "level/level1.h"
+#include "level/mineral.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 
@@ -133,6 +134,21 @@ void WallVisionCover::OnFixedUpdate() {
   if (n < 2) return;
   for (auto& h : airWalls)
     if (engine::BoxCollider* c = h.get(); c && !c->enabled()) c->SetEnabled(true);
+}
+
+// ------------------------------------------------------------ blocks left --
+
+int BlocksLeft(const Level1& level) {
+  const engine::GameObject* layer = level.curMineralLayer.get();
+  if (!layer) return 0;
+  int n = 0;
+  for (const engine::Transform* b : layer->transform().children()) {
+    const engine::GameObject& block = b->gameObject();
+    if (block.destroyPending()) continue;
+    const auto* m = block.GetComponent<Mineral>();
+    if (m && !m->isDigged) ++n;
+  }
+  return n;
 }
 
 QUARRY_COMPONENT(DirtController);

@@ -70,3 +70,6 @@ class WallVisionCover : public engine::Component {
   void OnStart() override;
   void OnFixedUpdate() override;
 };
+
+// Blocks of the level's current layer not dug yet.
+int BlocksLeft(const Level1& level);

@@ -7,11 +7,13 @@
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
+#include "economy/carry_over.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
 #include "level/fracture.h"
 #include "level/mineral.h"
+#include "level/pit_style.h"
 #include "level/world_select.h"
 #include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
@@ -106,22 +108,33 @@ void Level1::OnStart() {
   const GameCfg* saved = FirstSavedGame();
   if (saved && worlds::WorldOf(*saved) == worlds::WorldOfLevelId(id)) return;
   FreshLayout();
+  // A world begun afresh: what the player brings from the last one goes into the miner.
+  if (LevelManager::FirstLevel() == this)
+    if (engine::GameObject* p = curPlayer.get()) carry_over::EnterWorld(p->GetComponent<Player>());
 }
 
 void Level1::FreshLayout() {
-  MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+  MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
   curMineralLayer = AddLayer(curMineralLayerCount);
   TagBlocks(curMineralLayer.get());
   downMineralLayer = AddLayer(SaturatingAdd(curMineralLayerCount, 1));
   PriceSlaveHouse(slaveHouseUnlockPrice);
 }
 
+const char* Level1::LayerTemplatePath() const {
+  const PitStyle* style = GetComponent<PitStyle>();
+  return style && !style->layer.empty() ? style->layer.c_str() : kLayerTemplate;
+}
+
 engine::GameObject* Level1::AddLayer(int depth) {
   // Cloned straight into its place: created at the template's height and
   // moved down after, its blocks would sweep through whoever stands there.
   const glm::vec3 at = transform().TransformPoint({0.0f, -float(depth) * soilThickness, 0.0f});
-  return gameObject().world().Instantiate(MineralLayer.get(), at, transform().rotation(),
-                                          &transform());
+  engine::GameObject* layer = gameObject().world().Instantiate(
+      MineralLayer.get(), at, transform().rotation(), &transform());
+  if (layer)
+    if (PitStyle* style = GetComponent<PitStyle>()) style->Paint(*layer, depth);
+  return layer;
 }
 
 void Level1::TagBlocks(engine::GameObject* layer) {
@@ -176,7 +189,7 @@ void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
     return;
   }
   if (!hasLevelTable) {
-    MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+    MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
     curMineralLayer = AddLayer(curMineralLayerCount);
     if (engine::GameObject* layer = curMineralLayer.get()) {
       for (engine::Transform* block : layer->transform().children()) {
@@ -207,7 +220,7 @@ void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
     if (engine::GameObject* pass = passageway.get())
       if (auto* p = pass->GetComponent<Passageway>()) p->InIt(s.nextLevelMoney);
 
-    MineralLayer = engine::Resources::LoadTemplate(kLayerTemplate);
+    MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
     curMineralLayer = AddLayer(curMineralLayerCount);
     TagBlocks(curMineralLayer.get());
   }

@@ -77,6 +77,8 @@ class Level1 : public engine::Component {
   void CreateJoystick();
   // Steps 5 to 7 of a fresh level's first frame: two layers, the worker house priced.
   void FreshLayout();
+  // The layer template's path: the mine's own size of pit, else the first world's.
+  const char* LayerTemplatePath() const;
   // A clone of the layer template under this level at local height -depth*t.
   engine::GameObject* AddLayer(int depth);
   static void TagBlocks(engine::GameObject* layer);

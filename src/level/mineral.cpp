@@ -40,7 +40,7 @@ void Mineral::OnStart() {
 void Mineral::SpawnProps() {
   GameManager& gm = GameManager::Instance();
   const int hi = SaturatingAdd(gm.maxInitNum, 1);
-  const int count = engine::Random::Range(gm.minInitNum, hi);
+  const int count = SaturatingAdd(engine::Random::Range(gm.minInitNum, hi), bonusItems);
   if (count <= 0) return;
   auto it = gm.props.find(mineralType);
   engine::GameObject* tmpl = it == gm.props.end() ? nullptr : it->second.get();

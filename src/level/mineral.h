@@ -21,6 +21,9 @@ class Mineral : public engine::Component {
   std::vector<engine::Handle<Prop>> propinDirt;  // not owned; entries may be gone
   engine::Handle<engine::GameObject> effect;     // the dirt burst template
   bool isDigged = false;
+  // Items buried on top of the usual count (a rich block deep down); set on
+  // the clone before its first frame.
+  int bonusItems = 0;
 
   static void Reflect(engine::TypeBuilder<Mineral>& t);
 

@@ -6,7 +6,9 @@
 #include "economy/slave_house.h"
 #include "economy/structure.h"
 #include "economy/structure_group.h"
+#include "level/depth_display.h"
 #include "level/level1.h"
+#include "level/mineral.h"
 #include "platform/tween/tween.h"
 #include "transport/elevator.h"
 
@@ -16,6 +18,11 @@ namespace {
 
 // The first phase lasts while the player carries at most this many items.
 constexpr int kGuideLoad = 9;
+// With this many blocks or fewer left in the layer, the arrow shows a miner
+// in the pit the nearest one: the last few are easy to miss.
+constexpr int kFewBlocks = 8;
+// A miner lower than this under the level's origin is down in the pit.
+constexpr float kInPitBelow = -0.4f;
 
 }  // namespace
 
@@ -83,6 +90,12 @@ void TutorialArrow::OnUpdate() {
       return;
     }
     player.reset();
+  } else if (engine::GameObject* block = LastBlocksTarget()) {
+    // The last blocks of the layer, while the miner is down there digging.
+    if (curStructure.get() != block) curStructure = block;
+    atPayment = true;  // let go of it as soon as it is dug or the miner climbs out
+    PosUpdate();
+    return;
   } else if (engine::GameObject* pay = PaymentTarget()) {
     // Money enough to open the next level or the worker house: go there.
     if (curStructure.get() != pay) {
@@ -113,4 +126,27 @@ engine::GameObject* TutorialArrow::PaymentTarget() const {
         house && house->price > 0 && money >= house->price)
       return obj;
   return nullptr;
+}
+
+engine::GameObject* TutorialArrow::LastBlocksTarget() const {
+  Level1* level = curLevel.get();
+  const Player* m = miner.get();
+  if (!level || !m) return nullptr;
+  const glm::vec3 at = m->transform().position();
+  if (at.y > level->transform().position().y + kInPitBelow) return nullptr;
+  const int left = BlocksLeft(*level);
+  if (left <= 0 || left > kFewBlocks) return nullptr;
+  engine::GameObject* layer = level->curMineralLayer.get();
+  if (!layer) return nullptr;
+  engine::GameObject* best = nullptr;
+  float bestDist = 0.0f;
+  for (engine::Transform* b : layer->transform().children()) {
+    engine::GameObject& block = b->gameObject();
+    const auto* mineral = block.GetComponent<Mineral>();
+    if (block.destroyPending() || !mineral || mineral->isDigged) continue;
+    const glm::vec3 d = b->position() - at;
+    const float dist = d.x * d.x + d.z * d.z;
+    if (!best || dist < bestDist) best = &block, bestDist = dist;
+  }
+  return best;
 }

@@ -1,7 +1,9 @@
 // The guide arrow over the place a new player should go: the elevator
 // entrance until the player carries ten items or anything has been
 // delivered in the level, then for good the delivery area of the structure
-// being built, following the group from structure to structure. Its model
+// being built, following the group from structure to structure; while the
+// miner digs in the pit and only a few blocks of the layer are left, the
+// nearest of them. Its model
 // (child 0) bobs up and down without end.
 #pragma once
 
@@ -43,5 +45,8 @@ class TutorialArrow : public engine::Component {
   // The closed passageway, or else the locked worker house, whose price the
   // money would pay off now; nullptr when neither.
   engine::GameObject* PaymentTarget() const;
+  // The nearest of the layer's last few blocks while the miner is in the
+  // pit; nullptr otherwise.
+  engine::GameObject* LastBlocksTarget() const;
   bool atPayment = false;
 };

@@ -9,6 +9,7 @@
 #include "core/game_manager.h"
 #include "core/timer_mgr.h"
 #include "economy/away_earnings.h"
+#include "economy/carry_over.h"
 #include "economy/passageway.h"
 #include "economy/structure_group.h"
 #include "economy/ui_slave_house.h"
@@ -281,9 +282,7 @@ void UIBlack::OfferAwayEarnings() {
 // later in the game must not leave it with a worker's values.
 void UIBlack::RestorePlayerOwnAttributes(Player& character) {
   if (character.isAI) return;
-  const GameManager& gm = GameManager::Instance();
-  character.curAttribute.curMoveSpeed = gm.playerMovementSpeed;
-  character.curAttribute.loadCapacity = gm.playerLoadCapacity;
+  carry_over::ApplyMinerGrade(character.curAttribute);
 }
 
 void UIBlack::DropLoad(engine::GameObject& character) {

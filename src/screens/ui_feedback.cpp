@@ -8,6 +8,7 @@
 #include "core/game_manager.h"
 #include "core/sound_clips.h"
 #include "economy/structure_group.h"
+#include "level/depth_display.h"
 #include "level/level1.h"
 #include "platform/time/time.h"
 
@@ -18,6 +19,8 @@ namespace {
 const glm::vec4 kGainColor{1.0f, 0.86f, 0.3f, 1.0f};
 const glm::vec4 kLossColor{1.0f, 0.45f, 0.4f, 1.0f};
 const glm::vec4 kFullColor{1.0f, 0.62f, 0.2f, 1.0f};
+const glm::vec4 kNoteColor{1.0f, 0.9f, 0.45f, 1.0f};
+constexpr float kNoteExtraSeconds = 3.0f;
 constexpr float kToastRise = 40.0f;  // UI units over its life
 
 engine::Handle<UIFeedback>& Current() {
@@ -38,6 +41,7 @@ int DeliveredInLevels() {
 
 void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
   t.Field("moneyGain", &UIFeedback::moneyGain)
+      .Field("blocksLeft", &UIFeedback::blocksLeft)
       .Field("hint", &UIFeedback::hint)
       .Field("toast", &UIFeedback::toast);
 }
@@ -54,6 +58,12 @@ void UIFeedback::OnStart() {
   Feedback::RefusalNote() = [] {
     if (UIFeedback* f = Current().get()) f->ShowToast("NOT ENOUGH MONEY", Feedback::kTooDear);
   };
+  Feedback::NoteSink() = [](const std::string& text) {
+    if (UIFeedback* f = Current().get()) {
+      f->ShowToast(text, kNoteColor);
+      f->toastAge = -kNoteExtraSeconds;  // a note stays up longer than a cue
+    }
+  };
   lastMoney = GameManager::Instance().money;
   if (engine::Text* t = moneyGain.get()) t->SetText("");
   if (engine::Text* t = toast.get()) {
@@ -64,7 +74,7 @@ void UIFeedback::OnStart() {
 }
 
 void UIFeedback::OnDestroy() {
-  if (Current().get() == this) Feedback::RefusalNote() = nullptr;
+  if (Current().get() == this) Feedback::RefusalNote() = nullptr, Feedback::NoteSink() = nullptr;
 }
 
 Player* UIFeedback::FindPlayer() {
@@ -120,7 +130,7 @@ void UIFeedback::OnUpdate() {
   if (engine::Text* t = toast.get())
     if (auto* rect = t->gameObject().GetComponent<engine::RectTransform>()) {
       glm::vec2 p = rect->anchoredPosition();
-      p.y = toastBaseY + kToastRise * std::min(toastAge / kShowSeconds, 1.0f);
+      p.y = toastBaseY + kToastRise * std::clamp(toastAge / kShowSeconds, 0.0f, 1.0f);
       rect->SetAnchoredPosition(p);
     }
 
@@ -140,4 +150,13 @@ void UIFeedback::OnUpdate() {
     if (t->text != text) t->SetText(std::move(text));
     t->color = full ? kFullColor : glm::vec4(1.0f);
   }
+  if (engine::Text* t = blocksLeft.get()) {
+    Level1* here = p ? LevelManager::NearestOpen(p->transform().position()) : nullptr;
+    std::string text = here && !gm.topViewMode ? BlocksLeftLine(BlocksLeft(*here)) : "";
+    if (t->text != text) t->SetText(std::move(text));
+  }
+}
+
+std::string UIFeedback::BlocksLeftLine(int blocks) {
+  return blocks == 1 ? "1 BLOCK LEFT" : std::to_string(blocks) + " BLOCKS LEFT";
 }

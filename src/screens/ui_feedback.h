@@ -1,7 +1,8 @@
 // What the HUD tells the player as they play: "+N" (or "-N") beside the money
 // counter when money arrives (or goes), a cue when the backpack is full, a
-// line at the top saying what to do next, and a short note when a purchase
-// is refused. Sits on the HUD; its texts are set in the template.
+// line at the top saying what to do next, a short note when a purchase is
+// refused or something happens to the player, and how many blocks of the
+// pit's layer are left. Sits on the HUD; its texts are set in the template.
 #pragma once
 
 #include <string>
@@ -13,9 +14,10 @@ class Player;
 
 class UIFeedback : public engine::Component {
  public:
-  engine::Handle<engine::Text> moneyGain;  // "+N" beside the counter
-  engine::Handle<engine::Text> hint;       // what to do next
-  engine::Handle<engine::Text> toast;      // "BACKPACK FULL!", refusals
+  engine::Handle<engine::Text> moneyGain;   // "+N" beside the counter
+  engine::Handle<engine::Text> hint;        // what to do next
+  engine::Handle<engine::Text> toast;       // "BACKPACK FULL!", refusals
+  engine::Handle<engine::Text> blocksLeft;  // what is left of the layer of the mine the miner is at
 
   // Seconds a "+N" or a toast stays up (fading over its last third).
   static constexpr float kShowSeconds = 1.6f;
@@ -28,6 +30,8 @@ class UIFeedback : public engine::Component {
   // `delivered` items handed over in the level so far. The first steps are
   // told in the first world only (`firstWorld`); later worlds know them.
   static std::string HintFor(int load, int capacity, int delivered, bool firstWorld = true);
+  // "23 BLOCKS LEFT".
+  static std::string BlocksLeftLine(int blocks);
 
   void OnStart() override;
   void OnUpdate() override;

@@ -44,12 +44,14 @@ std::string AnimState(Player* p) {
   return p->animator ? p->animator->currentStateName() : "";
 }
 
+// The player's grade adds to its own speed and capacity (a grade 3 worker
+// carries 14): two grades up, 2.5 + 0.2 and 50 + 20.
 TEST(Player, ThePlayersOwnSpeedAndCapacityWinOverItsGrade) {
   Scene sc;
   Player* p = sc.Spawn(false, {0, 0, -3}, 3);
   sc.s.Frame();
-  EXPECT_FLOAT_EQ(p->curAttribute.curMoveSpeed, 2.5f);
-  EXPECT_EQ(p->curAttribute.loadCapacity, 50);
+  EXPECT_FLOAT_EQ(p->curAttribute.curMoveSpeed, 2.7f);
+  EXPECT_EQ(p->curAttribute.loadCapacity, 70);
   EXPECT_EQ(p->curAttribute.CurGrade(), 3);
   EXPECT_EQ(p->joystick.get(), sc.stick);
   // A later InIt keeps the grade-derived values.

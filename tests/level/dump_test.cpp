@@ -87,7 +87,7 @@ TEST(PlayerDump, ShowsThePlayersStateByName) {
   EXPECT_EQ(engine::JsonVec3(d["position"]), glm::vec3(1, 2, 3));
   EXPECT_EQ(d["curState"], "LadderDown");
   EXPECT_EQ(d["curLoadCapacity"], 4);
-  EXPECT_EQ(d["loadCapacity"], 50);
+  EXPECT_EQ(d["loadCapacity"], 60);  // the player's 50 and one grade's 10
   EXPECT_EQ(d["curGrade"], 2);
 }
 

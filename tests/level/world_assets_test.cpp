@@ -4,6 +4,7 @@
 // its pad has room, and every mine has its own pit camera.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "economy/structure_group.h"
 #include "level/level1.h"
 #include "level/level_fixture.h"
+#include "level/pit_style.h"
 #include "level/world_select.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -173,10 +175,13 @@ TEST_P(ShippedWorlds, TheGroundsEdgesHold) {
 }
 
 TEST_P(ShippedWorlds, TheWorkerHouseIsReachedFromTheRimAndNeverFromThePit) {
-  engine::GameObject* layer = engine::Resources::LoadTemplate("Prefabs/MineralLayer");
-  ASSERT_NE(layer, nullptr);
   for (Level1* l : mines) {
     SCOPED_TRACE(l->gameObject().name);
+    // The mine's own size of pit.
+    const PitStyle* style = l->GetComponent<PitStyle>();
+    ASSERT_NE(style, nullptr);
+    engine::GameObject* layer = engine::Resources::LoadTemplate(style->layer);
+    ASSERT_NE(layer, nullptr) << style->layer;
     engine::GameObject* house = l->slaveHouse.get();
     engine::BoxCollider* volume = nullptr;
     engine::BoxCollider* wall = nullptr;
@@ -221,6 +226,27 @@ TEST_P(ShippedWorlds, EveryMineHasItsOwnPitCamera) {
     const glm::vec3 d = cam->transform().position() - Origin(*l);
     EXPECT_LT(glm::length(glm::vec2(d.x, d.z)), 10.0f) << "the camera looks at another mine";
   }
+}
+
+// Each world digs a pit of its own size; all of a world's mines share it.
+TEST(ShippedWorldsPits, EachWorldsPitHasASizeOfItsOwn) {
+  level_test::ResetServices();
+  engine::Resources::ClearCache();
+  std::vector<size_t> blocks;
+  for (int w = 1; w <= 3; ++w) {
+    engine::GameObject* root =
+        engine::Resources::LoadTemplate("Prefabs/Levels/Level" + std::to_string(w));
+    ASSERT_NE(root, nullptr);
+    std::set<std::string> layers;
+    for (PitStyle* s : root->GetComponentsInChildren<PitStyle>(true)) layers.insert(s->layer);
+    ASSERT_EQ(layers.size(), 1u) << "world " << w;
+    engine::GameObject* layer = engine::Resources::LoadTemplate(*layers.begin());
+    ASSERT_NE(layer, nullptr) << *layers.begin();
+    blocks.push_back(layer->transform().childCount());
+    for (size_t i = 0; i + 1 < blocks.size(); ++i)
+      EXPECT_NE(blocks[i], blocks.back()) << "world " << w;
+  }
+  level_test::ResetServices();
 }
 
 TEST_P(ShippedWorlds, LevelIdsTellTheirWorld) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "level/mineral.h"
 #include "management_fixture.h"
 
 namespace management_test {
@@ -70,6 +71,55 @@ TEST(TutorialArrow, PointsAtTheWorkerHouseWhileTheMoneyWouldPayItOff) {
     SCOPED_TRACE(st.money);
     ExpectAt(*s.arrow, st.atHouse ? house : area);
   }
+}
+
+// With a few blocks left in the layer, a miner down in the pit is shown the
+// nearest of them; up on the rim, or with more blocks left, the way to the
+// structure as before.
+TEST(TutorialArrow, ShowsAMinerInThePitTheLastFewBlocks) {
+  ManagementScene s;
+  s.player->curLoadCapacity = 10;  // past the first phase
+  s.Frame();
+  const glm::vec3 area = PositionOf("Mine1/Structures/First/Area", s.world());
+  if (!s.level->curMineralLayer) s.level->LevelInItFrom(nullptr, true);
+  engine::GameObject* layer = s.level->curMineralLayer.get();
+  ASSERT_NE(layer, nullptr);
+  std::vector<engine::Handle<Mineral>> blocks;
+  for (engine::Transform* b : layer->transform().children())
+    blocks.emplace_back(b->gameObject().GetComponent<Mineral>());
+  ASSERT_GT(blocks.size(), 12u);
+  const glm::vec3 inPit{0.0f, -0.6f, -2.0f};
+  // Blocks left over, counting from the far end of the list; the nearest of
+  // them to the miner is where the arrow should be.
+  auto leave = [&](size_t n) {
+    for (size_t i = 0; i + n < blocks.size(); ++i)
+      if (Mineral* m = blocks[i].get()) m->isDigged = true;
+  };
+  auto nearest = [&]() {
+    glm::vec3 best{1e9f};
+    for (const auto& h : blocks) {
+      const Mineral* m = h.get();
+      if (!m || m->isDigged) continue;
+      const glm::vec3 p = m->transform().position();
+      if (glm::length(glm::vec2(p.x - inPit.x, p.z - inPit.z)) <
+          glm::length(glm::vec2(best.x - inPit.x, best.z - inPit.z)))
+        best = p;
+    }
+    return best;
+  };
+  s.playerObject->transform().SetPosition(inPit);
+  leave(9);
+  s.Frame();
+  ExpectAt(*s.arrow, area);  // nine left: not yet
+  leave(8);
+  s.Frame();
+  ExpectAt(*s.arrow, nearest());
+  leave(3);
+  s.Frame();
+  ExpectAt(*s.arrow, nearest());
+  s.playerObject->transform().SetPosition({0.0f, 1.0f, -3.0f});
+  s.Frame();
+  ExpectAt(*s.arrow, area);  // climbed out
 }
 
 TEST(TutorialArrow, OneBobTakesFourAndAHalfSeconds) {

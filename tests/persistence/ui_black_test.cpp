@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "economy/away_earnings.h"
+#include "economy/carry_over.h"
 #include "economy/slave_house_fixture.h"
 #include "economy/structure_fixture.h"
 #include "items/prop_stack.h"
@@ -198,12 +199,12 @@ TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
   EXPECT_EQ(passage->price, 30);
   EXPECT_FALSE(second->gameObject().activeSelf());
   EXPECT_EQ(EconomyScene::Money(), 900);
-  // The player keeps its own speed and capacity, whatever its grade.
+  // The player keeps its own speed and capacity with its grade's bonus, never a worker's values.
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 2);
   EXPECT_FLOAT_EQ(scene.playerCharacter->curAttribute.curMoveSpeed,
-                  GameManager::Instance().playerMovementSpeed);
+                  GameManager::Instance().playerMovementSpeed + carry_over::kSpeedPerGrade);
   EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
-            GameManager::Instance().playerLoadCapacity);
+            GameManager::Instance().playerLoadCapacity + carry_over::kCapacityPerGrade);
 }
 
 // Structures follow the save too: the saved level replays its total over

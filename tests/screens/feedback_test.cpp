@@ -80,6 +80,18 @@ TEST_F(FeedbackTest, ARefusedPurchaseSoundsAndSays) {
   EXPECT_EQ(Toast(), "NOT ENOUGH MONEY");
 }
 
+// A note of the game's (what the money brought into a world became) is read
+// longer than a cue: still up when a cue would have faded, gone in the end.
+TEST_F(FeedbackTest, ANoteStaysUpLongerThanACue) {
+  Feedback::Note("1,400 COINS MADE YOUR MINER GRADE 4");
+  Pump();
+  EXPECT_EQ(Toast(), "1,400 COINS MADE YOUR MINER GRADE 4");
+  Pump(int(2.0f * 60.0f));  // past a cue's 1.6 s
+  EXPECT_GT(feedback->toast->color.a, 0.9f);
+  Pump(int(3.0f * 60.0f));
+  EXPECT_EQ(feedback->toast->color.a, 0.0f);
+}
+
 TEST(FeedbackHint, SaysWhatToDoUntilTheFirstDelivery) {
   struct Case {
     int load, capacity, delivered;

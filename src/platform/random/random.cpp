@@ -16,10 +16,16 @@ double Unit() {
 double UnitOpen() {
   return double(Gen()() >> 11) * (1.0 / 9007199254740992.0);
 }  // [0, 1)
+uint64_t g_seed = 1;
 }  // namespace
 
 void InitState(uint64_t seed) {
+  g_seed = seed;
   Gen().seed(seed);
+}
+
+uint64_t InitialSeed() {
+  return g_seed;
 }
 
 float Range(float lo, float hi) {

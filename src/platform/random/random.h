@@ -7,6 +7,8 @@
 namespace engine::Random {
 
 void InitState(uint64_t seed);
+// The seed of the last InitState (1 before any): what the run was started with.
+uint64_t InitialSeed();
 float Range(float minInclusive, float maxInclusive);  // uniform, closed range
 int Range(int minInclusive, int maxExclusive);        // uniform, half-open; min when empty
 float value();                                        // [0, 1]
