@@ -6,6 +6,6 @@ Module['preRun'].push(function () {
 });
 
 // For the benchmarks: the size the wasm memory grew to (QUARRY_REPORT_MEMORY=1).
-Module['onExit'] = function () {
+process.on('exit', function () {
   if (process.env.QUARRY_REPORT_MEMORY) process.stderr.write('wasm memory: ' + HEAP8.length + ' bytes\n');
-};
+});
