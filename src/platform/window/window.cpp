@@ -434,7 +434,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void quarry_page_hidden() {
 std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
 #ifdef __EMSCRIPTEN__
   // The node build has no page to draw in.
-  if (EM_ASM_INT({ return typeof document == = 'undefined'; })) {
+  if (EM_ASM_INT({ return typeof document == 'undefined'; })) {
     LogError("cannot open a window: there is no page here");
     return nullptr;
   }
