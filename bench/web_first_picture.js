@@ -18,7 +18,7 @@ const { serve } = require(path.join(__dirname, '..', 'tests', 'web', 'serve'));
     await page.goto(`http://127.0.0.1:${server.address().port}/quarry.html`);
     // A frame has been presented once the game's frame counter moved.
     await page.waitForFunction(() => window.Module && Module.calledRun &&
-      JSON.parse(Module.UTF8ToString(Module._quarry_state_dump())).frame?.frame > 0, null, { polling: 'raf', timeout: 60000 });
+      JSON.parse(Module.UTF8ToString(Module._quarry_state_dump())).frame > 0, null, { polling: 'raf', timeout: 60000 });
     times.push(Date.now() - t0);
     await context.close();
   }
