@@ -4,10 +4,15 @@
 # make fresh-check - run the README's commands in a fresh Debian root (root, network; by hand)
 # make format / make format-check - apply / check .clang-format on every C++ file
 # make assets - write every generated asset again from tools/
+# make web   - the browser build in build-web/ (quarry.html .js .wasm .data) and its node program
+# make serve - serve build-web/ on 127.0.0.1:8000 (PORT=...) to play it in a browser
+# make test-web - the node and browser tests of the web build
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc)
 BALANCE_JOBS ?= 4
+WEB_BUILD ?= build-web
+PORT ?= 8000
 
 .PHONY: deps deps-game configure configure-game build play test test-fast test-asan bench clean format format-check assets fresh-check
 
@@ -62,7 +67,18 @@ fuzz: deps
 soak: build
 	bash scripts/soak.sh ./$(BUILD)/quarry $(or $(SOAK_HOURS),4)
 
-test: test-fast test-asan fuzz-short
+test: test-fast test-asan fuzz-short test-web
+
+.PHONY: web serve test-web
+web: deps
+	JOBS=$(JOBS) bash scripts/web/build.sh $(WEB_BUILD)
+
+serve: web
+	@echo "http://127.0.0.1:$(PORT)/quarry.html  (from a phone: see README, Playing in a browser)"
+	python3 -m http.server $(PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
+
+test-web: web
+	bash scripts/web/run-tests.sh $(WEB_BUILD)
 
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
@@ -86,7 +102,7 @@ format-check:
 	bash scripts/format.sh --check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz $(WEB_BUILD)
 
 assets:
 	for g in tools/gen_*.py; do python3 $$g || exit 1; done

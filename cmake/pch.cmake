@@ -15,7 +15,10 @@ set(QUARRY_PCH_HEADERS
   <glm/glm.hpp> <glm/gtc/quaternion.hpp> <nlohmann/json.hpp>)
 
 if(QUARRY_PCH)
-  add_compile_options(-fPIC -Winvalid-pch)
+  add_compile_options(-Winvalid-pch)
+  if(NOT EMSCRIPTEN)
+    add_compile_options(-fPIC)
+  endif()
   file(WRITE ${CMAKE_BINARY_DIR}/quarry_pch.cpp "// The owner of the shared precompiled header.\n")
   add_library(quarry_pch OBJECT ${CMAKE_BINARY_DIR}/quarry_pch.cpp)
   target_link_libraries(quarry_pch PRIVATE quarry_common)

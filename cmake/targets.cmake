@@ -23,11 +23,13 @@
 # targets); object libraries linked like libraries and globs that re-run on
 # change need 3.12.
 
-set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 # Position-independent code would otherwise treat every global function as
 # replaceable at load time and never inline it, even within its own file; the
 # game never replaces one, so it keeps the speed of a plain executable.
-add_compile_options(-fno-semantic-interposition)
+if(NOT EMSCRIPTEN)  # the web links one program, no shared library
+  set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+  add_compile_options(-fno-semantic-interposition)
+endif()
 
 # What every engine and game file may see: the source root, GLM and the JSON
 # types of platform/json/json.h (the engine's public vocabulary), build settings.
@@ -139,12 +141,17 @@ endforeach()
 
 # SDL_mixer's compile definitions (-D_DEFAULT_SOURCE ...) do not match the
 # shared precompiled header.
-set(QUARRY_NO_PCH engine_audio)
+set(QUARRY_NO_PCH engine_audio ${QUARRY_WEB_EXCEPTION_TARGETS})
 foreach(target ${QUARRY_OBJECT_TARGETS})
   if(NOT target IN_LIST QUARRY_NO_PCH)
     quarry_use_pch(${target})
   endif()
 endforeach()
+
+# The web build links its own programs from the objects (cmake/web/page.cmake).
+if(EMSCRIPTEN)
+  return()
+endif()
 
 add_library(quarry_core SHARED)
 target_link_libraries(quarry_core PRIVATE ${QUARRY_OBJECT_TARGETS} PUBLIC quarry_common)

@@ -15,7 +15,7 @@ cd "$src"
 # Engine headers that only the engine may include.
 is_internal() { [[ "$1" == *_internal.h || "$1" == */bullet_includes.h ]]; }
 # A C++ standard library header: <vector>, <cstdint>, ...
-is_standard() { [[ "$1" =~ ^[a-z_0-9]+$ ]]; }
+is_standard() { [[ "$1" =~ ^(experimental/)?[a-z_0-9]+$ ]]; }
 
 faults=0
 fault() {

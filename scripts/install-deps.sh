@@ -35,6 +35,9 @@ TEST_PACKAGES=(
   clang-format
   clang libclang-rt-14-dev
   file dpkg-dev binutils lintian appstream fonts-dejavu-core
+  # the web build and its tests: emscripten (its libraries come from Debian's
+  # source packages at build time: dpkg-dev unpacks them), node, Chromium
+  emscripten nodejs chromium
 )
 
 set_name="test"

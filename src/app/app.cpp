@@ -23,6 +23,7 @@
 #include "platform/files/files.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
+#include "platform/portable/float_chars.h"
 #include "platform/profile/profile.h"
 #include "platform/random/random.h"
 #include "platform/resources/resources.h"
@@ -61,7 +62,7 @@ CLI::Validator FiniteIn(double lo, double hi) {
       [lo, hi](std::string& text) -> std::string {
         double v = 0;
         const char* end = text.data() + text.size();
-        auto [p, ec] = std::from_chars(text.data(), end, v);
+        auto [p, ec] = portable::FromChars(text.data(), end, v);
         if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
           return "'" + text.substr(0, 40) + "' is not a number from " + std::to_string(lo) +
                  " to " + std::to_string(hi);
@@ -368,24 +369,28 @@ class MainLoop {
     }
   }
 
-  // Runs until a way out; returns the exit code.
-  int Run() {
-    for (;;) {
-      if (ShouldStop()) break;
-      if (!FeedScript()) break;
-      if (!FeedBot()) break;
-      // A paused application steps no frames: no game time passes, and a
-      // window sleeps until something happens instead of spinning.
-      if (world_.applicationPaused()) {
-        WaitWhilePaused();
-        continue;
-      }
-      ChooseDrawing();
-      StepFrame();
-      PresentFrame();
-      MarkStart();
-      ++frame_;
+  // One frame; false at a way out.
+  bool Tick() {
+    if (ShouldStop()) return false;
+    if (!FeedScript()) return false;
+    if (!FeedBot()) return false;
+    // A paused application steps no frames: no game time passes, and a
+    // window sleeps until something happens instead of spinning.
+    if (world_.applicationPaused()) {
+      WaitWhilePaused();
+      return true;
     }
+    ChooseDrawing();
+    StepFrame();
+    PresentFrame();
+    MarkStart();
+    ++frame_;
+    return true;
+  }
+
+  // After the last frame: the save, the screenshot, the files asked for;
+  // returns the exit code.
+  int Finish() {
     Leave();
     return exitCode_;
   }
@@ -484,7 +489,8 @@ class MainLoop {
     if (!window_) return;
     window_->Present();
     const int fps = world_.time().targetFrameRate;
-    if (fps > 0 && o_.dt <= 0 && StartPacing::Paced(stage_)) {
+    // A page's frames come at the display's pace already.
+    if (fps > 0 && o_.dt <= 0 && StartPacing::Paced(stage_) && !engine::Application::kInBrowser) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - last_;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
@@ -539,33 +545,56 @@ class MainLoop {
 
 }  // namespace
 
-int Run(const Options& o) {
-  engine::Application::CatchStopSignals(kSignalGraceSeconds);
-  if (auto code = SetUpFolders(o)) return *code;
-  if (auto code = LockSaveFolder()) return *code;
-  std::optional<ScriptRunner> runner;
-  const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
-  if (auto code = LoadScript(o, dt, runner)) return *code;
-  std::unique_ptr<engine::Window> window;
-  if (auto code = OpenDisplay(o, runner.has_value(), window)) return *code;
-  SetUpWallClock(o, window && !runner && !o.autoplay && o.frames < 0 && o.screenshot.empty() &&
-                        o.gameSeconds <= 0);
-  engine::World world;
-  StartWorld(o, world);
-  // A player's run (a window in real time) writes its routine saves off the
-  // frame; scripted and fixed-step runs keep every save in its frame.
-  GameCfgMgr::Instance().SetWritesInBackground(window && o.dt <= 0);
-  int code = MainLoop(o, world, window.get(), runner).Run();
-  GameCfgMgr& saves = GameCfgMgr::Instance();
-  saves.SetWritesInBackground(false);
-  // The run's progress did not reach the disk: a script or a launcher must
-  // be able to tell.
+// The run's progress did not reach the disk: a script or a launcher must be
+// able to tell.
+static int LastSaveVerdict(const GameCfgMgr& saves, int code) {
   const auto state = saves.saveState();
   if (state == GameCfgMgr::SaveState::Failed || state == GameCfgMgr::SaveState::Off) {
     std::cerr << "quarry: the last save failed: " << saves.lastFailure() << "\n";
     if (code == 0) code = 1;
   }
   return code;
+}
+
+// Everything a run uses, in one place: in a browser the page's frames go on
+// using it after Run has returned.
+struct Game {
+  Options options;
+  std::optional<ScriptRunner> runner;
+  std::unique_ptr<engine::Window> window;
+  engine::World world;
+  std::optional<MainLoop> loop;
+};
+
+int Run(const Options& o) {
+  engine::Application::CatchStopSignals(kSignalGraceSeconds);
+  auto game = std::make_unique<Game>();
+  game->options = o;
+  if (auto code = SetUpFolders(o)) return *code;
+  if (auto code = LockSaveFolder()) return *code;
+  const float dt = o.dt > 0 ? o.dt : 1.0f / 60.0f;
+  if (auto code = LoadScript(o, dt, game->runner)) return *code;
+  if (auto code = OpenDisplay(o, game->runner.has_value(), game->window)) return *code;
+  SetUpWallClock(o, game->window && !game->runner && !o.autoplay && o.frames < 0 &&
+                        o.screenshot.empty() && o.gameSeconds <= 0);
+  StartWorld(o, game->world);
+  // A player's run (a window in real time) writes its routine saves off the
+  // frame; scripted and fixed-step runs, and a page (no threads), keep every
+  // save in its frame.
+  GameCfgMgr::Instance().SetWritesInBackground(game->window && o.dt <= 0 &&
+                                               !engine::Application::kInBrowser);
+  Game* g = game.get();
+  g->loop.emplace(g->options, g->world, g->window.get(), g->runner);
+  const bool pageFrames = engine::Application::kInBrowser && g->window;
+  if (pageFrames) game.release();  // the page's frames own it from here on
+  return engine::Application::RunFrames([g] { return g->loop->Tick(); },
+                                        [g] {
+                                          int code = g->loop->Finish();
+                                          GameCfgMgr& saves = GameCfgMgr::Instance();
+                                          saves.SetWritesInBackground(false);
+                                          return LastSaveVerdict(saves, code);
+                                        },
+                                        pageFrames);
 }
 
 }  // namespace app

@@ -1,7 +1,8 @@
 #include "app/app.h"
+#include "platform/application/application.h"
 
 int main(int argc, char** argv) {
   app::Options options;
-  if (auto code = app::ParseOptions(argc, argv, options)) return *code;
-  return app::Run(options);
+  const std::optional<int> stop = app::ParseOptions(argc, argv, options);
+  return engine::Application::MainReturns(stop ? *stop : app::Run(options));
 }

@@ -10,6 +10,7 @@
 #include "platform/debug/state_dump.h"
 #include "platform/input/input.h"
 #include "platform/numeric/saturate.h"
+#include "platform/portable/float_chars.h"
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
 
@@ -19,7 +20,7 @@ namespace {
 bool ParseFloat(const std::string& s, float& out) {
   const char* b = s.data();
   const char* e = b + s.size();
-  auto [p, ec] = std::from_chars(b, e, out);
+  auto [p, ec] = portable::FromChars(b, e, out);
   return ec == std::errc() && p == e && std::isfinite(out);
 }
 

@@ -1,9 +1,10 @@
 #include "persistence/save_json.h"
 
-#include <charconv>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/portable/float_chars.h"
 
 namespace SaveJson {
 
@@ -12,8 +13,8 @@ std::string FormatFloat(float value) {
   char buf[64];
   const float a = std::fabs(value);
   const bool plain = a == 0.0f || (a >= 1e-7f && a < 1e21f);
-  auto r = std::to_chars(buf, buf + sizeof buf, value,
-                         plain ? std::chars_format::fixed : std::chars_format::scientific);
+  auto r = portable::ToChars(buf, buf + sizeof buf, value,
+                             plain ? std::chars_format::fixed : std::chars_format::scientific);
   std::string text(buf, r.ptr);
   const size_t e = text.find('e');
   std::string mantissa = text.substr(0, e);
@@ -86,7 +87,7 @@ class FloatSax {
   bool number_unsigned(uint64_t v) { return Put(v); }
   bool number_float(double v, const std::string& text) {
     float f = 0.0f;
-    auto r = std::from_chars(text.data(), text.data() + text.size(), f);
+    auto r = portable::FromChars(text.data(), text.data() + text.size(), f);
     if (r.ec == std::errc() && r.ptr == text.data() + text.size())
       return Put(static_cast<double>(f));
     return Put(v);

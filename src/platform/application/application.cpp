@@ -10,6 +10,10 @@
 #include <thread>
 #include <utility>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine::Application {
 namespace {
 volatile std::sig_atomic_t g_stopSignal = 0;
@@ -98,6 +102,56 @@ void SetQuitHandler(std::function<void()> handler) {
 }
 void ResetForTests() {
   S() = State{};
+}
+
+#ifdef __EMSCRIPTEN__
+namespace {
+bool g_pageFrames = false;
+struct PageLoop {
+  std::function<bool()> frame;
+  std::function<int()> done;
+};
+void PageFrame(void* arg) {
+  auto* loop = static_cast<PageLoop*>(arg);
+  if (loop->frame()) return;
+  emscripten_cancel_main_loop();
+  const int code = loop->done();
+  EM_ASM(
+      {
+        if (Module.onGameExit) Module.onGameExit($0);
+      },
+      code);
+}
+}  // namespace
+#endif
+
+int RunFrames(const std::function<bool()>& frame, const std::function<int()>& done,
+              bool pageFrames) {
+#ifdef __EMSCRIPTEN__
+  if (pageFrames) {
+    // One frame per animation frame (0 fps: the display's own rate); the
+    // loop lives as long as the page.
+    g_pageFrames = true;
+    emscripten_set_main_loop_arg(PageFrame, new PageLoop{frame, done}, 0, 0);
+    return 0;
+  }
+#endif
+  (void)pageFrames;
+  while (frame()) {
+  }
+  return done();
+}
+
+int MainReturns(int code) {
+#ifdef __EMSCRIPTEN__
+  if (!g_pageFrames)
+    EM_ASM(
+        {
+          if (Module.onGameExit) Module.onGameExit($0);
+        },
+        code);
+#endif
+  return code;
 }
 
 }  // namespace engine::Application

@@ -25,4 +25,21 @@ int stopSignal();
 void SetQuitHandler(std::function<void()> handler);
 void ResetForTests();
 
+// In a browser page: no threads, and a window's frames are the page's.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kInBrowser = true;
+#else
+inline constexpr bool kInBrowser = false;
+#endif
+
+// Calls `frame` until it returns false, then `done`, whose exit code it
+// returns. With `pageFrames` in a browser, the page's animation frames call
+// `frame` instead: this returns 0 at once, what the calls use must outlive it,
+// and the page hears `done`'s code (Module.onGameExit).
+int RunFrames(const std::function<bool()>& frame, const std::function<int()>& done,
+              bool pageFrames);
+// What main returns: `code`, which a page also hears (Module.onGameExit) when
+// no page frames go on (a bad flag, --help, missing assets).
+int MainReturns(int code);
+
 }  // namespace engine::Application

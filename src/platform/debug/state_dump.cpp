@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine::StateDump {
 namespace {
 struct Entry {
@@ -42,3 +46,13 @@ Json Collect() {
 }
 
 }  // namespace engine::StateDump
+
+#ifdef __EMSCRIPTEN__
+// The dump line in a page, for its tests: Module.ccall('quarry_state_dump',
+// 'string'). Valid until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* quarry_state_dump() {
+  static std::string text;
+  text = engine::StateDump::Collect().dump();
+  return text.c_str();
+}
+#endif

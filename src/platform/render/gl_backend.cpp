@@ -1,7 +1,5 @@
 // The OpenGL ES 3 side of the renderer. Only runs while the window has made a
 // context current; every entry point is a no-op otherwise.
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>

@@ -1,7 +1,5 @@
 // The camera pass: collect what a camera sees, sort it into batches, draw the
 // shadow map, the opaque items, outlines, world texts and transparent items.
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>

@@ -3,7 +3,13 @@
 // Engine-internal: only the render facility's GL files include it.
 #pragma once
 
+// The same OpenGL ES 3 calls either way: through libepoxy on the desktop, the
+// browser's WebGL 2 on the web.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 
 #include <glm/glm.hpp>
 #include <memory>

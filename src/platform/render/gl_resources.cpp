@@ -1,7 +1,5 @@
 // GL resources of the backend: shader programs, textures, meshes, the
 // instance buffer, off-screen targets and deferred deletion.
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>

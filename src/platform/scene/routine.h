@@ -5,10 +5,11 @@
 //   co_await WaitUntil{[&]{ return op->isDone(); }};
 #pragma once
 
-#include <coroutine>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/portable/coroutine.h"
 
 namespace engine {
 

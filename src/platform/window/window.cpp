@@ -3,12 +3,16 @@
 #include <SDL.h>
 #include <stb_image.h>
 #include <stb_image_write.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
+#include "platform/application/application.h"
 #include "platform/audio/audio.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
@@ -124,9 +128,26 @@ class SdlWindow final : public Window {
   SdlWindow(SDL_Window* w, SDL_GLContext ctx, bool pauseWhenAway, bool audioLater)
       : window_(w), context_(ctx), pauseWhenAway_(pauseWhenAway), audioLater_(audioLater) {
     UpdateSize();
+#ifdef __EMSCRIPTEN__
+    // A page going to the background runs no more frames, so its pause (and
+    // the save with it) is taken in the page's own event, not the next frame.
+    SDL_AddEventWatch(WatchPage, this);
+    g_pageWindow = this;
+#endif
   }
 
+#ifdef __EMSCRIPTEN__
+  // The page left (pagehide) or was hidden: pause, and so save, now.
+  static void PageHidden() {
+    if (g_pageWindow) g_pageWindow->SetPaused(true);
+  }
+#endif
+
   ~SdlWindow() override {
+#ifdef __EMSCRIPTEN__
+    SDL_DelEventWatch(WatchPage, this);
+    g_pageWindow = nullptr;
+#endif
     for (SDL_GameController* pad : pads_) SDL_GameControllerClose(pad);
     Input::FeedStick({0, 0});
     render_internal::StopBackend();
@@ -263,9 +284,14 @@ class SdlWindow final : public Window {
     UpdateSize();
   }
 
-  void WaitForEvents(int timeoutMs) override { SDL_WaitEventTimeout(nullptr, timeoutMs); }
+  void WaitForEvents(int timeoutMs) override {
+    // A page waits between its frames already; blocking would stall it.
+    if (!Application::kInBrowser) SDL_WaitEventTimeout(nullptr, timeoutMs);
+  }
 
-  void SetFramesShown(bool shown) override { render_internal::SetFramesHidden(!shown); }
+  void SetFramesShown(bool shown) override {
+    render_internal::SetFramesHidden(!shown);
+  }
 
   void OpenAudio() override {
     if (!audioLater_) return;
@@ -293,8 +319,12 @@ class SdlWindow final : public Window {
     return true;
   }
 
-  int drawableWidth() const override { return drawW_; }
-  int drawableHeight() const override { return drawH_; }
+  int drawableWidth() const override {
+    return drawW_;
+  }
+  int drawableHeight() const override {
+    return drawH_;
+  }
 
  private:
   void UpdateSize() {
@@ -341,6 +371,15 @@ class SdlWindow final : public Window {
         break;
     }
   }
+
+#ifdef __EMSCRIPTEN__
+  static inline SdlWindow* g_pageWindow = nullptr;
+  static int WatchPage(void* self, SDL_Event* e) {
+    if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_HIDDEN)
+      static_cast<SdlWindow*>(self)->SetPaused(true);
+    return 0;
+  }
+#endif
 
   void SetPaused(bool paused) {
     if (!pauseWhenAway_ || paused == paused_) return;
@@ -403,7 +442,21 @@ bool VideoDriverAsked() {
 
 }  // namespace
 
+#ifdef __EMSCRIPTEN__
+// The page calls it on pagehide (Module._quarry_page_hidden).
+extern "C" EMSCRIPTEN_KEEPALIVE void quarry_page_hidden() {
+  SdlWindow::PageHidden();
+}
+#endif
+
 std::unique_ptr<Window> CreateWindow(const WindowOptions& options) {
+#ifdef __EMSCRIPTEN__
+  // The node build has no page to draw in.
+  if (EM_ASM_INT({ return typeof document == 'undefined'; })) {
+    LogError("cannot open a window: there is no page here");
+    return nullptr;
+  }
+#endif
   // Touches are read as touches; no mouse events are made up from them.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
