@@ -72,7 +72,8 @@ TEST_F(StartUpTest, StartUpVolumesFollowTheSwitches) {
       // A first run writes every switch, the shake and vibration ones on.
       {nullptr, 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})"},
       // Unreadable: kept aside, and the run starts as a first one.
-      {R"({"MusicOn":"yes")", 0.2f, 0.2f, R"({"MusicOn":1,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})"},
+      {R"({"MusicOn":"yes")", 0.2f, 0.2f,
+       R"({"MusicOn":1,"EffectOn":1,"ShakeOn":1,"HapticsOn":1})"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file ? c.file : "no file");
