@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -85,7 +86,7 @@ CLI::Validator FrameTime() {
       [](std::string& text) -> std::string {
         auto number = [](std::string_view t, double& v) {
           const char* end = t.data() + t.size();
-          auto [p, ec] = std::from_chars(t.data(), end, v);
+          auto [p, ec] = portable::FromChars(t.data(), end, v);
           return !t.empty() && ec == std::errc() && p == end && std::isfinite(v);
         };
         double v = 0;
@@ -105,9 +106,10 @@ CLI::Validator FrameTime() {
         if (v < kLo || v > kHi * (1 + 1e-6))
           return "'" + text.substr(0, 40) +
                  "' is outside 0.0001 to 1/3 s (the game caps every frame at 1/3 s)";
+        // Every digit of the double, so CLI11 reads back the same value.
         char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::min(v, kHi));
-        text.assign(buf, end);
+        const int n = std::snprintf(buf, sizeof buf, "%.17g", std::min(v, kHi));
+        text.assign(buf, size_t(std::max(n, 0)));
         return {};
       },
       "SECONDS or FRACTION in [0.0001 - 1/3]");

@@ -20,7 +20,7 @@ void Vibrate(int milliseconds) {
   // Browsers without the call (or that refuse it) simply do not vibrate.
   EM_ASM(
       {
-        if (typeof navigator != = "undefined" && navigator.vibrate) navigator.vibrate($0);
+        if (typeof navigator != "undefined" && navigator.vibrate) navigator.vibrate($0);
       },
       ms);
 #endif
