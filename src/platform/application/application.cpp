@@ -84,6 +84,12 @@ void CatchStopSignals(double graceSeconds) {
   static bool caught = false;
   if (caught) return;
   caught = true;
+#ifdef __EMSCRIPTEN__
+  // A page or node run gets no POSIX signals, and a thread to watch for
+  // them cannot start without thread support.
+  (void)graceSeconds;
+  return;
+#endif
   g_graceSeconds = graceSeconds;
   ::sem_init(&g_signalled, 0, 0);
   std::thread(WatchForStuckExit).detach();
