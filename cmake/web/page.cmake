@@ -66,6 +66,13 @@ set(QUARRY_NODE_E2E_EXCEPTIONS
   # both outputs as they were), so the miner picks up 6 items where the
   # desktop's picks up 9, and the guide arrow's target differs.
   management_top_view
+  # The same drift: the worker's rides on the shaft come out fewer in 50 s.
+  transport_workers
+  # Its two-copies case ends the first copy with SIGTERM (no signals here).
+  persistence_saves
+  # Asks for a display that cannot be opened: a node program has no window
+  # system and says so in its own words.
+  app_environment
 )
 file(GLOB QUARRY_E2E_SCRIPTS CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/e2e/*.sh)
 foreach(script ${QUARRY_E2E_SCRIPTS})
