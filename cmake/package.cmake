@@ -46,4 +46,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # a vendor's do as well. The fonts are links into fonts-dejavu-core.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libegl1, libgles2, libgl1, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libegl-mesa0, libglx-mesa0, libgl1-mesa-dri")
+# The package is made from a finished build while the tests run beside it:
+# installing must not rebuild (and so relink the program under them).
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY TRUE)
 include(CPack)
