@@ -13,16 +13,9 @@ need_python "for the save and the dumps"
 saved_at=1800000000
 save() {  # save DIR: two workers of grade 1 in the first mine, saved at $saved_at
   python3 - "$1" "$saved_at" <<'PY' || fail "no save"
-import json, os, sys
+import sys
 import saves
-level = saves.level(delivered=10, house=0, depth=1, passage=1800)
-level["allSlaveDate"] = [1, 1]
-level["allSlavePosition"] = [{"x": 0.0, "y": 1.5, "z": 0.0}] * 2
-saves.write(sys.argv[1], 100, [(1, level)])
-path = os.path.join(sys.argv[1], "GameCfgMgr.txt")
-cfg = json.load(open(path))
-cfg[0]["savedAt"] = int(sys.argv[2])
-json.dump(cfg, open(path, "w"))
+saves.write_away(sys.argv[1], int(sys.argv[2]))
 PY
 }
 play() {  # play NAME DIR [FLAGS...]: runs $work/NAME.txt

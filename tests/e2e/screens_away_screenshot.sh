@@ -8,16 +8,9 @@ source "$2/tests/e2e/lib/common.sh"
 need_display
 
 python3 - "$work/data" <<'PY' || fail "no save"
-import json, os, sys
+import sys
 import saves
-level = saves.level(delivered=10, house=0, depth=1, passage=1800)
-level["allSlaveDate"] = [1, 1]
-level["allSlavePosition"] = [{"x": 0.0, "y": 1.5, "z": 0.0}] * 2
-saves.write(sys.argv[1], 100, [(1, level)])
-path = os.path.join(sys.argv[1], "GameCfgMgr.txt")
-cfg = json.load(open(path))
-cfg[0]["savedAt"] = 1800000000
-json.dump(cfg, open(path, "w"))
+saves.write_away(sys.argv[1], 1800000000)
 PY
 printf '%s\n' "wait 2.5" "dump" "quit" >"$work/s.txt"
 "$quarry" --seed 1 --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data" --clock 1800003600 \

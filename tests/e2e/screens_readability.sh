@@ -52,16 +52,9 @@ done
 # two workers) and the win panel (the first world's last passageway paid).
 for size in 360x640 1080x1920; do
   python3 - "$work/away_$size" <<'PY' || fail "no save"
-import json, os, sys
+import sys
 import saves
-level = saves.level(delivered=10, house=0, depth=1, passage=1800)
-level["allSlaveDate"] = [1, 1]
-level["allSlavePosition"] = [{"x": 0.0, "y": 1.5, "z": 0.0}] * 2
-saves.write(sys.argv[1], 100, [(1, level)])
-path = os.path.join(sys.argv[1], "GameCfgMgr.txt")
-cfg = json.load(open(path))
-cfg[0]["savedAt"] = 1800000000
-json.dump(cfg, open(path, "w"))
+saves.write_away(sys.argv[1], 1800000000)
 PY
   printf 'wait 2.5\n' >"$work/away_$size.txt"
   shot "away_$size" "$size" --clock 1800003600

@@ -27,6 +27,21 @@ def write(data_dir, money, levels):
         os.remove(good)
 
 
+def write_away(data_dir, saved_at):
+    """A save of two grade-1 workers in the first mine, written at wall time
+    `saved_at` (seconds): what earnings while away are paid from."""
+    mine = level(delivered=10, house=0, depth=1, passage=1800)
+    mine["allSlaveDate"] = [1, 1]
+    mine["allSlavePosition"] = [{"x": 0.0, "y": 1.5, "z": 0.0}] * 2
+    write(data_dir, 100, [(1, mine)])
+    path = os.path.join(data_dir, "GameCfgMgr.txt")
+    with open(path) as f:
+        cfg = json.load(f)
+    cfg[0]["savedAt"] = saved_at
+    with open(path, "w") as f:
+        json.dump(cfg, f)
+
+
 if __name__ == "__main__":
     # saves.py DATA-DIR MONEY ID:DELIVERED:HOUSE:DEPTH:PASSAGE ...
     import sys
