@@ -157,6 +157,44 @@ class PhysicsDispatcher : public btCollisionDispatcher {
   void releaseManifold(btPersistentManifold* manifold) override;
 };
 
+// The parameter in [0, 1] of the point of the segment from `a` along `d`
+// nearest the box of half extents `e` about the origin.
+float SegmentBoxNearest(const btVector3& a, const btVector3& d, const btVector3& e);
+
+// Contacts of a capsule with a box (wood items and characters on blocks) in a
+// few hundred instructions, where Bullet's default goes through GJK: the
+// point of the capsule's core segment nearest the box, and its ends when they
+// touch too. A segment reaching into the box's core is left to `general`.
+class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
+ public:
+  CapsuleBoxAlgorithm(const btCollisionAlgorithmConstructionInfo& ci,
+                      const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                      bool swapped, btCollisionAlgorithmCreateFunc* general);
+  ~CapsuleBoxAlgorithm() override;
+  void processCollision(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+                        const btDispatcherInfo& info, btManifoldResult* out) override;
+  btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                 btManifoldResult*) override {
+    return 1.0f;
+  }
+  void getAllContactManifolds(btManifoldArray& manifolds) override {
+    if (manifold_) manifolds.push_back(manifold_);
+  }
+
+  struct CreateFunc : btCollisionAlgorithmCreateFunc {
+    btCollisionAlgorithmCreateFunc* general = nullptr;
+    btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                   const btCollisionObjectWrapper* w0,
+                                                   const btCollisionObjectWrapper* w1) override;
+  };
+
+ private:
+  btPersistentManifold* manifold_ = nullptr;
+  bool swapped_;  // the box comes first
+  btCollisionAlgorithmCreateFunc* general_;
+  btCollisionAlgorithm* fallback_ = nullptr;
+};
+
 class PhysicsOverlapFilter : public btOverlapFilterCallback {
  public:
   explicit PhysicsOverlapFilter(const uint32_t* ignoreMatrix) : ignore_(ignoreMatrix) {}
@@ -281,6 +319,12 @@ struct PhysicsWorld::Impl {
 
   World& world;
   btDefaultCollisionConfiguration config{PoolSizes()};
+  // Spheres against boxes (soil items on blocks) by Bullet's exact test, and
+  // capsules against boxes by ours: a few hundred instructions each, in place
+  // of the default's general GJK path. The same shapes either way: the box's
+  // core rounded by its margin.
+  btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+  CapsuleBoxAlgorithm::CreateFunc capsuleBox, boxCapsule;
   PhysicsDispatcher dispatcher;
   PhysicsPairCache pairCache;
   btDbvtBroadphase broadphase{&pairCache};
