@@ -93,9 +93,12 @@ glm::vec3 Rigidbody::velocity() const {
 void Rigidbody::SetVelocity(glm::vec3 v) {
   btRigidBody* b = LiveBody(record_);
   if (!b || record_->kinematic) return;
+  const float before = b->getLinearVelocity().length2();
   b->setLinearVelocity(ToBt(v));
-  // Writing zero to a sleeping body must not wake it (game code damps every frame).
-  if (glm::dot(v, v) > 1e-8f) b->activate(true);
+  // Only a write that speeds the body up wakes it, or keeps it from falling
+  // asleep: game code damps resting items every frame.
+  const float after = glm::dot(v, v);
+  if (after > 1e-8f && after > before) b->activate(true);
 }
 
 glm::vec3 Rigidbody::angularVelocity() const {

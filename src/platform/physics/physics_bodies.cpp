@@ -569,6 +569,9 @@ void PhysicsWorld::Impl::Sync() {
       btTransform local = BodyWorldPose(r->body).inverse() * ColliderWorldPose(r);
       if (!SamePose(local, r->localPose)) RebuildBody(r->body);
     } else if (r->object) {
+      // A static collider placed where it already stands (game code sets some
+      // walls' positions every step) moves nothing: what rests on it sleeps on.
+      if (!r->objectIsRigid && ColliderWorldPose(r) == r->object->getWorldTransform()) continue;
       if (!r->objectIsRigid && !r->trigger) WakeTouching(r->object.get());
       SetStandalonePose(r, true);
     }

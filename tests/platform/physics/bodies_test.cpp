@@ -321,3 +321,107 @@ TEST_F(PhysicsTest, KinematicBodyWithoutCollidersBehavesAsOneInTheSimulation) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// Scales the sideways velocity every frame, as game code does to loose items
+// (by a half).
+class Damper : public engine::Component {
+ public:
+  float factor = 0.5f;
+  void OnUpdate() override {
+    auto* rb = GetComponent<Rigidbody>();
+    const glm::vec3 v = rb->velocity();
+    rb->SetVelocity({factor * v.x, v.y, factor * v.z});
+  }
+};
+
+// Items of each kind of the game's, as it is shaped, damped as the game
+// damps them, come to rest on blocks and fall asleep.
+TEST_F(PhysicsTest, DampedItemsComeToRestOnBlocksAndSleep) {
+  for (int x = -3; x <= 3; ++x)
+    for (int z = -3; z <= 3; ++z) Box(Object("Block", {float(x), -0.5f, float(z)}), {1, 1, 1});
+  struct Kind {
+    const char* name;
+    glm::vec3 scale;
+    glm::vec3 turn;  // degrees
+    int shape;       // 0 box, 1 sphere, 2 capsule
+  };
+  const Kind kinds[] = {{"Coin", {0.32f, 0.04f, 0.32f}, {0, 0, 0}, 0},
+                        {"Diamonds", {0.2f, 0.2f, 0.2f}, {45, 0, 45}, 0},
+                        {"Soil", {0.26f, 0.22f, 0.26f}, {0, 0, 0}, 1},
+                        {"Wood", {0.14f, 0.16f, 0.14f}, {0, 0, 90}, 2},
+                        {"Stone", {0.24f, 0.2f, 0.24f}, {0, 0, 0}, 0}};
+  std::vector<Rigidbody*> items;
+  float x = -2.3f;
+  for (const Kind& k : kinds) {
+    GameObject* item = Object(k.name, {x, 1.0f, 0.3f * x});
+    x += 1.1f;
+    item->transform().SetLocalScale(k.scale);
+    item->transform().SetRotation(glm::quat(glm::radians(k.turn)));
+    if (k.shape == 0) Box(item, {1, k.name[0] == 'C' ? 2.0f : 1.0f, 1});
+    if (k.shape == 1) Sphere(item, 0.5f);
+    if (k.shape == 2) {
+      auto* c = item->AddComponent<engine::CapsuleCollider>();
+      c->radius = 0.5f;
+      c->height = 2.0f;
+    }
+    Rigidbody* rb = Body(item, false);
+    rb->angularDrag = 0.5f;
+    item->AddComponent<Damper>();
+    rb->SetVelocity({1.5f, 2.0f, -0.8f});
+    items.push_back(rb);
+  }
+  Step(400);
+  for (Rigidbody* rb : items) {
+    EXPECT_TRUE(rb->IsSleeping()) << rb->gameObject().name;
+    EXPECT_LT(rb->transform().position().y, 0.2f) << rb->gameObject().name;
+    EXPECT_GT(rb->transform().position().y, 0.0f) << rb->gameObject().name;
+  }
+}
+
+// A velocity write that does not speed a body up (damping, or the same
+// velocity again) does not keep it awake; a faster one wakes it at once.
+TEST_F(PhysicsTest, OnlyAFasterVelocityWriteKeepsABodyAwake) {
+  GameObject* item = Object("Item", {0, 5, 0});
+  Sphere(item, 0.2f);
+  Rigidbody* rb = Body(item, false);
+  rb->SetUseGravity(false);
+  rb->SetVelocity({0.05f, 0, 0});
+  item->AddComponent<Damper>()->factor = 1.0f;
+  Step(200);
+  ASSERT_TRUE(rb->IsSleeping());
+
+  rb->SetVelocity({0, 0.5f, 0});
+  EXPECT_FALSE(rb->IsSleeping());
+  Step(5);
+  EXPECT_GT(item->transform().position().y, 5.01f);
+}
+
+// Places its object where it already stands every step, as game code does
+// with some walls.
+class Replacer : public engine::Component {
+ public:
+  glm::vec3 at{0.0f};
+  void OnFixedUpdate() override { transform().SetPosition(at); }
+};
+
+// A static collider set to the pose it already has moves nothing: the body
+// resting on it falls asleep. Moved for real, it wakes that body.
+TEST_F(PhysicsTest, StaticColliderPlacedWhereItStandsLetsWhatRestsOnItSleep) {
+  GameObject* floor = Floor(3.0f);
+  floor->AddComponent<Replacer>()->at = floor->transform().position();
+  GameObject* crate = Object("Crate", {0, 0.6f, 0});
+  Box(crate, {0.5f, 0.5f, 0.5f});
+  Rigidbody* rb = Body(crate, false);
+  Step(300);
+  ASSERT_TRUE(rb->IsSleeping());
+
+  floor->GetComponent<Replacer>()->at += glm::vec3(0, -0.5f, 0);
+  Step(30);
+  EXPECT_LT(crate->transform().position().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace physics_test
