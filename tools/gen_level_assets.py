@@ -258,24 +258,13 @@ def mineral_layer(nx, nz, size, seed=7, leave_open=True):
 
 
 def dirt_burst():
-    rnd = random.Random(3)
-    chunks = []
-    for i in range(8):
-        a = 2 * math.pi * i / 8
-        s = round(rnd.uniform(0.12, 0.18), 3)
-        chunks.append({
-            "name": f"Chunk{i}",
-            "position": r3((0.18 * math.cos(a), 0.2, 0.18 * math.sin(a))),
-            # The burst is squashed to one layer's height, so the clods tumble
-            # as flat flakes of dirt.
-            "scale": [s, s, s],
-            "components": [
-                {"type": "Rigidbody", "mass": 1.0, "angularDrag": 0.2},
-                {"type": "MeshRenderer", "mesh": "Sphere", "castShadows": False,
-                 "sharedMaterials": ["MaterIals/Dirt/DirtChunk"]},
-            ],
-        })
-    return {"name": "DirtBurst", "components": [{"type": "DirtEffect"}], "children": chunks}
+    # The clods are particles of the burst's emitter, which it throws itself
+    # (burstCount of them): flat-ish flakes of dirt, through everything.
+    emitter = {"type": "ParticleEmitter", "playOnEnable": False, "burstCount": 8,
+               "maxParticles": 8, "lifetime": 0.6, "size": 0.11, "sizeSpread": 0.025,
+               "color": [0.55, 0.38, 0.22, 1.0], "gravity": 1.0, "fadeOut": False,
+               "shape": 1}
+    return {"name": "DirtBurst", "components": [{"type": "DirtEffect"}, emitter]}
 
 
 # -------------------------------------------------------------- characters --

@@ -1,6 +1,6 @@
-// Short-lived effects of digging: the dirt burst (its direct children are
-// small rigid bodies thrown upwards) and a particle effect that removes itself
-// once its emitters have stopped. MineLayer marks a layer and does nothing.
+// Short-lived effects of digging: the dirt burst (clods thrown upwards, the
+// particles of its emitter) and a particle effect that removes itself once
+// its emitters have stopped. MineLayer marks a layer and does nothing.
 #pragma once
 
 #include <vector>
@@ -13,7 +13,8 @@ class ParticleEmitter;
 
 class DirtEffect : public engine::Component {
  public:
-  // After the chunks' own bodies have joined the simulation, so the throw lands.
+  // Late among components, where it always ran: its throws draw on the
+  // game's random sequence.
   static constexpr int kExecutionOrder = 10;
 
   static void Reflect(engine::TypeBuilder<DirtEffect>& t);

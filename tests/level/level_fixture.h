@@ -113,11 +113,8 @@ inline const char* kJoystickJson = R"({"name": "UIJoystick", "components": [
     "children": [{"name": "Thumb", "components": [
       {"type": "RectTransform", "sizeDelta": [80, 80]}, {"type": "Image"}]}]}]})";
 
-inline const char* kBurstJson = R"({"name": "DirtBurst", "components": [{"type": "DirtEffect"}],
-  "children": [
-    {"name": "C0", "components": [{"type": "Rigidbody", "useGravity": false}]},
-    {"name": "C1", "components": [{"type": "Rigidbody", "useGravity": false}]},
-    {"name": "C2", "components": [{"type": "Rigidbody", "useGravity": false}]}]})";
+inline const char* kBurstJson = R"({"name": "DirtBurst", "components": [{"type": "DirtEffect"},
+  {"type": "ParticleEmitter", "playOnEnable": false, "burstCount": 3, "lifetime": 0.6}]})";
 
 class LevelScene {
  public:

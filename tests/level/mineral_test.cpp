@@ -5,6 +5,7 @@
 #include "level/dirt_effect.h"
 #include "level/level_fixture.h"
 #include "platform/particles/particles.h"
+#include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "support/heard_sounds.h"
 
@@ -205,20 +206,29 @@ TEST(Mineral, CoinLayerBlocksShowCoinDirtAndBuryCoins) {
   }
 }
 
-TEST(DirtEffect, ChunksLeaveUpwardsAndTheBurstGoesAfterSixTenths) {
+TEST(DirtEffect, ClodsLeaveUpwardsAsParticlesAndTheBurstGoesAfterSixTenths) {
   Pit pit;
   auto a = pit.s.MakeCharacter("A", {0, 0, 0});
+  const size_t bodies = pit.s.world().System<engine::PhysicsWorld>().bodyCount();
   pit.MineralOf(3)->OnOverlapStay(*a.mover);
   DirtEffect* burst = pit.s.world().FindComponent<DirtEffect>();
   ASSERT_NE(burst, nullptr);
   engine::Handle<engine::GameObject> obj = &burst->gameObject();
   EXPECT_FLOAT_EQ(obj->transform().localScale().y, 0.25f);
+  const glm::vec3 at = obj->transform().position();
   pit.s.Frame();
-  for (engine::GameObject* chunk : Children(obj.get())) {
-    float vy = chunk->GetComponent<engine::Rigidbody>()->velocity().y;
-    EXPECT_GE(vy, 1.5f - 1e-3f);
-    EXPECT_LE(vy, 3.5f + 1e-3f);
+  const auto& clods = burst->GetComponent<engine::ParticleEmitter>()->particles();
+  ASSERT_EQ(clods.size(), 3u);
+  for (const engine::Particle& p : clods) {
+    // Thrown straight up at 1.5 to 3.5 units a second, less a frame's fall.
+    EXPECT_NEAR(p.velocity.x, 0.0f, 1e-6f);
+    EXPECT_GE(p.velocity.y, 1.5f - 0.2f);
+    EXPECT_LE(p.velocity.y, 3.5f);
+    EXPECT_NEAR(p.position.y - at.y, 0.05f + p.velocity.y / 60.0f, 0.05f);
+    EXPECT_LT(glm::length(glm::vec2(p.position.x - at.x, p.position.z - at.z)), 0.3f);
   }
+  // Nothing of it simulates as a body.
+  EXPECT_EQ(pit.s.world().System<engine::PhysicsWorld>().bodyCount(), bodies);
   pit.s.tw().Run(0.5f);
   EXPECT_TRUE(obj);
   pit.s.tw().Run(0.15f);

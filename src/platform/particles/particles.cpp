@@ -89,6 +89,10 @@ void ParticleEmitter::Clear() {
   particles_.clear();
 }
 
+void ParticleEmitter::Add(const Particle& p) {
+  if (int(particles_.size()) < maxParticles) particles_.push_back(p);
+}
+
 void ParticleEmitter::Emit(int count) {
   if (count <= 0) return;
   const int room = std::max(0, maxParticles - int(particles_.size()));

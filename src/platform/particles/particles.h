@@ -69,6 +69,9 @@ class ParticleEmitter : public Component {
   void Stop();
   // Ends emission and removes every particle at once.
   void Clear();
+  // Adds one particle as given (an effect that throws each one its own way),
+  // while there is room under `maxParticles`.
+  void Add(const Particle& p);
   bool isEmitting() const { return emitting_; }
   // Emitting, or particles still alive.
   bool isPlaying() const { return emitting_ || !particles_.empty(); }
