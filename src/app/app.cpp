@@ -27,6 +27,7 @@
 #include "platform/portable/float_chars.h"
 #include "platform/profile/profile.h"
 #include "platform/random/random.h"
+#include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/screen/screen.h"
@@ -467,6 +468,14 @@ class MainLoop {
     if (!markedPicture_ && window_ && drawn_) {
       markedPicture_ = true;
       engine::profile::Mark("firstPicture");
+    }
+    if (window_ && drawn_ && engine::profile::enabled()) {
+      // What each drawn frame cost the renderer.
+      const engine::Graphics::FrameStats& f = engine::Graphics::lastFrameStats();
+      engine::profile::Figure("drawCalls", f.drawCalls);
+      engine::profile::Figure("instances", f.instances);
+      engine::profile::Figure("triangles", f.triangles);
+      engine::profile::Figure("culled", f.culled);
     }
     if (!markedGame_ && world_.activeSceneIndex() == kGameScene) {
       markedGame_ = true;

@@ -27,6 +27,7 @@ struct State {
   int64_t frameStart = -1;
   int frameSection = -1;
   std::vector<std::pair<std::string, double>> marks;
+  std::vector<std::pair<std::string, std::vector<int64_t>>> figures;
 };
 
 State& S() {
@@ -58,6 +59,7 @@ void SetEnabled(bool on) {
   s.on = on;
   if (!on) return;
   for (Slot& slot : s.slots) slot = Slot{slot.name};
+  for (auto& f : s.figures) f.second.clear();
   s.touched.clear();
   s.frames = 0;
   s.frameStart = -1;
@@ -119,6 +121,17 @@ void Mark(const std::string& name) {
   marks.emplace_back(name, SecondsSinceStart());
 }
 
+void Figure(const std::string& name, int64_t value) {
+  State& s = S();
+  if (!s.on) return;
+  for (auto& f : s.figures) {
+    if (f.first != name) continue;
+    f.second.push_back(value);
+    return;
+  }
+  s.figures.emplace_back(name, std::vector<int64_t>{value});
+}
+
 Json Summary() {
   State& s = S();
   std::vector<const Slot*> used;
@@ -146,6 +159,19 @@ Json Summary() {
   out["frames"] = s.frames;
   out["frameMsMean"] = double(frameNs) * 1e-6 / frames;
   out["sections"] = std::move(sections);
+  Json figures = Json::object();
+  for (const auto& [name, values] : s.figures) {
+    if (values.empty()) continue;
+    std::vector<int64_t> v = values;
+    std::sort(v.begin(), v.end());
+    Json e = Json::object();
+    e["frames"] = int64_t(v.size());
+    // The lower middle of an even count: a value some frame really had.
+    e["median"] = v[(v.size() - 1) / 2];
+    e["max"] = v.back();
+    figures[name] = std::move(e);
+  }
+  out["figures"] = std::move(figures);
   Json marks = Json::object();
   for (const auto& [name, seconds] : s.marks) marks[name] = seconds;
   out["marks"] = std::move(marks);

@@ -49,8 +49,13 @@ void EndFrame();
 void Mark(const std::string& name);
 double SecondsSinceStart();
 
+// Records one frame's value of a figure counted per frame ("drawCalls",
+// "triangles"), while profiling is on. The summary lists each figure under
+// "figures" with the frames it was recorded in, its median and its maximum.
+void Figure(const std::string& name, int64_t value);
+
 // Every section with calls: total, mean per frame, share of the frame, calls,
-// worst single frame; sorted by total time.
+// worst single frame; sorted by total time. Then the figures and marks.
 Json Summary();
 // The summary as indented JSON; false when the file cannot be written.
 bool WriteSummary(const std::string& path);

@@ -92,3 +92,24 @@ TEST(Profile, MarksKeepTheFirstTimeTheyHappened) {
 }
 
 }  // namespace
+
+TEST(Profile, FiguresGiveTheirMedianAndMaximumOverTheFramesRecorded) {
+  ProfileOff off;
+  engine::profile::Figure("drawCalls", 999);  // off: not recorded
+  engine::profile::SetEnabled(true);
+  for (int v : {40, 10, 30, 20, 50, 35}) engine::profile::Figure("drawCalls", v);
+  engine::profile::Figure("culled", 7);
+  engine::Json summary = engine::profile::Summary();
+  const engine::Json& draws = summary["figures"]["drawCalls"];
+  EXPECT_EQ(draws["frames"], 6);
+  EXPECT_EQ(draws["median"], 30);
+  EXPECT_EQ(draws["max"], 50);
+  EXPECT_EQ(summary["figures"]["culled"]["median"], 7);
+
+  // Turned on again, it starts afresh.
+  engine::profile::SetEnabled(true);
+  engine::profile::Figure("culled", 3);
+  summary = engine::profile::Summary();
+  EXPECT_FALSE(summary["figures"].contains("drawCalls"));
+  EXPECT_EQ(summary["figures"]["culled"]["max"], 3);
+}
