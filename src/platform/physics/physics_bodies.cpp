@@ -3,6 +3,7 @@
 // before each step and query.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/physics/physics_internal.h"
 
@@ -556,7 +557,10 @@ void PhysicsWorld::Impl::Sync() {
     PhysicsColliderRecord* r = colliders[i].get();
     RefreshCollider(r);
     const Transform& t = r->collider->transform();
-    bool reshaped = ShapeParams(r) != r->shapeParams;
+    // Bit for bit: cheaper than comparing floats one by one, run for every
+    // collider each step, and a NaN written once reshapes once.
+    const std::array<float, 7> params = ShapeParams(r);
+    const bool reshaped = std::memcmp(params.data(), r->shapeParams.data(), sizeof params) != 0;
     if (t.version() == r->appliedVersion && !reshaped) continue;
     r->appliedVersion = t.version();
     if (reshaped || !SameVec(t.lossyScale(), r->appliedScale)) {
