@@ -92,20 +92,25 @@ float PointBoxDistance(const btVector3& q, const Core& box) {
   return out.length();
 }
 
-// Bounds on the distance between a box core and another core: `upper` from
-// points of the other, `lower` from the other's centre (a point, a segment)
-// or from the boxes' face axes.
+// Bounds on the distance between a box core and another core: exact for a
+// point or a segment; for two boxes, `upper` from the other's centre and
+// `lower` from the boxes' face axes.
 void CoreDistanceBounds(const Core& box, const Core& o, float* lower, float* upper) {
   *upper = PointBoxDistance(o.centre, box);
   switch (o.kind) {
     case Core::kPoint:
       *lower = *upper;
       return;
-    case Core::kSegment:
-      *lower = *upper - o.half;
-      *upper = std::min(*upper, std::min(PointBoxDistance(o.centre + o.axis * o.half, box),
-                                         PointBoxDistance(o.centre - o.axis * o.half, box)));
+    case Core::kSegment: {
+      // Exact: from the segment's point nearest the box.
+      const btMatrix3x3 toBox = box.basis.transpose();
+      const btVector3 a = toBox * (o.centre - o.axis * o.half - box.centre);
+      const btVector3 d = toBox * (o.axis * (2.0f * o.half));
+      const float t = SegmentBoxNearest(a, d, box.extents);
+      *upper = PointBoxDistance(o.centre + o.axis * (o.half * (2.0f * t - 1.0f)), box);
+      *lower = *upper;
       return;
+    }
     case Core::kBox: {
       const btVector3 d = o.centre - box.centre;
       float sep = 0.0f;
