@@ -202,3 +202,45 @@ TEST_F(PhysicsTest, ItemsRestOnAFloorOfBlocks) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// The nearest point of a segment to a box, against a fine walk along the
+// segment: segments passing by faces, edges and corners, through the box,
+// parallel to faces, and of no length.
+TEST(SegmentBoxNearest, FindsTheLeastDistanceAlongTheSegment) {
+  const btVector3 e(0.5f, 0.3f, 0.8f);
+  auto dist = [&](const btVector3& p) {
+    btVector3 q = p;
+    q.setMax(-e);
+    q.setMin(e);
+    return (p - q).length();
+  };
+  uint32_t seed = 12345;
+  auto next = [&] {
+    seed = seed * 1664525u + 1013904223u;
+    return float(seed >> 8) / 16777216.0f * 4.0f - 2.0f;
+  };
+  std::vector<std::pair<btVector3, btVector3>> segments = {
+      {{-2, 0.9f, 0}, {2, 0.9f, 0}},        // parallel to the top face
+      {{0.7f, 0.5f, -2}, {0.7f, 0.5f, 2}},  // along an edge, outside
+      {{-2, -2, -2}, {2, 2, 2}},            // through the box
+      {{1, 1, 1}, {1, 1, 1}},               // a point
+      {{0.6f, 0.2f, 0.1f}, {3, 0.2f, 0.1f}}};
+  for (int i = 0; i < 200; ++i)
+    segments.push_back({{next(), next(), next()}, {next(), next(), next()}});
+  for (const auto& [a, b] : segments) {
+    const btVector3 d = b - a;
+    const float t = engine::SegmentBoxNearest(a, d, e);
+    ASSERT_GE(t, 0.0f);
+    ASSERT_LE(t, 1.0f);
+    float walked = dist(a);
+    for (int k = 1; k <= 2000; ++k) walked = std::min(walked, dist(a + d * (float(k) / 2000.0f)));
+    EXPECT_NEAR(dist(a + d * t), walked, 1e-3f) << "from " << a.x() << "," << a.y() << "," << a.z()
+                                                << " to " << b.x() << "," << b.y() << "," << b.z();
+  }
+}
+
+}  // namespace
+}  // namespace physics_test
