@@ -5,7 +5,6 @@
 
 #include "core/game_manager.h"
 #include "platform/particles/particles.h"
-#include "platform/physics/physics.h"
 #include "platform/random/random.h"
 
 namespace {
@@ -26,7 +25,7 @@ void DirtEffect::Reflect(engine::TypeBuilder<DirtEffect>& t) {
 
 void DirtEffect::OnEnable() {
   glm::vec3 s = transform().localScale();
-  transform().SetLocalScale({s.x, GameManager::Instance().soilThickness, s.z});
+  transform().SetLocalScale({s.x, GameManager::Instance().tuning.soilThickness, s.z});
   // The clods are particles: thrown up, tumbling, through everything, for
   // the burst's short life. Each throw still comes from the game's random
   // sequence, as when they were bodies, so the rest of the game draws the
