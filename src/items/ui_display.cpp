@@ -21,6 +21,25 @@ const bool kDumpRegistered = [] {
 }();
 
 constexpr glm::vec2 kIconSize{96.0f, 96.0f};
+
+// The displays enabled in any world, in the order they were enabled. The
+// money on screen asks for them several times a frame; a search would walk
+// the whole scene each time.
+std::vector<UIDisplay*>& Enabled() {
+  static std::vector<UIDisplay*> displays;
+  return displays;
+}
+
+// Every enabled UIDisplay of the current world (a copy: flights dropped from
+// one may destroy others).
+std::vector<UIDisplay*> AllDisplays() {
+  std::vector<UIDisplay*> out;
+  const engine::World& w = engine::CurrentWorld();
+  for (UIDisplay* d : Enabled())
+    if (&d->gameObject().world() == &w) out.push_back(d);
+  return out;
+}
+
 }  // namespace
 
 float RemainingTime(double start, float total) {
@@ -33,6 +52,14 @@ void UIDisplay::Reflect(engine::TypeBuilder<UIDisplay>& t) {
   t.Field("coinSprite", &UIDisplay::coinSprite).Field("icon", &UIDisplay::icon);
 }
 
+void UIDisplay::OnEnable() {
+  Enabled().push_back(this);
+}
+
+void UIDisplay::OnDisable() {
+  std::erase(Enabled(), this);
+}
+
 void UIDisplay::OnStart() {
   coinSprite = engine::Resources::Load<engine::Sprite>("Sprites/Coin");
 }
@@ -43,6 +70,7 @@ glm::vec3 UIDisplay::CounterPosition() const {
 }
 
 namespace {
+
 bool OnItsWay(const engine::Handle<engine::GameObject>& h) {
   engine::GameObject* o = h.get();
   return o && !o->destroyPending() && o->activeSelf();
@@ -65,8 +93,7 @@ int UIDisplay::MoneyInFlight() const {
 
 int UIDisplay::AllMoneyInFlight() {
   int sum = 0;
-  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>())
-    sum = SaturatingAdd(sum, d->MoneyInFlight());
+  for (UIDisplay* d : AllDisplays()) sum = SaturatingAdd(sum, d->MoneyInFlight());
   return sum;
 }
 
@@ -92,11 +119,11 @@ void UIDisplay::SettleFlights() {
 
 void UIDisplay::SettleAllFlights() {
   if (!engine::World::HasCurrent()) return;
-  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) d->SettleFlights();
+  for (UIDisplay* d : AllDisplays()) d->SettleFlights();
 }
 
 void UIDisplay::DropAllFlights() {
-  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) d->DropFlights();
+  for (UIDisplay* d : AllDisplays()) d->DropFlights();
 }
 
 int UIDisplay::ShownMoney(int balance) {
@@ -107,7 +134,7 @@ int UIDisplay::ShownMoney(int balance) {
 
 int UIDisplay::AllIconsInFlight() {
   int n = 0;
-  for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) n += d->IconsInFlight();
+  for (UIDisplay* d : AllDisplays()) n += d->IconsInFlight();
   return n;
 }
 

@@ -57,6 +57,8 @@ class UIDisplay : public engine::Component {
   void SettleFlights();
   static void SettleAllFlights();
 
+  void OnEnable() override;
+  void OnDisable() override;
   void OnStart() override;
 
  private:

@@ -38,6 +38,27 @@ TEST(UIDisplayTest, GainShowsExactlyOneAndAHalfSecondsLater) {
   EXPECT_TRUE(Icons(*d).empty()) << "arrived icons are removed";
 }
 
+// The displays are looked up once and kept while the scene stays the same:
+// one made later counts from the next question on, and a destroyed one
+// counts no more.
+TEST(UIDisplayTest, MoneyInFlightFollowsDisplaysMadeAndDestroyed) {
+  ItemScene s;
+  UIDisplay* first = s.MakeDisplay();
+  s.Frame();
+  ItemScene::SetMoney(100);
+  auto shown = [] { return UIDisplay::ShownMoney(ItemScene::Money()); };
+  first->IconInit(30, 1, {100, 200, 0}, first->CounterPosition(), true, false);
+  EXPECT_EQ(shown(), 70);
+  UIDisplay* second = s.MakeDisplay();
+  second->IconInit(20, 1, {100, 200, 0}, second->CounterPosition(), true, false);
+  EXPECT_EQ(shown(), 50);
+  EXPECT_EQ(UIDisplay::AllIconsInFlight(), 2);
+  engine::Destroy(&first->gameObject());
+  s.Frame();
+  EXPECT_EQ(shown(), 80) << "a destroyed display no longer counts";
+  EXPECT_EQ(UIDisplay::AllIconsInFlight(), 1);
+}
+
 TEST(UIDisplayTest, PaymentShowsAtOnceAndTakesNothing) {
   ItemScene s;
   UIDisplay* d = s.MakeDisplay();

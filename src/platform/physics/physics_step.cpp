@@ -562,15 +562,15 @@ void PhysicsWorld::Impl::SendTo(Collider* self, const Handle<Collider>& other, E
     bool listens = false;
     for (const auto& c : obj->components()) listens = listens || (c->type().hooks & bit) != 0;
     if (!listens) continue;
-    for (Component* c : obj->GetComponents<Component>()) {
-      if (!(c->type().hooks & bit)) continue;
+    obj->ForEachComponent([&](Component* c) {
+      if (!(c->type().hooks & bit)) return;
       if (count < kInline) {
         inlineTargets[count] = c;
       } else {
         moreTargets.emplace_back(c);
       }
       ++count;
-    }
+    });
   }
   for (int i = 0; i < count; ++i) {
     Component* c = (i < kInline ? inlineTargets[i] : moreTargets[i - kInline]).get();

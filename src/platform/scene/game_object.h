@@ -83,6 +83,13 @@ class GameObject : public Entity {
       if (auto* t = ComponentAs<T>(c.get()); t && !c->dead_) out.push_back(t);
     return out;
   }
+  // Calls `fn` with each live component, in order, without a list; `fn` must
+  // not add or remove components.
+  template <class F>
+  void ForEachComponent(F&& fn) const {
+    for (auto& c : components_)
+      if (!c->dead_) fn(c.get());
+  }
   // Self first, then descendants depth-first in child order.
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const {
