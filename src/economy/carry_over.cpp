@@ -45,7 +45,7 @@ std::string Note(int money, const Outcome& o) {
 
 void EnterWorld(Player* player) {
   GameManager& gm = GameManager::Instance();
-  if (!player || player->isAI) return;
+  if (!player || !player->IsPlayer()) return;
   // Coins still flying to the counter from the last world are brought too:
   // credited after the change, they would buy the new world's first house.
   const int brought = SaturatingAdd(gm.money, UIDisplay::AllMoneyInFlight());

@@ -226,7 +226,7 @@ void UIBlack::Restore() {
   if (cfgs.empty()) {
     Hints::Shown() = 0;
     if (character) {
-      character->InIt(1, FirstLevel());
+      character->Init(1, FirstLevel());
       RestorePlayerOwnAttributes(*character);
     }
     return;
@@ -267,7 +267,7 @@ void UIBlack::Restore() {
     }
   }
   if (character) {
-    character->InIt(g.playerGrade, first);
+    character->Init(g.playerGrade, first);
     RestorePlayerOwnAttributes(*character);
   }
   if (p) p->transform().SetPosition(kPlayerStart);
@@ -298,7 +298,7 @@ void UIBlack::OfferAwayEarnings() {
 // The player's own speed and capacity are set on its first frame only; a load
 // later in the game must not leave it with a worker's values.
 void UIBlack::RestorePlayerOwnAttributes(Player& character) {
-  if (character.isAI) return;
+  if (!character.IsPlayer()) return;
   carry_over::ApplyMinerGrade(character.curAttribute);
 }
 
