@@ -70,15 +70,19 @@ engine::Transform* Player::Body() const {
 void Player::GiveBrain() {
   isAI = true;
   drive_ = std::make_unique<WorkerBrain>();
+  driveIsBrain_ = true;
 }
 
+// Data read over a character after its drive was made can change its kind:
+// the drive then follows the field.
 CharacterDrive& Player::Drive() {
-  if (!drive_) {
+  if (!drive_ || driveIsBrain_ != isAI) {
     if (isAI) {
       drive_ = std::make_unique<WorkerBrain>();
     } else {
       drive_ = std::make_unique<PlayerControl>();
     }
+    driveIsBrain_ = isAI;
   }
   return *drive_;
 }

@@ -73,6 +73,7 @@ class Player : public engine::Component {
   bool isSwitched = false;
   // Made on first use from isAI: a clone, or data read before, gets its own.
   std::unique_ptr<CharacterDrive> drive_;
+  bool driveIsBrain_ = false;
   // The load label's text for the counts it was made from.
   std::string shownText_;
   int shownLoad_ = 0;
