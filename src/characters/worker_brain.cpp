@@ -38,7 +38,7 @@ constexpr uint64_t kPitWalkGoal = 100;
 
 // Whether the way between surface and pit is the ladder column (else the elevator).
 bool UsesLadder(const Level1& l) {
-  return l.curMineralLayerCount < GameManager::Instance().activeElevatorLayerIndex;
+  return l.curMineralLayerCount < GameManager::Instance().tuning.activeElevatorLayerIndex;
 }
 
 }  // namespace
