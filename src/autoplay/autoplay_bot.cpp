@@ -156,7 +156,13 @@ bool Bot::Before(engine::World& world) {
     return false;
   }
   if (startTime_ < 0) startTime_ = t;
-  engine::GameObject* obj = world.FindWithTag("Player");
+  // The miner, kept between frames: a search of the whole scene each frame
+  // was the bot's dearest look.
+  engine::GameObject* obj = playerObject_.get();
+  if (!obj || !obj->activeInHierarchy() || obj->destroyPending() || obj->tag != "Player") {
+    obj = world.FindWithTag("Player");
+    playerObject_ = obj;
+  }
   Player* player = obj ? obj->GetComponent<Player>() : nullptr;
   // Like a player, look at the screen for a moment before touching it.
   if (!player || t - startTime_ < kSettleSeconds) {

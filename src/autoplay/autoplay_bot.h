@@ -150,6 +150,7 @@ class Bot {
   BalanceReport report_;
   bool stopped_ = false;
   double startTime_ = -1;
+  engine::Handle<engine::GameObject> playerObject_;  // the miner, as last found
 
   // Input of the last frame.
   engine::Input::StickFinger finger_;

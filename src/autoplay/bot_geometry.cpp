@@ -147,21 +147,27 @@ glm::vec3 WalkableStandPoint(const engine::Bounds& b, glm::vec3 from, bool* foun
   const glm::vec3 lo = b.min(), hi = b.max();
   const float ix = std::min(kInset, 0.5f * (hi.x - lo.x)),
               iz = std::min(kInset, 0.5f * (hi.z - lo.z));
-  glm::vec3 best = StandPoint(b, from);
-  float bestD = std::numeric_limits<float>::max();
+  // The grid's points nearest first (ties in grid order): the first with
+  // ground is the answer, so most calls probe only a few.
+  struct Spot {
+    float d, x, z;
+  };
+  std::array<Spot, kGrid * kGrid> spots;
   for (int i = 0; i < kGrid; ++i)
     for (int j = 0; j < kGrid; ++j) {
       const float x = lo.x + ix + (hi.x - lo.x - 2 * ix) * float(i) / float(kGrid - 1);
       const float z = lo.z + iz + (hi.z - lo.z - 2 * iz) * float(j) / float(kGrid - 1);
-      if (!GroundAt(x, z, from.y)) continue;
-      const float d = FlatDistance({x, 0, z}, from);
-      if (d < bestD) {
-        bestD = d;
-        best = {x, from.y, z};
-      }
+      spots[size_t(i * kGrid + j)] = {FlatDistance({x, 0, z}, from), x, z};
     }
-  if (found) *found = bestD < std::numeric_limits<float>::max();
-  return best;
+  std::stable_sort(spots.begin(), spots.end(),
+                   [](const Spot& a, const Spot& c) { return a.d < c.d; });
+  for (const Spot& s : spots)
+    if (GroundAt(s.x, s.z, from.y)) {
+      if (found) *found = true;
+      return {s.x, from.y, s.z};
+    }
+  if (found) *found = false;
+  return StandPoint(b, from);
 }
 
 engine::Button* ButtonNamed(engine::GameObject& root, const std::string& part) {
