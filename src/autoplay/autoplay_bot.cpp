@@ -7,6 +7,7 @@
 #include "autoplay/bot_shared.h"
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "items/ui_display.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene.h"
@@ -66,7 +67,8 @@ void Bot::Finish(engine::World& world, const std::string& reason) {
     tapUp_ = false;
   }
   stopped_ = true;
-  report_.SampleMoney(world.time().time, GameManager::Instance().money);
+  report_.SampleMoney(world.time().time,
+                      UIDisplay::ShownMoney(GameManager::Instance().state.wallet.Balance()));
   report_.Finish(world.time().time, reason);
 }
 

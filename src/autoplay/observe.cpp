@@ -14,6 +14,7 @@
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
 #include "items/prop.h"
+#include "items/ui_display.h"
 #include "level/level1.h"
 #include "level/level_dump.h"
 #include "level/mineral.h"
@@ -204,7 +205,8 @@ void Bot::ScanItems(Level1& level, float floorY, bool onScreen, DigChoice* c) co
 
 void Bot::Observe(Player& player, double t) {
   pos_ = player.transform().position();
-  money_ = GameManager::Instance().money;
+  // The counter, as a player reads it.
+  money_ = UIDisplay::ShownMoney(GameManager::Instance().state.wallet.Balance());
   if (money_ > lastSeenMoney_) {
     earned_ += int64_t(money_) - int64_t(lastSeenMoney_);
     gained_ = true;
