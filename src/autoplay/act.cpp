@@ -26,7 +26,8 @@ constexpr double kEscapeAfter = 1.2;  // seconds without moving before side-step
 constexpr double kEscapeFor = 0.5;
 constexpr float kMovedEnough = 0.2f;
 constexpr double kPanelTooLong = 10.0;
-constexpr float kPitBerth = 0.5f;  // how far a person keeps from the pit's edge
+constexpr float kPitBerth = 0.5f;      // how far a person keeps from the pit's edge
+constexpr float kLandingDepth = 1.0f;  // the strip in front of the blocks, down in the pit
 
 }  // namespace
 
@@ -85,20 +86,29 @@ glm::vec3 Bot::AimAlongMesh(glm::vec3 target) const {
   return aim;
 }
 
-// A person on the rim walks round the pit, not over its edge.
+// A person on the rim walks round the pit, not over its edge, keeping a
+// berth from it where there is room for one.
 glm::vec3 Bot::AimAroundPit(glm::vec3 aim) const {
   if (!options_.human || hereIndex_ < 0 || size_t(hereIndex_) >= pitBoxes_.size() || !here_ ||
       pos_.y <= here_->transform().position().y + kRimAbovePit)
     return aim;
-  FlatBox pit = pitBoxes_[size_t(hereIndex_)];
-  pit.lo -= kPitBerth;
-  pit.hi += kPitBerth;
+  FlatBox edge = pitBoxes_[size_t(hereIndex_)];
+  if (edge.lo.x >= edge.hi.x) return aim;
+  // The landing strip in front of the blocks is part of the opening as drawn.
+  edge.lo.y -= kLandingDepth;
   const glm::vec2 a{pos_.x, pos_.z}, b{aim.x, aim.z};
-  if (pit.lo.x < pit.hi.x && !pit.Contains(a) && !pit.Contains(b) && Crosses(a, b, pit)) {
-    const glm::vec2 c = Detour(a, b, pit, pos_.y, false, FlatBox{});
-    aim = {c.x, aim.y, c.y};
-  }
-  return aim;
+  if (edge.Contains(a) || edge.Contains(b) || !Crosses(a, b, edge)) return aim;
+  // The berth shrinks for ends closer to the edge than that (a pad or a
+  // station right at it), so that both ends stay outside the way round.
+  auto gap = [&edge](glm::vec2 p) {
+    return glm::length(glm::max(glm::max(edge.lo - p, p - edge.hi), glm::vec2(0.0f)));
+  };
+  const float berth = std::max(0.0f, std::min({kPitBerth, gap(a) - 0.2f, gap(b) - 0.2f}));
+  FlatBox ring = edge;
+  ring.lo -= berth;
+  ring.hi += berth;
+  const glm::vec2 c = Detour(a, b, ring, pos_.y, false, FlatBox{});
+  return {c.x, aim.y, c.y};
 }
 
 // Keep out of a station the bot does not mean to ride, as a player steers
@@ -118,13 +128,20 @@ glm::vec3 Bot::AimAroundStation(glm::vec3 aim) const {
     if (k == 3) c.y = f.hi.y + 0.1f;
     aim = {c.x, aim.y, c.y};
   } else if (Crosses(a, b, avoidBox_)) {
-    FlatBox floor{glm::vec2(0.0f), glm::vec2(0.0f)};
+    // In the pit, round the plate over the floor; on the rim (a person),
+    // round it over the ground, not over the pit's edge.
+    FlatBox floor{glm::vec2(0.0f), glm::vec2(0.0f)}, edge;
+    const bool onRim = here_ && pos_.y > here_->transform().position().y + kRimAbovePit;
     if (hereIndex_ >= 0 && size_t(hereIndex_) < pitBoxes_.size()) {
       floor = pitBoxes_[size_t(hereIndex_)];
+      edge = floor;
+      edge.lo.y -= kLandingDepth;
       floor.lo += kBodyRadius;
       floor.hi -= kBodyRadius;
     }
-    const glm::vec2 c = Detour(a, b, avoidBox_, pos_.y, !options_.human, floor);
+    if (options_.human && onRim) floor = FlatBox{glm::vec2(0.0f), glm::vec2(0.0f)};
+    const glm::vec2 c = Detour(a, b, avoidBox_, pos_.y, !options_.human, floor,
+                               options_.human && onRim ? edge : FlatBox{});
     aim = {c.x, aim.y, c.y};
   }
   return aim;
@@ -203,6 +220,7 @@ bool Bot::HandlePanels(double t) {
   if (!top) {
     panelSince_ = -1;
     panelSeen_ = -1;
+    boughtThisVisit_ = false;
     return false;
   }
   if (panelSince_ < 0 || panelName_ != top->name) {
@@ -236,6 +254,10 @@ bool Bot::HandlePanels(double t) {
 // The hiring panel: a hire first, else the cheapest upgrade the savings plan
 // allows. False when there is nothing to buy now (close it, come back later).
 bool Bot::ShopOnPanel(engine::GameObject& top, double t) {
+  if (boughtThisVisit_) {
+    shopAgainAt_ = t + kShopPause;
+    return false;
+  }
   const Passageway* pass = nullptr;
   if (home_)
     if (engine::GameObject* pw = home_->passageway.get()) pass = pw->GetComponent<Passageway>();
@@ -263,9 +285,13 @@ bool Bot::ShopOnPanel(engine::GameObject& top, double t) {
     }
   }
   rememberedBuyPrice_ = cheapest;
-  if (hire && Tap(*hire)) return true;
+  if (hire && Tap(*hire)) {
+    boughtThisVisit_ = options_.human;
+    return true;
+  }
   if (upgrade && Tap(*upgrade)) {
     upgradeSpent_ += upgradePrice;
+    boughtThisVisit_ = options_.human;
     return true;
   }
   shopAgainAt_ = t + kShopPause;

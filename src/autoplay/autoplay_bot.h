@@ -16,7 +16,8 @@
 // sees (no maps of the ground, no probes of the world), digs only what is
 // within the camera's view, stands in the middle of the drawn pads, takes a
 // reaction time before acting on each new decision and each tap, and closes
-// advertisements with their Close button.
+// advertisements with their Close button. It buys as a casual player does:
+// not the moment the money allows, and one thing a visit to the house.
 //
 // Each frame it observes (observe.cpp: what it knows of the world, in both
 // modes), decides (decide.cpp: the goal and how to go about it) and acts
@@ -59,6 +60,10 @@ struct BotOptions {
   double stuckSeconds = 10;      // held the stick that long without getting anywhere: a problem
   bool human = false;            // play as a person does (see above)
   double reactionSeconds = 0.3;  // human mode: from a decision to the hand acting on it
+  // Human mode: a purchase comes to mind only once the money has covered it
+  // this long (a person keeps playing and notices later), and one purchase
+  // is made a visit to the hiring panel.
+  double noticeSeconds = 60;
 };
 
 class Bot {
@@ -130,6 +135,9 @@ class Bot {
   void PursueCross(const Situation& s, int load, double t);
   // Whether an upgrade at `price` keeps to the bot's savings plan.
   bool UpgradeAffordable(int price, int passLeft) const;
+  // Whether a purchase that `affordable` says the money covers is one the
+  // bot goes for now; `since` keeps when it became affordable.
+  bool Noticed(bool affordable, double* since, double t) const;
 
   // Act (act.cpp): the joystick finger and the taps, and the panels tapped through.
   void SteerTo(glm::vec3 target, double t);
@@ -191,6 +199,10 @@ class Bot {
   Goal progressGoal_ = Goal::None;
   size_t lastMilestones_ = 0;
   double botProgressAt_ = 0;
+  double houseAffordableSince_ = -1;  // human mode: see Noticed
+  double passAffordableSince_ = -1;
+  double shopAffordableSince_ = -1;
+  bool boughtThisVisit_ = false;  // human mode: a purchase made on the open hiring panel
   int rememberedBuyPrice_ = -1;  // the cheapest purchase last seen on the hiring panel; -1: unknown
   int lastSeenMoney_ = 0;
   engine::Handle<Level1> earnedFor_;  // the mine earned_ counts for

@@ -98,7 +98,7 @@ bool GroundAt(float x, float z, float feetY) {
 // Without probing (a person), a corner counts as ground when it lies in `seen`
 // (the pit's floor as its blocks show it), or anywhere when that is empty.
 glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY, bool probe,
-                 const FlatBox& seen) {
+                 const FlatBox& seen, const FlatBox& shun) {
   const float m = 0.15f;
   std::array<glm::vec2, 6> node = {a,
                                    glm::vec2{box.lo.x - m, box.lo.y - m},
@@ -108,9 +108,10 @@ glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY, bool
                                    b};
   std::array<bool, 6> usable{};
   for (size_t i = 0; i < node.size(); ++i)
-    usable[i] = i == 0 || i == 5 ||
-                (probe ? GroundAt(node[i].x, node[i].y, feetY)
-                       : seen.lo.x >= seen.hi.x || seen.Contains(node[i]));
+    usable[i] =
+        i == 0 || i == 5 ||
+        (probe ? GroundAt(node[i].x, node[i].y, feetY)
+               : (seen.lo.x >= seen.hi.x || seen.Contains(node[i])) && !shun.Contains(node[i]));
   std::array<float, 6> dist;
   std::array<int, 6> prev;
   std::array<bool, 6> done{};

@@ -42,9 +42,10 @@ bool Crosses(glm::vec2 a, glm::vec2 b, const FlatBox& box);
 bool GroundAt(float x, float z, float feetY);
 // The first corner of the shortest walk from a to b around the box (b
 // itself when the straight way is clear). Without probing (a person), a
-// corner counts as ground when it lies in `seen`, or anywhere when that is empty.
+// corner counts as ground when it lies in `seen`, or anywhere when that is empty,
+// and never when it lies in `shun` (the pit, for one walking on the rim).
 glm::vec2 Detour(glm::vec2 a, glm::vec2 b, const FlatBox& box, float feetY, bool probe,
-                 const FlatBox& seen);
+                 const FlatBox& seen, const FlatBox& shun = FlatBox{});
 // The point of a volume nearest to `from` that has ground at the walker's
 // height (a tall volume may reach from the rim down into the pit).
 glm::vec3 WalkableStandPoint(const engine::Bounds& b, glm::vec3 from, bool* found = nullptr);

@@ -43,6 +43,15 @@ bool Bot::UpgradeAffordable(int price, int passLeft) const {
          double(upgradeSpent_) + price <= kUpgradeEarnShare * double(earned_);
 }
 
+bool Bot::Noticed(bool affordable, double* since, double t) const {
+  if (!affordable) {
+    *since = -1;
+    return false;
+  }
+  if (*since < 0) *since = t;
+  return !options_.human || t - *since >= options_.noticeSeconds;
+}
+
 void Bot::Assess(Level1& L, double t, Situation* s) {
   // In the pit: low, or over its floor (a ride down may leave the miner
   // hanging above it for a moment).
@@ -60,13 +69,18 @@ void Bot::Assess(Level1& L, double t, Situation* s) {
 
   const SlaveHouse* house = s->house;
   const Passageway* pass = s->pass;
-  s->houseDue = house && !house->buyState && house->price > 0 && money_ >= house->price;
-  s->passDue = pass && !pass->buyState && pass->price > 0 && money_ >= pass->price;
+  s->houseDue = Noticed(house && !house->buyState && house->price > 0 && money_ >= house->price,
+                        &houseAffordableSince_, t);
+  s->passDue = Noticed(pass && !pass->buyState && pass->price > 0 && money_ >= pass->price,
+                       &passAffordableSince_, t);
   const int passLeft = pass && !pass->buyState ? pass->price : 0;
   const bool hiresLeft = L.Workers().size() < size_t(UISlaveHouse::kSlotCount);
-  s->shopDue = house && house->buyState && rememberedBuyPrice_ >= 0 && t >= shopAgainAt_ &&
-               money_ >= rememberedBuyPrice_ &&
-               (passLeft == 0 || hiresLeft || UpgradeAffordable(rememberedBuyPrice_, passLeft));
+  s->shopDue =
+      Noticed(house && house->buyState && rememberedBuyPrice_ >= 0 &&
+                  money_ >= rememberedBuyPrice_ &&
+                  (passLeft == 0 || hiresLeft || UpgradeAffordable(rememberedBuyPrice_, passLeft)),
+              &shopAffordableSince_, t) &&
+      t >= shopAgainAt_;
 
   // While digging, the exit station is out of bounds.
   engine::Bounds exitBox;
@@ -88,6 +102,8 @@ Bot::Goal Bot::ChooseGoal(Level1& L, const Situation& s, int load, int cap) {
     return found ? Goal::Dig : (load > 0 ? Goal::RideUp : Goal::None);
   }
   if (load > 0 && s.current) return Goal::Deliver;
+  // A person makes up their mind at the pad: once on the way down, on down.
+  if (options_.human && goal_ == Goal::RideDown) return Goal::RideDown;
   if (s.passDue) return Goal::PayPassage;
   if (s.houseDue) return Goal::PayHouse;
   if (s.shopDue) return Goal::Shop;
