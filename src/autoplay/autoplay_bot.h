@@ -63,7 +63,7 @@ struct BotOptions {
   // Human mode: a purchase comes to mind only once the money has covered it
   // this long (a person keeps playing and notices later), and one purchase
   // is made a visit to the hiring panel.
-  double noticeSeconds = 60;
+  double noticeSeconds = 90;
 };
 
 class Bot {
