@@ -27,6 +27,7 @@ const glm::vec4 kFullColor{1.0f, 0.62f, 0.2f, 1.0f};
 const glm::vec4 kNoteColor{1.0f, 0.9f, 0.45f, 1.0f};
 constexpr float kNoteExtraSeconds = 3.0f;
 constexpr float kToastRise = 40.0f;  // UI units over its life
+constexpr float kPlateAlpha = 0.8f;  // of the toast's plate, while the toast is full
 
 engine::Handle<UIFeedback>& Current() {
   static engine::Handle<UIFeedback> current;
@@ -48,7 +49,8 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
   t.Field("moneyGain", &UIFeedback::moneyGain)
       .Field("blocksLeft", &UIFeedback::blocksLeft)
       .Field("hint", &UIFeedback::hint)
-      .Field("toast", &UIFeedback::toast);
+      .Field("toast", &UIFeedback::toast)
+      .Field("toastPlate", &UIFeedback::toastPlate);
 }
 
 std::string UIFeedback::HintFor(int load, int capacity, int delivered, bool firstWorld) {
@@ -161,6 +163,12 @@ void UIFeedback::OnUpdate() {
       glm::vec2 p = rect->anchoredPosition();
       p.y = toastBaseY + kToastRise * std::clamp(toastAge / kShowSeconds, 0.0f, 1.0f);
       rect->SetAnchoredPosition(p);
+      // The plate rises and fades with it.
+      if (engine::Image* plate = toastPlate.get()) {
+        plate->color.a = t->text.empty() ? 0.0f : kPlateAlpha * t->color.a;
+        if (auto* pr = plate->gameObject().GetComponent<engine::RectTransform>())
+          pr->SetAnchoredPosition(p);
+      }
     }
 
   Player* p = FindPlayer();
