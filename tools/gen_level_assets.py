@@ -37,7 +37,7 @@ BLOCK = 0.5
 SURFACE = 1.0  # height of the ground around the pit
 # Behind a world text whose ground may be as pale as the text: a dark plate.
 PLATE = [0.1, 0.07, 0.04, 0.85]
-LIGHT_PLATE = [1, 0.95, 0.82, 0.85]  # behind a dark text
+LIGHT_PLATE = [1, 0.95, 0.82, 0.95]  # behind a dark text
 LANDING = 1.0  # depth of the landing strip along z
 FLOOR = -0.5 * T  # top of the layer under the current one at depth 0
 
@@ -529,7 +529,7 @@ def pit_scenery(nx, nz, size):
                                   "outlineColor": [1, 0.95, 0.82, 1], "plateColor": LIGHT_PLATE}]},
                  {"name": "DepthCaption", "position": [0, 0.08, -0.05],
                   "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.14, "faceCamera": True,
-                                  "verticalAlignment": "Bottom", "minPixelSize": 34, "onTop": True,
+                                  "verticalAlignment": "Bottom", "minPixelSize": 40, "onTop": True,
                                   "color": [0.3, 0.18, 0.08, 1],
                                   "outlineColor": [1, 0.95, 0.82, 1], "plateColor": LIGHT_PLATE}]},
                  air_wall("AirWest", (-hx - 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),

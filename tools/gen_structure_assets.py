@@ -111,7 +111,7 @@ def structure(plan):
         dict(label("Count", 0.35, "0", 0.6, 48, "Bottom"),
              position=r3((-PAD[0] / 2 + 0.3, 0.2, -PAD[1] / 2 + 0.3))),
         # What the number counts; after it, so the count stays the area's first text.
-        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.22, 40, "Top"),
+        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.22, 46, "Top"),
              position=r3((-PAD[0] / 2 + 0.3, 0.18, -PAD[1] / 2 + 0.3))),
     ]}
     children = [area]
