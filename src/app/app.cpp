@@ -196,6 +196,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "Stop after this many frames")
       ->check(WholeNumber(0, kMaxFrames));
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
+  cli.add_flag("--draw-last", o.drawLast,
+               "With a script: step the frames before its last timed command unseen "
+               "(a quick screenshot of its end)");
   cli.add_option("--ui-boxes", o.uiBoxes,
                  "Write where the last frame's texts and buttons are on the screen (JSON)");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
@@ -447,6 +450,8 @@ class MainLoop {
     if (!window_) return;
     stage_ = StageNow();
     drawn_ = pacing_.Draw(stage_, Clock::now(), o_.frames >= 0 && frame_ + 1 >= o_.frames);
+    // The same frames in the same order; only the picture of the end is drawn.
+    if (o_.drawLast && runner_ && !scriptDone_ && !runner_->InLastTimedCommand()) drawn_ = false;
     window_->SetFramesShown(drawn_);
   }
 

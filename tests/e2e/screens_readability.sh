@@ -22,7 +22,7 @@ declare -A screens=(
 runs=()
 # Every screen at the small size; at the full size the HUD of each world and
 # the panels of the first (the panels look alike in every world). A coarse
-# frame time keeps the software renderer's frames few.
+# frame time keeps the frames few, and only the end of each script is drawn.
 plans="1:360x640:hud 1:360x640:hiring 1:360x640:topview 2:360x640:hud 2:360x640:hiring
        2:360x640:topview 3:360x640:hud 3:360x640:hiring 3:360x640:topview
        1:1080x1920:hud 2:1080x1920:hud 3:1080x1920:hud 1:1080x1920:hiring 1:1080x1920:topview"
@@ -31,7 +31,7 @@ shot() {
   local name="$1" size="$2"
   shift 2
   echo quit >>"$work/$name.txt"
-  "$quarry" --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" "$@" \
+  "$quarry" --draw-last --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" "$@" \
     --script "$work/$name.txt" --data-dir "$work/$name" --screenshot "$work/$name.png" \
     --ui-boxes "$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" ||
     fail "$name exited $?: $(tail -3 "$work/$name.err")"
@@ -83,18 +83,6 @@ for name in names:
             problems.append(f"{name}: the {panel} is not on the screen")
 print(f"smallest text {least['px'][0]:.1f} px at 1920 ({least['px'][1]})")
 print(f"lowest contrast {least['contrast'][0]:.2f}:1 ({least['contrast'][1]})")
-# Known and still open: in the top view at 360 x 640 the pit's depth sign
-# reads too faintly on the lighter layers of the wider pits, and the load
-# counts of two workers hired together lie across each other. They are
-# printed on every run; anything else fails.
-KNOWN = [("_360x640_topview", "/DepthCaption"), ("_360x640_topview", "/LayerNumber"),
-         ("_360x640_topview", "/Structures/"), ("_360x640_topview", "Worker/LoadLabel")]
-known = [p for p in problems
-         if any(screen in p.split(":")[0] and path in p for screen, path in KNOWN)
-         and "contrast" in p]
-for p in known:
-    print("KNOWN:", p)
-problems = [p for p in problems if p not in known]
 for p in problems:
     print("FAIL:", p)
 sys.exit(1 if problems else 0)
