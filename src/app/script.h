@@ -44,9 +44,10 @@ class ScriptRunner {
   // Call before each frame. Returns false once the script has finished or quit.
   bool Before(engine::World& world);
   bool quit() const { return quit_; }
-  // Whether the script is in its last command that takes frames: the frames
-  // from here to its end are the ones a picture of its end can show.
-  bool InLastTimedCommand() const;
+  // Whether this frame is among the script's last `frames` (a walk's end
+  // cannot be foreseen: all of the last command's frames count when it is
+  // one): the frames a picture of its end needs drawn.
+  bool NearItsEnd(int frames) const;
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 

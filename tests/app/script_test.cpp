@@ -89,24 +89,24 @@ TEST(ScriptRun, StickHoldsThePointerInTheDirection) {
   EXPECT_TRUE(engine::Input::GetPointerUp());
 }
 
-// A quick screenshot draws only the frames of the last timed command: those
-// of a wait after which only instant commands (a dump, a quit) come.
-TEST(ScriptRun, KnowsItsLastTimedCommand) {
+// A quick screenshot draws only the last frames: those of the last timed
+// command (a wait after which only a dump and a quit come), near its end.
+TEST(ScriptRun, KnowsWhenItIsNearItsEnd) {
   testing_support::TestWorld w(0.1f);
   std::string err;
   auto s =
-      ParseScript("s.txt", "wait 0.2\nstick 1 0 0.1\ndump\nwait 0.2\ndump\nquit\nwait 5\n", err);
+      ParseScript("s.txt", "wait 0.2\nstick 1 0 0.1\ndump\nwait 0.5\ndump\nquit\nwait 5\n", err);
   ASSERT_TRUE(s);
   app::ScriptRunner r(*s, 0.1f);
-  EXPECT_FALSE(r.InLastTimedCommand());  // nothing started yet
+  EXPECT_FALSE(r.NearItsEnd(2));  // nothing started yet
   testing::internal::CaptureStdout();
-  std::vector<bool> last;
+  std::vector<bool> near;
   while (r.Before(w.world())) {
     w.Frame();
-    last.push_back(r.InLastTimedCommand());
+    near.push_back(r.NearItsEnd(2));
   }
   testing::internal::GetCapturedStdout();
-  // Two frames of wait, one of stick, then the last wait's two: the quit
-  // ends the script before the wait after it.
-  EXPECT_EQ(last, (std::vector<bool>{false, false, false, true, true}));
+  // Two frames of wait, one of stick, then the last wait's five, of which
+  // the last two: the quit ends the script before the wait after it.
+  EXPECT_EQ(near, (std::vector<bool>{false, false, false, false, false, false, true, true}));
 }

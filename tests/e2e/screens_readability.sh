@@ -22,7 +22,7 @@ declare -A screens=(
 runs=()
 # Every screen at the small size; at the full size the HUD of each world and
 # the panels of the first (the panels look alike in every world). A coarse
-# frame time keeps the frames few, and only the end of each script is drawn.
+# frame time keeps the frames few, and only the last of them are drawn.
 plans="1:360x640:hud 1:360x640:hiring 1:360x640:topview 2:360x640:hud 2:360x640:hiring
        2:360x640:topview 3:360x640:hud 3:360x640:hiring 3:360x640:topview
        1:1080x1920:hud 2:1080x1920:hud 3:1080x1920:hud 1:1080x1920:hiring 1:1080x1920:topview"
