@@ -200,7 +200,9 @@ void UIFeedback::OnUpdate() {
                            ? std::string(Hints::TextOf(static_cast<Hints::Id>(laterShowing)))
                            : HintFor(load, capacity, DeliveredInLevels(), gm.FirstWorld());
     if (t->text != text) t->SetText(std::move(text));
-    t->color = full ? kFullColor : glm::vec4(1.0f);
+    // White even when full: the banner says it in orange, and orange
+    // letters would melt into the orange blocks of the pit's floor.
+    t->color = glm::vec4(1.0f);
   }
   if (engine::Text* t = blocksLeft.get()) {
     Level1* here = p ? LevelManager::NearestOpen(p->transform().position()) : nullptr;

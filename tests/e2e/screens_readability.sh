@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every text a player can read, in each of the three worlds, on the HUD, the
-# hiring panel and the top view, and on the panels over the game (earnings
+# hiring panel, the top view and with a full backpack, and on the panels over the game (earnings
 # while away, the win panel), at 360 x 640 and at 1080 x 1920: at least
 # 24 px tall at 1920 (scaled alike), 4.5:1 against what lies right beside its
 # glyphs, drawn where a glyph of it can be seen, and across no other text.
@@ -48,6 +48,22 @@ for plan in $plans; do
   tr ';' '\n' <<<"${screens[$s]}" >"$work/$name.txt"
   shot "$name" "$size"
 done
+# The backpack just filled up, in each world, in a fresh mine: the miner digs
+# along its rows, a quarter second of walking at a time, until the 50th item
+# (on the walk named per world), and the "BACKPACK FULL!" banner is up
+# beside the pit's sign, the elevator's gantry and the nearest pad's count.
+for plan in 1:553 2:337 3:338; do
+  w="${plan%:*}"
+  name="w${w}_360x640_full"
+  python3 "$saves" "$work/$name" 5000 "$(( (w - 1) * 10 + 1 )):0:0:0:500" || fail "no save"
+  python3 - "${plan#*:}" >"$work/$name.txt" <<'PY'
+import sys
+walks = [f"walkto {x} {z} 0.25" for _ in (1, 2)
+         for z in (-4.2, -3.2, -2.2, -1.2, -0.2, 0.8, 1.8) for x in (-4, 4) for _ in range(24)]
+print("wait 1", *walks[:int(sys.argv[1]) + 1], "wait 0.3", sep="\n")
+PY
+  shot "$name" 360x640
+done
 # The panels over the game: the earnings while away (a save an hour old with
 # two workers) and the win panel (the first world's last passageway paid).
 for size in 360x640 1080x1920; do
@@ -76,6 +92,8 @@ for name in names:
     if not r.visible_texts(boxes):
         problems.append(f"{name}: no text on the screen")
     r.check_texts(name, img, boxes, problems, least)
+    if name.endswith("_full") and not any(t["text"] == "BACKPACK FULL!" for t in r.visible_texts(boxes)):
+        problems.append(f"{name}: the backpack is not full, or no banner says so")
     screens = {"away": "UIAwayPanel", "win": "UIWinPanel"}
     for key, panel in screens.items():
         if name.startswith(key) and not any(panel in t["path"] and not t["covered"]
