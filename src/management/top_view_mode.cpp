@@ -101,13 +101,15 @@ void TopViewMode::Reflect(engine::TypeBuilder<TopViewMode>& t) {
 
 int TopViewMode::HirePrice(const Level1& level, int workers) {
   // Never below 0, so that no purchase pays.
-  return std::max(0, SaturatingAffine(level.workerPrice,
-                                      GameManager::Instance().workerPriceIncreasement, workers));
+  return std::max(
+      0, SaturatingAffine(level.workerPrice, GameManager::Instance().tuning.workerPriceIncreasement,
+                          workers));
 }
 
 int TopViewMode::LevelUpPrice(const Level1& level, int grade) {
-  return std::max(0, SaturatingAffine(level.workerPrice,
-                                      GameManager::Instance().workerGradeUpIncreasement, grade));
+  return std::max(
+      0, SaturatingAffine(level.workerPrice,
+                          GameManager::Instance().tuning.workerGradeUpIncreasement, grade));
 }
 
 std::string TopViewMode::WorkerInfo(const Player& worker) {
@@ -339,13 +341,14 @@ void TopViewMode::BuyWorker() {
   if (level) {
     const int n = static_cast<int>(level->Workers().size());
     const int price = HirePrice(*level, n);
-    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
-    if (gm.money >= price && SlaveHouseUnlocked()) {
+    Wallet& wallet = gm.state.wallet;
+    if (!wallet.CanAfford(price) && SlaveHouseUnlocked()) Feedback::Refused();
+    if (wallet.CanAfford(price) && SlaveHouseUnlocked()) {
       if (engine::GameObject* worker = SpawnWorker(*level, 1, WorkerHouseSpot(*level))) {
         Player* p = worker->GetComponent<Player>();
         if (engine::GameObject* fx = spwanEffect.get())
           engine::Instantiate(fx, &worker->transform());
-        gm.money = SaturatingSub(gm.money, price);
+        wallet.Spend(price);
         SoundClips::Play(SoundClips::kHire);
         Rewards::Hired();
         selectedWorker = p;
@@ -365,12 +368,14 @@ void TopViewMode::WorkerLevelUpButton() {
     Feedback::Refused();  // at the highest grade: nothing to buy
   } else if (level && worker) {
     const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
-    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
-    if (gm.money >= price && SlaveHouseUnlocked()) {
-      worker->curAttribute.SetCurGrade(SaturatingAdd(worker->curAttribute.CurGrade(), 1));
-      if (engine::GameObject* fx = levelUpEffect.get())
-        engine::Instantiate(fx, &worker->transform());
-      gm.money = SaturatingSub(gm.money, price);
+    if (SlaveHouseUnlocked()) {
+      if (!gm.state.wallet.Spend(price)) {
+        Feedback::Refused();
+      } else {
+        worker->curAttribute.SetCurGrade(SaturatingAdd(worker->curAttribute.CurGrade(), 1));
+        if (engine::GameObject* fx = levelUpEffect.get())
+          engine::Instantiate(fx, &worker->transform());
+      }
     }
   }
   ButtonUpdate();
@@ -425,7 +430,7 @@ void TopViewMode::ExitTopViewMode() {
 void TopViewMode::ButtonUpdate() {
   Level1* level = curLevel.get();
   const int n = level ? static_cast<int>(level->Workers().size()) : 0;
-  const int max = GameManager::Instance().maxWorkerNumPerLevel;
+  const int max = GameManager::Instance().tuning.maxWorkerNumPerLevel;
   const std::string count = std::to_string(n) + "/" + std::to_string(max);
   if (n < max) {
     SetInteractable(workerNumText, true);

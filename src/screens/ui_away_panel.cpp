@@ -81,9 +81,7 @@ void UIAwayPanel::OnUpdate() {
   AdsManager* ads = AdsManager::Instance.get();
   if (ads && ads->rewardsEarned != rewardsBefore) {
     const int extra = ads->Claim(true);
-    GameManager& gm = GameManager::Instance();
-    gm.money = SaturatingAdd(gm.money, extra);
-    gm.worldEarned = SaturatingAdd(gm.worldEarned, extra);
+    GameManager::Instance().state.Receive(extra);
     waiting = false;
     doubled = true;
     Show();

@@ -132,7 +132,7 @@ TEST(PropStackTest, HandOverToABuildingCountsOnlyWhenAnItemLeaves) {
   EXPECT_TRUE(c.stack->PropTranslateToCost(*building, 5));
   EXPECT_EQ(building->curLoadCapacity, 1) << "counted before the item lands";
   s.Frames(s.FramesFor(2.0f));
-  EXPECT_EQ(ItemScene::Money(), 5);
+  EXPECT_EQ(ItemScene::Money(), 0) << "the building pays at the delivery, not the item";
 }
 
 TEST(PropStackTest, FlightToABuildingSettlesBackIntoTheSlot) {
