@@ -5,12 +5,30 @@
 #     engine internal, and of third-party headers only GLM (the engine's math
 #     vocabulary); the app may also use its command-line parser;
 #   - a public engine header exposes no third-party library but GLM, and the
-#     JSON facility's own JSON types.
+#     JSON facility's own JSON types;
+#   - a game or app file includes game headers only of its own folder and of
+#     the folders below it in the order of cmake/game_layers.txt (folders of
+#     one line include none of each other), and every game folder has a place
+#     in that order.
 # Usage: check-layering.sh [source root, default: the repository's src/]
+#                          [order file, default: the repository's cmake/game_layers.txt]
 # Prints one line per fault and exits 1 when there is any.
 set -euo pipefail
-src="${1:-$(dirname "$0")/../src}"
+here="$(cd "$(dirname "$0")" && pwd)"
+src="${1:-$here/../src}"
+order="$(cd "$(dirname "${2:-$here/../cmake/game_layers.txt}")" && pwd)/$(basename "${2:-game_layers.txt}")"
 cd "$src"
+
+# The rank of every folder of the order: its line, counted from 1.
+declare -A rank=()
+n=0
+while IFS= read -r text; do
+  text="${text%%#*}"
+  read -ra names <<<"$text"
+  [ "${#names[@]}" -gt 0 ] || continue
+  n=$((n + 1))
+  for name in "${names[@]}"; do rank[$name]=$n; done
+done <"$order"
 
 # Engine headers that only the engine may include.
 is_internal() { [[ "$1" == *_internal.h || "$1" == */bullet_includes.h ]]; }
@@ -18,6 +36,7 @@ is_internal() { [[ "$1" == *_internal.h || "$1" == */bullet_includes.h ]]; }
 is_standard() { [[ "$1" =~ ^(experimental/)?[a-z_0-9]+$ ]]; }
 
 faults=0
+declare -A unplaced=()
 fault() {
   echo "$1: $2"
   faults=$((faults + 1))
@@ -36,6 +55,12 @@ while IFS= read -r -d '' file; do
     app/*) layer=app ;;
     *) layer=game ;;
   esac
+  folder="${file%%/*}"
+  if [ "$layer" != engine ] && [ "$folder" != "$file" ] && [ -z "${rank[$folder]:-}" ] &&
+    [ -z "${unplaced[$folder]:-}" ]; then
+    unplaced[$folder]=1
+    fault "$file" "$folder/ has no place in the order of the game's folders ($(basename "$order"))"
+  fi
   while IFS=$'\t' read -r line quote header; do
     where="$file:$line"
     if [ "$quote" = '"' ]; then
@@ -44,6 +69,15 @@ while IFS= read -r -d '' file; do
         fault "$where" "the engine includes \"$header\" from outside src/platform/"
       elif [ "$layer" != engine ] && [ "$top" = platform ] && is_internal "$header"; then
         fault "$where" "\"$header\" is an engine internal"
+      elif [ "$layer" != engine ] && [ "$top" != platform ] && [ "$top" != "$folder" ] &&
+        [ "$header" != "$top" ] && [ -n "${rank[$folder]:-}" ]; then
+        if [ -z "${rank[$top]:-}" ]; then
+          fault "$where" "\"$header\": $top/ has no place in the order of the game's folders"
+        elif [ "${rank[$top]}" -gt "${rank[$folder]}" ]; then
+          fault "$where" "\"$header\": $top/ is above $folder/ in the order of the game's folders"
+        elif [ "${rank[$top]}" -eq "${rank[$folder]}" ]; then
+          fault "$where" "\"$header\": $top/ shares its rank with $folder/ in the order of the game's folders"
+        fi
       fi
       continue
     fi

@@ -4,6 +4,7 @@
 set -euo pipefail
 root="$1"
 check="$root/scripts/check-layering.sh"
+order="$root/cmake/game_layers.txt"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 
@@ -31,6 +32,23 @@ cases=(
   'app/app.cpp|#include <CLI/CLI.hpp>|no'
   'app/app.cpp|#include <SDL.h>|yes'
   'app/app.cpp|#include "core/game_manager.h"|no'
+  # The order of the game's folders (cmake/game_layers.txt).
+  'items/prop.cpp|#include "core/game_manager.h"|no'
+  'items/prop.cpp|#include "items/prop_stack.h"|no'
+  'core/game_manager.h|#include "items/prop_types.h"|yes'
+  'core/sound_mgr.cpp|#include "persistence/game_cfg_mgr.h"|yes'
+  'level/world_select.cpp|#include "screens/ui_panels.h"|yes'
+  'economy/structure.cpp|#include "level/level1.h"|no'
+  'screens/ui_panels.cpp|  #  include "economy/structure.h"|no'
+  'economy/structure.cpp|  #  include "screens/ui_panels.h"|yes'
+  'management/top_view_mode.cpp|#include "autoplay/autoplay_bot.h"|yes'
+  'autoplay/autoplay_bot.cpp|#include "management/top_view_mode.h"|yes'
+  'autoplay/autoplay_bot.cpp|#include "screens/ui_panels.h"|no'
+  'app/app.cpp|#include "autoplay/autoplay_bot.h"|no'
+  'core/ui_manager.cpp|#include "app/app.h"|yes'
+  'core/ui_manager.cpp|#include "nowhere/thing.h"|yes'
+  'newroom/thing.cpp|#include "core/game_manager.h"|yes'
+  'core/ui_manager.cpp|#include "ui_manager.h"|no'
 )
 
 failed=0
@@ -39,12 +57,12 @@ for c in "${cases[@]}"; do
   rm -rf "$tmp/src"
   mkdir -p "$tmp/src/$(dirname "$file")"
   printf '// a file\n%s\n' "$line" >"$tmp/src/$file"
-  if out="$(bash "$check" "$tmp/src" 2>&1)"; then got=no; else got=yes; fi
+  if out="$(bash "$check" "$tmp/src" "$order" 2>&1)"; then got=no; else got=yes; fi
   if [ "$got" != "$refused" ]; then
     echo "FAIL: $file with '$line': refused=$got, want $refused"
     echo "$out"
     failed=1
-  elif [ "$got" = yes ] && ! grep -q "^$file:2: " <<<"$out"; then
+  elif [ "$got" = yes ] && ! grep -q "^$file:2: " <<<"$out" && ! grep -q "^$file: " <<<"$out"; then
     echo "FAIL: $file with '$line': the fault does not name file and line: $out"
     failed=1
   fi
