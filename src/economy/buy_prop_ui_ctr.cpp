@@ -4,24 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "characters/cur_attribute.h"
 #include "core/event_manager.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
+#include "economy/hiring.h"
 #include "level/level1.h"
 #include "platform/ui/ui.h"
 
 QUARRY_COMPONENT(BuyPropUICtr);
 
 namespace {
-
-// (1 + rate * count) * base in single precision, truncated toward zero and
-// held inside the int range; never below 0, so that no purchase pays.
-int ScaledPrice(int base, float rate, int count) {
-  const float value = (1.0f + rate * static_cast<float>(count)) * static_cast<float>(base);
-  return std::max(0, SaturatingCast<int>(value));
-}
 
 void ShowObject(const engine::Handle<engine::Text>& text, bool on) {
   if (engine::Text* t = text.get()) t->gameObject().SetActive(on);
@@ -49,11 +42,11 @@ void BuyPropUICtr::Reflect(engine::TypeBuilder<BuyPropUICtr>& t) {
 }
 
 int BuyPropUICtr::HirePrice(const Level1& level, int workers) {
-  return ScaledPrice(level.workerPrice, level.workerPriceRateIncreasement, workers);
+  return hiring::HousePrice(level, workers);
 }
 
 int BuyPropUICtr::UpgradePrice(const Level1& level, int grade) {
-  return ScaledPrice(level.upgradePrice, level.upgradePriceRateIncreasement, grade);
+  return hiring::HouseUpgradePrice(level, grade);
 }
 
 std::string BuyPropUICtr::GradeLines(int grade) {
@@ -96,7 +89,7 @@ void BuyPropUICtr::Refresh() {
 }
 
 bool BuyPropUICtr::AtTopGrade() const {
-  return slaveGrade >= CurAttribute::kMaxGrade;
+  return !hiring::CanUpgrade(slaveGrade);
 }
 
 void BuyPropUICtr::OnUpdate() {
@@ -104,13 +97,14 @@ void BuyPropUICtr::OnUpdate() {
 }
 
 void BuyPropUICtr::ButtonEvent() {
-  int& money = GameManager::Instance().money;
-  if (money < setPrice || AtTopGrade()) {
+  if (!hiring::CanPay(setPrice) || AtTopGrade()) {
     Feedback::Refused();
     return;
   }
+  // Paid at the press; the panel carries the hire or upgrade out when the
+  // bus delivers the request.
   EventManager::Instance().DispatchEvent(
       EventDate::Event(EEventType::BuySlaveButtonEvent, slaveId));
-  money = SaturatingSub(money, setPrice);
+  hiring::Pay(setPrice);
   slaveGrade = SaturatingAdd(slaveGrade, 1);
 }

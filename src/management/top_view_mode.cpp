@@ -8,13 +8,12 @@
 
 #include "characters/camera_move.h"
 #include "characters/player.h"
-#include "characters/worker_spawn.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
+#include "economy/hiring.h"
 #include "economy/slave_house.h"
-#include "items/rewards.h"
 #include "level/level1.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -100,14 +99,11 @@ void TopViewMode::Reflect(engine::TypeBuilder<TopViewMode>& t) {
 }
 
 int TopViewMode::HirePrice(const Level1& level, int workers) {
-  // Never below 0, so that no purchase pays.
-  return std::max(0, SaturatingAffine(level.workerPrice,
-                                      GameManager::Instance().workerPriceIncreasement, workers));
+  return hiring::TopViewPrice(level, workers);
 }
 
 int TopViewMode::LevelUpPrice(const Level1& level, int grade) {
-  return std::max(0, SaturatingAffine(level.workerPrice,
-                                      GameManager::Instance().workerGradeUpIncreasement, grade));
+  return hiring::TopViewUpgradePrice(level, grade);
 }
 
 std::string TopViewMode::WorkerInfo(const Player& worker) {
@@ -335,23 +331,18 @@ bool TopViewMode::SlaveHouseUnlocked() const {
 
 void TopViewMode::BuyWorker() {
   Level1* level = curLevel.get();
-  GameManager& gm = GameManager::Instance();
   if (level) {
     const int n = static_cast<int>(level->Workers().size());
     const int price = HirePrice(*level, n);
-    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
-    if (gm.money >= price && SlaveHouseUnlocked()) {
-      if (engine::GameObject* worker = SpawnWorker(*level, 1, WorkerHouseSpot(*level))) {
-        Player* p = worker->GetComponent<Player>();
+    if (!hiring::CanPay(price) && SlaveHouseUnlocked()) Feedback::Refused();
+    if (hiring::CanPay(price) && SlaveHouseUnlocked()) {
+      hiring::Hire(*level, price, [&](engine::GameObject& worker) {
         if (engine::GameObject* fx = spwanEffect.get())
-          engine::Instantiate(fx, &worker->transform());
-        gm.money = SaturatingSub(gm.money, price);
-        SoundClips::Play(SoundClips::kHire);
-        Rewards::Hired();
-        selectedWorker = p;
+          engine::Instantiate(fx, &worker.transform());
+        selectedWorker = worker.GetComponent<Player>();
         isfollow = true;
         curSelectedWorkerIndex = n;
-      }
+      });
     }
   }
   ButtonUpdate();
@@ -360,17 +351,16 @@ void TopViewMode::BuyWorker() {
 void TopViewMode::WorkerLevelUpButton() {
   Level1* level = curLevel.get();
   Player* worker = selectedWorker.get();
-  GameManager& gm = GameManager::Instance();
-  if (level && worker && worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade) {
+  if (level && worker && !hiring::CanUpgrade(worker->curAttribute.CurGrade())) {
     Feedback::Refused();  // at the highest grade: nothing to buy
   } else if (level && worker) {
     const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
-    if (gm.money < price && SlaveHouseUnlocked()) Feedback::Refused();
-    if (gm.money >= price && SlaveHouseUnlocked()) {
-      worker->curAttribute.SetCurGrade(SaturatingAdd(worker->curAttribute.CurGrade(), 1));
-      if (engine::GameObject* fx = levelUpEffect.get())
-        engine::Instantiate(fx, &worker->transform());
-      gm.money = SaturatingSub(gm.money, price);
+    if (!hiring::CanPay(price) && SlaveHouseUnlocked()) Feedback::Refused();
+    if (hiring::CanPay(price) && SlaveHouseUnlocked()) {
+      hiring::Upgrade(*worker, price, [&](Player& upgraded) {
+        if (engine::GameObject* fx = levelUpEffect.get())
+          engine::Instantiate(fx, &upgraded.transform());
+      });
     }
   }
   ButtonUpdate();
