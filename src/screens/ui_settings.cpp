@@ -50,14 +50,14 @@ void UISettings::OnStart() {
 void UISettings::MusicButton() {
   GameCfgMgr& cfg = GameCfgMgr::Instance();
   cfg.SetMusicOn(!cfg.MusicOn());
-  SoundMgr::Instance().ApplySwitches();
+  SoundMgr::Instance().ApplySwitches(cfg.MusicOn(), cfg.EffectOn());
   Show();
 }
 
 void UISettings::EffectButton() {
   GameCfgMgr& cfg = GameCfgMgr::Instance();
   cfg.SetEffectOn(!cfg.EffectOn());
-  SoundMgr::Instance().ApplySwitches();
+  SoundMgr::Instance().ApplySwitches(cfg.MusicOn(), cfg.EffectOn());
   Show();
 }
 
