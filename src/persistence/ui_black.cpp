@@ -19,6 +19,7 @@
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "level/world_select.h"
+#include "persistence/away_income.h"
 #include "persistence/game_cfg.h"
 #include "persistence/game_cfg_mgr.h"
 #include "persistence/save_bounds.h"

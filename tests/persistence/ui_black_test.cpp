@@ -12,6 +12,7 @@
 #include "economy/structure_fixture.h"
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
+#include "persistence/away_income.h"
 #include "persistence/file_utils.h"
 #include "persistence/save_notice.h"
 #include "platform/files/files.h"
