@@ -115,8 +115,9 @@ foreach(dir ${src_dirs})
 endforeach()
 
 # The order of the game's folders (cmake/game_layers.txt): a folder links the
-# lower folders it includes, never a higher one, so the links form no cycle
-# (CMake refuses one between object libraries). The links carry only usage
+# lower folders it includes, never a higher one (an include still allowed
+# against the order gets no link), so the links form no cycle (CMake refuses
+# one between object libraries). The links carry only usage
 # requirements: object libraries do not link each other's objects.
 # scripts/check-layering.sh refuses an include against the order.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/game_layers.txt layer_lines)
@@ -125,7 +126,7 @@ set(rank 0)
 foreach(line ${layer_lines})
   string(REGEX REPLACE "#.*" "" line "${line}")
   string(STRIP "${line}" line)
-  if(line)
+  if(line AND NOT line MATCHES "^allow[ \t]")
     math(EXPR rank "${rank} + 1")
     string(REGEX REPLACE "[ \t]+" ";" names "${line}")
     foreach(name ${names})

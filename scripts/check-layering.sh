@@ -19,16 +19,32 @@ src="${1:-$here/../src}"
 order="$(cd "$(dirname "${2:-$here/../cmake/game_layers.txt}")" && pwd)/$(basename "${2:-game_layers.txt}")"
 cd "$src"
 
-# The rank of every folder of the order: its line, counted from 1.
-declare -A rank=()
+# The rank of every folder of the order: its line, counted from 1. Lines
+# "allow FILE HEADER" name the includes against the order still to be turned
+# around: each passes, and one that is no longer there is a fault (the list
+# only shrinks).
+declare -A rank=() allowed=()
 n=0
 while IFS= read -r text; do
   text="${text%%#*}"
   read -ra names <<<"$text"
   [ "${#names[@]}" -gt 0 ] || continue
+  if [ "${names[0]}" = allow ]; then
+    allowed["${names[1]:-}|${names[2]:-}"]=unused
+    continue
+  fi
   n=$((n + 1))
   for name in "${names[@]}"; do rank[$name]=$n; done
 done <"$order"
+
+# Reports an include against the order unless it is on the allowed list.
+against_order() {
+  if [ -n "${allowed["$file|$header"]:-}" ]; then
+    allowed["$file|$header"]=used
+  else
+    fault "$1" "$2"
+  fi
+}
 
 # Engine headers that only the engine may include.
 is_internal() { [[ "$1" == *_internal.h || "$1" == */bullet_includes.h ]]; }
@@ -74,9 +90,9 @@ while IFS= read -r -d '' file; do
         if [ -z "${rank[$top]:-}" ]; then
           fault "$where" "\"$header\": $top/ has no place in the order of the game's folders"
         elif [ "${rank[$top]}" -gt "${rank[$folder]}" ]; then
-          fault "$where" "\"$header\": $top/ is above $folder/ in the order of the game's folders"
+          against_order "$where" "\"$header\": $top/ is above $folder/ in the order of the game's folders"
         elif [ "${rank[$top]}" -eq "${rank[$folder]}" ]; then
-          fault "$where" "\"$header\": $top/ shares its rank with $folder/ in the order of the game's folders"
+          against_order "$where" "\"$header\": $top/ shares its rank with $folder/ in the order of the game's folders"
         fi
       fi
       continue
@@ -95,6 +111,12 @@ while IFS= read -r -d '' file; do
     esac
   done < <(includes "$file")
 done < <(find . -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%P\0' | sort -z)
+
+for entry in "${!allowed[@]}"; do
+  if [ "${allowed[$entry]}" = unused ]; then
+    fault "${entry%%|*}" "allowed to include \"${entry#*|}\" against the order, but no longer does: take it off the list in $(basename "$order")"
+  fi
+done
 
 if [ "$faults" -gt 0 ]; then
   echo "$faults layering fault(s)"

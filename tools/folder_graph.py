@@ -16,18 +16,21 @@ import re
 import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([a-z_]+)/')
+INCLUDE = re.compile(r'^\s*#\s*include\s*"(([a-z_]+)/[^"]+)"')
 
 
 def read_order(path):
-    """The ranks, lowest first; each rank a list of folders."""
-    ranks = []
+    """The ranks, lowest first (each a list of folders), and the set of
+    (file, header) includes still allowed against the order."""
+    ranks, allowed = [], set()
     with open(path, encoding="utf-8") as f:
         for line in f:
-            line = line.split("#", 1)[0].strip()
-            if line:
-                ranks.append(line.split())
-    return ranks
+            words = line.split("#", 1)[0].split()
+            if words[:1] == ["allow"]:
+                allowed.add(tuple(words[1:3]))
+            elif words:
+                ranks.append(words)
+    return ranks, allowed
 
 
 def arrows(src):
@@ -45,9 +48,9 @@ def arrows(src):
                 with open(path, encoding="utf-8") as f:
                     for number, text in enumerate(f, 1):
                         m = INCLUDE.match(text)
-                        if m and m.group(1) not in (folder, "platform"):
-                            where = "%s:%d" % (os.path.relpath(path, src), number)
-                            found.setdefault((folder, m.group(1)), []).append(where)
+                        if m and m.group(2) not in (folder, "platform"):
+                            where = (os.path.relpath(path, src), number, m.group(1))
+                            found.setdefault((folder, m.group(2)), []).append(where)
     return found
 
 
@@ -90,7 +93,7 @@ def main(argv):
     files = "--files" in argv
     rest = [a for a in argv if a != "--files"]
     src = rest[0] if rest else os.path.join(ROOT, "src")
-    ranks = read_order(os.path.join(ROOT, "cmake", "game_layers.txt"))
+    ranks, allowed = read_order(os.path.join(ROOT, "cmake", "game_layers.txt"))
     rank = {folder: i for i, line in enumerate(ranks) for folder in line}
     found = arrows(src)
 
@@ -105,13 +108,14 @@ def main(argv):
         if edge[0] not in rank or edge[1] not in rank or rank[edge[0]] <= rank[edge[1]]
     }
     lines = sum(len(w) for w in wrong.values())
-    files_wrong = len({w.split(":")[0] for where in wrong.values() for w in where})
+    files_wrong = len({w[0] for where in wrong.values() for w in where})
     print("\nwrong-way arrows: %d (%d include lines in %d files)" % (len(wrong), lines, files_wrong))
     for (a, b), where in sorted(wrong.items()):
         print("  %s -> %s  %d" % (a, b, len(where)))
         if files:
-            for w in where:
-                print("      " + w)
+            for path, number, header in where:
+                mark = "  (allowed for now)" if (path, header) in allowed else ""
+                print("      %s:%d %s%s" % (path, number, header, mark))
 
     groups = cycles(found)
     print("\nfolder cycles: %d" % len(groups))

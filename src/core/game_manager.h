@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "core/prop_types.h"
 #include "core/saturate.h"
 #include "core/singleton.h"
-#include "items/prop_types.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene.h"
 

@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "items/prop_types.h"
+#include "core/prop_types.h"
 #include "platform/scene/scene.h"
 
 namespace engine {

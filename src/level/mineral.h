@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "items/prop_types.h"
+#include "core/prop_types.h"
 #include "platform/scene/scene.h"
 
 class Prop;

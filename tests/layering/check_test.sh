@@ -4,9 +4,11 @@
 set -euo pipefail
 root="$1"
 check="$root/scripts/check-layering.sh"
-order="$root/cmake/game_layers.txt"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# The repository's order without its list of includes still allowed against it.
+order="$tmp/game_layers.txt"
+grep -v '^allow ' "$root/cmake/game_layers.txt" >"$order"
 
 cases=(
   # file | line | refused?
@@ -64,6 +66,27 @@ for c in "${cases[@]}"; do
     failed=1
   elif [ "$got" = yes ] && ! grep -q "^$file:2: " <<<"$out" && ! grep -q "^$file: " <<<"$out"; then
     echo "FAIL: $file with '$line': the fault does not name file and line: $out"
+    failed=1
+  fi
+done
+
+# The list of includes allowed against the order: each passes, one that is no
+# longer there fails the check, and nothing else gets through with it.
+printf 'core\nitems\nallow core/a.cpp items/b.h\n' >"$tmp/allowed.txt"
+allowed_cases=(
+  # include line in core/a.cpp | refused? | what the check names
+  '#include "items/b.h"|no|'
+  '#include "items/c.h"|yes|core/a.cpp:2: '
+  '#include "core/b.h"|yes|core/a.cpp: allowed to include "items/b.h"'
+)
+for c in "${allowed_cases[@]}"; do
+  IFS='|' read -r line refused names <<<"$c"
+  rm -rf "$tmp/src"
+  mkdir -p "$tmp/src/core"
+  printf '// a file\n%s\n' "$line" >"$tmp/src/core/a.cpp"
+  if out="$(bash "$check" "$tmp/src" "$tmp/allowed.txt" 2>&1)"; then got=no; else got=yes; fi
+  if [ "$got" != "$refused" ] || ! grep -qF "$names" <<<"$out"; then
+    echo "FAIL: allowed list with '$line': refused=$got, want $refused naming '$names': $out"
     failed=1
   fi
 done
