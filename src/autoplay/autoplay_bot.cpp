@@ -482,7 +482,7 @@ glm::vec3 Bot::DigTargetIn(Level1& level, bool onScreen, bool* found) const {
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
     const auto* m = o.GetComponent<Mineral>();
-    if (m && m->isDigged) continue;
+    if (m && m->isDug) continue;
     if (Skipped(p)) continue;
     if (onScreen && !Seen(p)) continue;
     const float d = FlatDistance(p, pos_);

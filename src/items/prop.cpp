@@ -73,7 +73,7 @@ void Prop::TranslateTo(glm::vec3 position, float translateTime, float height) {
   });
 }
 
-void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPirce) {
+void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPrice) {
   if (engine::Transform* slot = transform().parent()) {
     // Copy first: detaching edits the list being walked.
     std::vector<engine::Transform*> children = slot->children();
@@ -89,10 +89,10 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
   const PropStack* from = backpack.get();
   const Player* carrier = from ? from->gameObject().GetComponentInParent<Player>() : nullptr;
   const bool heard = carrier && !carrier->isAI;
-  Fly(position, translateTime, height, [self, sellPirce, heard] {
+  Fly(position, translateTime, height, [self, sellPrice, heard] {
     if (!self) return;
     if (heard) SoundClips::Play(SoundClips::kDelivery);
-    self->PayOut(sellPirce);
+    self->PayOut(sellPrice);
     engine::Destroy(&self->gameObject());
   });
 }

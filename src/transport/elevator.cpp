@@ -121,12 +121,12 @@ void Elevator::Reflect(engine::TypeBuilder<Elevator>& t) {
 }
 
 void Elevator::OnCreate() {
-  EventManager::Instance().AddListener(EEventType::LevelTureDown,
+  EventManager::Instance().AddListener(EEventType::LevelTurnDown,
                                        EventListener(this, &Elevator::TakePlayerDown));
 }
 
 void Elevator::OnDestroy() {
-  EventManager::Instance().DeleteListener(EEventType::LevelTureDown,
+  EventManager::Instance().DeleteListener(EEventType::LevelTurnDown,
                                           EventListener(this, &Elevator::TakePlayerDown));
 }
 
