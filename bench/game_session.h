@@ -62,7 +62,7 @@ inline void LoadGameScene(engine::World& world, const SaveFolder& data, uint64_t
   engine::Input::Reset();
   // Benchmarks play crowds larger than a player may hire (and a save may
   // bring back) to see how the cost grows.
-  GameManager::Instance().maxWorkerNumPerLevel = kMaxBenchWorkers;
+  GameManager::Instance().tuning.maxWorkerNumPerLevel = kMaxBenchWorkers;
   world.MakeCurrent();
   world.LoadScene(1);
 }

@@ -42,7 +42,7 @@ void RunTopView(benchmark::State& state, bool topView) {
   TopViewMode::setTopViewMode = true;
   Frames(world, 2);
   for (int i = 0; i < kWorkers; ++i) {
-    GameManager::Instance().money = 1'000'000;
+    GameManager::Instance().state.wallet.Reset(1'000'000);
     view->BuyWorker();
   }
   if (!topView) view->ExitTopViewMode();

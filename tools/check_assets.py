@@ -18,7 +18,7 @@ import tempfile
 sys.dont_write_bytecode = True
 HERE = os.path.dirname(os.path.abspath(__file__))
 # Folders whose every file comes from a generator; fonts and shaders are sources.
-GENERATED = ("Audio", "MaterIals", "Prefabs", "Scenes", "Sprites", "Textures")
+GENERATED = ("Audio", "Data", "MaterIals", "Prefabs", "Scenes", "Sprites", "Textures")
 
 
 def generators():

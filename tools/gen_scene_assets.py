@@ -18,7 +18,9 @@ FIRST_MINE = "Level/Level1/Mine1"
 
 def game_scene():
     return {"objects": [
-        {"name": "GameStart", "components": [{"type": "UiInIt"}]},
+        # The start-up, then the save: it loads the saved game into the scene.
+        {"name": "GameStart", "components": [
+            {"type": "UiInIt"}, {"type": "GameSave", "level": FIRST_MINE, "player": "Player"}]},
         {"name": "UICanvas", "components": [
             {"type": "Canvas", "referenceResolution": [1080, 1920]},
             {"type": "AudioSource", "loop": True, "playOnAwake": False}]},
@@ -31,8 +33,7 @@ def game_scene():
                          "topViewAngle": [45, -45, 0]}]},
         {"prefab": "Prefabs/Effect/Arrow", "name": "TutorialArrow",
          "components": [{"type": "TutorialArrow", "player": "Player", "curLevel": FIRST_MINE}]},
-        {"prefab": "Prefabs/Uis/UIBlack", "name": "UIBlackCanvas", "overrides": {"UIBlack": {
-            "components": [{"type": "UIBlack", "level": FIRST_MINE, "player": "Player"}]}}},
+        {"prefab": "Prefabs/Uis/UIBlack", "name": "UIBlackCanvas"},
         {"prefab": "Prefabs/Player/Player", "name": "Player", "position": [0, 0, -3]},
         {"name": "Main Camera", "tag": "MainCamera", "position": [0, 10, -3.8], "rotation": [60, 0, 0],
          "components": [{"type": "Camera", "fieldOfView": 52, "backgroundColor": SKY},

@@ -2,7 +2,8 @@
 """Writes the worlds the game cycles through (Prefabs/Levels/Level1, Level2, ...;
 the game counts them), one per entry of WORLDS,
 each a chain of mines joined by bridges behind paid passageways, with every
-mine's structures, scenery, palette and prices.
+mine's structures, scenery, palette and prices, and the tuning numbers all
+mines share (Data/Tuning.json).
 
     python3 tools/gen_world_assets.py [asset-root]
 
@@ -126,6 +127,34 @@ STYLE_FIELDS = {
                 "deepAt": 24, "tint": [0.8, 0.92, 1.2]},
 }
 
+
+# The numbers every mine shares, read by the game at start (Data/Tuning.json):
+# the first layers' item counts, coins, the loose items' life, the workers'
+# prices and growth, the player's and workers' speeds and loads, the pit's soil
+# and the layers where the air wall and the elevator start, the load
+# transition's start and the camera's drag.
+TUNING = {
+    "minInitNum": 0,
+    "maxInitNum": 1,
+    "coinLayerCount": 25,
+    "coinValue": 50,
+    "sellPrice": 1,
+    "itemDisappearTime": 15,
+    "workerGradeUpIncreasement": 100,
+    "workerPriceIncreasement": 500,
+    "maxWorkerNumPerLevel": 5,
+    "playerMovementSpeed": 2.5,
+    "playerLoadCapacity": 50,
+    "workerBasicLoadCapacity": 11,
+    "workerIncreaseLoadCapacity": 1,
+    "workerBasicSpeed": 1.9,
+    "workerIncreaseSpeed": 0.1,
+    "soilThickness": 0.25,
+    "activeAirWallLayerIndex": 7,
+    "activeElevatorLayerIndex": 0,
+    "interludeTime": -2.5,
+    "cameraMoveSensitivity": 5.0,
+}
 
 WORLDS = [
     {"pit": 10, "mines": [
@@ -508,6 +537,7 @@ def main(argv):
             write_json(root, f"Prefabs/Levels/Towns/{m['theme']}.json", town_group(m["theme"], m))
             seed += 1
         write_json(root, f"Prefabs/Levels/Level{w + 1}.json", world_template(w))
+    write_json(root, "Data/Tuning.json", TUNING)
     return 0
 
 

@@ -16,6 +16,7 @@
 #include "economy/structure_group.h"
 #include "economy/ui_slave_house.h"
 #include "items/prop.h"
+#include "items/ui_display.h"
 #include "level/level1.h"
 #include "level/level_dump.h"
 #include "level/mineral.h"
@@ -562,7 +563,8 @@ void Bot::Problem(const std::string& kind, double t, const std::string& detail) 
 
 void Bot::Observe(Player& player, double t) {
   pos_ = player.transform().position();
-  money_ = GameManager::Instance().money;
+  // The counter, as a player reads it.
+  money_ = UIDisplay::ShownMoney(GameManager::Instance().state.wallet.Balance());
   if (money_ > lastSeenMoney_) {
     earned_ += int64_t(money_) - int64_t(lastSeenMoney_);
     gained_ = true;
@@ -983,7 +985,8 @@ void Bot::Finish(engine::World& world, const std::string& reason) {
     tapUp_ = false;
   }
   stopped_ = true;
-  report_.SampleMoney(world.time().time, GameManager::Instance().money);
+  report_.SampleMoney(world.time().time,
+                      UIDisplay::ShownMoney(GameManager::Instance().state.wallet.Balance()));
   report_.Finish(world.time().time, reason);
 }
 

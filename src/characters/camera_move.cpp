@@ -37,7 +37,7 @@ void CameraMove::CameraMove1() {
   if (!p) return;
   const glm::vec3 target = FollowPoint(*p);
   const float t = std::clamp(
-      GameManager::Instance().cameraMoveSensitivity * engine::Time::deltaTime(), 0.0f, 1.0f);
+      GameManager::Instance().tuning.cameraMoveSensitivity * engine::Time::deltaTime(), 0.0f, 1.0f);
   // The shake rides on the follow and never moves where the follow heads.
   const glm::vec3 at = transform().position() - shakeOffset_;
   glm::vec3 next = at + (target - at) * t;

@@ -9,6 +9,8 @@
 void CurAttribute::SetCurGrade(int grade) {
   const GameManager& gm = GameManager::Instance();
   curGrade = grade;
-  curMoveSpeed = gm.workerBasicSpeed + gm.workerIncreaseSpeed * static_cast<float>(grade);
-  loadCapacity = SaturatingAffine(gm.workerBasicLoadCapacity, gm.workerIncreaseLoadCapacity, grade);
+  curMoveSpeed =
+      gm.tuning.workerBasicSpeed + gm.tuning.workerIncreaseSpeed * static_cast<float>(grade);
+  loadCapacity = SaturatingAffine(gm.tuning.workerBasicLoadCapacity,
+                                  gm.tuning.workerIncreaseLoadCapacity, grade);
 }

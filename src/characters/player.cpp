@@ -67,7 +67,7 @@ Ladders* ColumnOf(engine::Collider& other) {
 
 // Whether the way between surface and pit is the ladder column (else the elevator).
 bool UsesLadder(const Level1& l) {
-  return l.curMineralLayerCount < GameManager::Instance().activeElevatorLayerIndex;
+  return l.curMineralLayerCount < GameManager::Instance().tuning.activeElevatorLayerIndex;
 }
 
 glm::vec3 PointOf(const engine::Handle<engine::GameObject>& h) {

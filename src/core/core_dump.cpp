@@ -8,8 +8,8 @@ namespace {
 const bool registered = [] {
   engine::StateDump::Register(10, "core", [](engine::Json& out) {
     const GameManager& gm = GameManager::Instance();
-    out["money"] = gm.money;
-    out["nowLevel"] = gm.nowLevel;
+    out["money"] = gm.state.wallet.Balance();
+    out["nowLevel"] = gm.state.nowLevel;
     out["gameSwitch"] = gm.gameSwitch;
     out["topViewMode"] = gm.topViewMode;
     engine::Json screens = engine::Json::array();

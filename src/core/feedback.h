@@ -41,7 +41,7 @@ inline void Refused() {
 }
 
 inline glm::vec4 PriceColor(int price) {
-  return GameManager::Instance().money >= price ? kAffordable : kTooDear;
+  return GameManager::Instance().state.wallet.CanAfford(price) ? kAffordable : kTooDear;
 }
 
 // Shows on a price label whether the money covers it: the label's own colour
@@ -49,7 +49,7 @@ inline glm::vec4 PriceColor(int price) {
 inline void TintPrice(engine::Text* label, int price, std::optional<glm::vec4>& own) {
   if (!label) return;
   if (!own) own = label->color;
-  label->color = GameManager::Instance().money >= price ? *own : kTooDear;
+  label->color = GameManager::Instance().state.wallet.CanAfford(price) ? *own : kTooDear;
 }
 
 }  // namespace Feedback

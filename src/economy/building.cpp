@@ -106,11 +106,11 @@ void Building::OnOverlapStay(engine::Collider& other) {
   PropStack* stack = body.GetComponentInChildren<PropStack>();
   const int total = Total();
   auto& gm = GameManager::Instance();
-  const int paid = gm.Income(sellPrice);
+  // Paid at the delivery; the item's flight and its coins only show it.
+  const int paid = gm.state.Earn(sellPrice);
   if (playerDistance >= 10.0f) {
     if (stack)
       if (engine::Transform* top = stack->TopProp()) engine::Destroy(&top->gameObject());
-    gm.money = SaturatingAdd(gm.money, paid);
     if (curLoadCapacity < total) ++curLoadCapacity;
   } else {
     // Counted here at once, before the item lands.

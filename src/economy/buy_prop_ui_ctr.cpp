@@ -51,10 +51,11 @@ int BuyPropUICtr::UpgradePrice(const Level1& level, int grade) {
 
 std::string BuyPropUICtr::GradeLines(int grade) {
   const GameManager& gm = GameManager::Instance();
-  const int64_t load =
-      int64_t(gm.workerBasicLoadCapacity) + int64_t(grade) * gm.workerIncreaseLoadCapacity;
+  const int64_t load = int64_t(gm.tuning.workerBasicLoadCapacity) +
+                       int64_t(grade) * gm.tuning.workerIncreaseLoadCapacity;
   const int capacity = load > INT32_MAX ? INT32_MAX : load < INT32_MIN ? INT32_MIN : int(load);
-  const float speed = gm.workerBasicSpeed + gm.workerIncreaseSpeed * static_cast<float>(grade);
+  const float speed =
+      gm.tuning.workerBasicSpeed + gm.tuning.workerIncreaseSpeed * static_cast<float>(grade);
   char speedText[32];
   std::snprintf(speedText, sizeof speedText, "%.7g", static_cast<double>(speed));
   return std::to_string(grade) + "\n" + std::to_string(capacity) + "\n" + speedText;

@@ -24,8 +24,8 @@ void ApplyMinerGrade(CurAttribute& attribute) {
   const GameManager& gm = GameManager::Instance();
   const int g = std::clamp(attribute.CurGrade(), 1, kMaxGrade);
   attribute.curMoveSpeed =
-      gm.playerMovementSpeed + kSpeedPerGrade * float(std::min(g, kFastestGrade) - 1);
-  attribute.loadCapacity = SaturatingAdd(gm.playerLoadCapacity, kCapacityPerGrade * (g - 1));
+      gm.tuning.playerMovementSpeed + kSpeedPerGrade * float(std::min(g, kFastestGrade) - 1);
+  attribute.loadCapacity = SaturatingAdd(gm.tuning.playerLoadCapacity, kCapacityPerGrade * (g - 1));
 }
 
 namespace {
@@ -46,14 +46,14 @@ std::string Note(int money, const Outcome& o) {
 void EnterWorld(Player* player) {
   GameManager& gm = GameManager::Instance();
   if (!player || player->isAI) return;
-  // Coins still flying to the counter from the last world are brought too:
-  // credited after the change, they would buy the new world's first house.
-  const int brought = SaturatingAdd(gm.money, UIDisplay::AllMoneyInFlight());
+  // Coins still flying to the counter from the last world are in the wallet
+  // already; their picture goes with the old world.
+  const int brought = gm.state.wallet.Balance();
   if (brought <= 0) return;
   UIDisplay::DropAllFlights();
   const int before = player->curAttribute.CurGrade();
   const Outcome o = Convert(brought, before);
-  gm.money = o.money;
+  gm.state.wallet.Reset(o.money);
   if (o.grade != before) {
     player->curAttribute.SetCurGrade(o.grade);
     ApplyMinerGrade(player->curAttribute);

@@ -34,22 +34,23 @@ int HouseUpgradePrice(const Level1& level, int grade) {
 
 int TopViewPrice(const Level1& level, int workers) {
   // Never below 0, so that no purchase pays.
-  return std::max(0, SaturatingAffine(level.workerPrice,
-                                      GameManager::Instance().workerPriceIncreasement, workers));
+  return std::max(
+      0, SaturatingAffine(level.workerPrice, GameManager::Instance().tuning.workerPriceIncreasement,
+                          workers));
 }
 
 int TopViewUpgradePrice(const Level1& level, int grade) {
-  return std::max(0, SaturatingAffine(level.workerPrice,
-                                      GameManager::Instance().workerGradeUpIncreasement, grade));
+  return std::max(
+      0, SaturatingAffine(level.workerPrice,
+                          GameManager::Instance().tuning.workerGradeUpIncreasement, grade));
 }
 
 bool CanPay(int price) {
-  return GameManager::Instance().money >= price;
+  return GameManager::Instance().state.wallet.CanAfford(price);
 }
 
-void Pay(int price) {
-  int& money = GameManager::Instance().money;
-  money = SaturatingSub(money, price);
+bool Pay(int price) {
+  return GameManager::Instance().state.wallet.Spend(price);
 }
 
 bool CanUpgrade(int grade) {

@@ -26,10 +26,10 @@ int TopViewPrice(const Level1& level, int workers);
 // The top view's: workerPrice + grade * the upgrade increment.
 int TopViewUpgradePrice(const Level1& level, int grade);
 
-// True while the money covers `price`.
+// True while the wallet covers `price`.
 bool CanPay(int price);
-// Takes `price` from the money (never below the lowest int).
-void Pay(int price);
+// Takes `price` from the wallet; false, and nothing taken, when it does not cover it.
+bool Pay(int price);
 // True while a worker of grade `grade` may still be upgraded.
 bool CanUpgrade(int grade);
 

@@ -43,11 +43,7 @@ UIDisplay* FindCoinEffect() {
 }
 
 void Pay(UIDisplay* effect, int step, glm::vec3 target) {
-  if (!effect) {
-    int& money = GameManager::Instance().money;
-    money = SaturatingSub(money, step);
-    return;
-  }
+  if (!effect) return;
   const glm::vec3 from = effect->CounterPosition() + glm::vec3(125.0f, 0.0f, 0.0f);
   glm::vec3 to{0.0f};
   if (engine::Camera* cam = engine::Camera::main()) {
@@ -67,9 +63,11 @@ bool InstalmentDue(float& timer, float pauseTime) {
 }
 
 bool PayInstalment(int& price, float& timer, int buySpeed, UIDisplay* effect, glm::vec3 target) {
-  const int money = GameManager::Instance().money;
+  Wallet& wallet = GameManager::Instance().state.wallet;
+  const int money = wallet.Balance();
   if (money < 1) return false;
   const int step = StepSize(price, money, buySpeed);
+  if (!wallet.Spend(step)) return false;
   SoundClips::PlaySpaced(SoundClips::kPayment, kPaymentSoundGap);
   Pay(effect, step, target);
   price -= step;

@@ -178,12 +178,12 @@ void Structure::OnOverlapStay(engine::Collider& other) {
 
   PropStack* stack = body.GetComponentInChildren<PropStack>();
   auto& gm = GameManager::Instance();
-  const int reward = gm.Income(perItemMoneyReward);
+  // Paid at the delivery; the item's flight and its coins only show it.
+  const int reward = gm.state.Earn(perItemMoneyReward);
   if (playerDistance >= 10.0f && !gm.topViewMode) {
-    // Far from the player nobody sees the flight: take and pay at once.
+    // Far from the player nobody sees the flight: the item goes at once.
     if (stack)
       if (engine::Transform* top = stack->TopProp()) engine::Destroy(&top->gameObject());
-    gm.money = SaturatingAdd(gm.money, reward);
   } else if (stack) {
     stack->PropTranslateToCost(DeliveryPoint(), reward);
   }

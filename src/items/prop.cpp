@@ -84,6 +84,8 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
   engine::Tween::Kill(transform());
   // Carried above the drawn height it was hidden; its flight is seen.
   StackDrawCap::ShowItem(gameObject(), true);
+  // Paid already: the counter holds the amount back until the coins fly.
+  if (UIDisplay* effect = gainEffect.get()) effect->Expect(gameObject(), sellPrice);
   engine::Handle<Prop> self(this);
   // Only the player's own deliveries are heard; workers deliver all the time.
   const PropStack* from = backpack.get();
@@ -103,12 +105,7 @@ glm::vec3 Prop::GetLocalPositionToPlayer(int temId) {
 
 void Prop::PayOut(int money) {
   UIDisplay* effect = gainEffect.get();
-  if (!effect) {
-    // Without the effect in the scene the money would be lost; pay it at once.
-    auto& gm = GameManager::Instance();
-    gm.money = SaturatingAdd(gm.money, money);
-    return;
-  }
+  if (!effect) return;
   glm::vec3 screen(0.0f);
   if (engine::Camera* camera = engine::Camera::main())
     screen = camera->WorldToScreenPoint(transform().position());
@@ -141,7 +138,7 @@ engine::GameObject* FindGainEffect() {
 void Prop::OnStart() {
   if (engine::GameObject* display = FindGainEffect())
     gainEffect = display->GetComponent<UIDisplay>();
-  destoryTimer = static_cast<float>(GameManager::Instance().itemDisappearTime);
+  destoryTimer = static_cast<float>(GameManager::Instance().tuning.itemDisappearTime);
 }
 
 void Prop::OnUpdate() {
@@ -176,7 +173,7 @@ void Prop::OnContact(engine::Collider& other) {
   if (propType == EPropType::Coin) {
     if (body.CompareTag("Player")) SoundClips::Play(SoundClips::kCoin);
     GameManager& gm = GameManager::Instance();
-    PayOut(gm.Income(gm.coinValue));
+    PayOut(gm.state.Earn(gm.tuning.coinValue));
     engine::Destroy(&gameObject());
     return;
   }

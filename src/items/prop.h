@@ -31,8 +31,8 @@ class Prop : public engine::Component {
   // Flies in an arc (up by `height` above the target at half time) to a world
   // position, then settles at its parent's origin with no rotation.
   void TranslateTo(glm::vec3 position, float translateTime, float height);
-  // Leaves its slot at once, flies like TranslateTo, then pays `sellPrice`
-  // through the coin effect and vanishes.
+  // Leaves its slot at once, flies like TranslateTo, then shows `sellPrice`
+  // (credited already at the delivery) with the coin effect and vanishes.
   void TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPrice);
   // (temId mod 3, temId div 3, -1).
   static glm::vec3 GetLocalPositionToPlayer(int temId);
@@ -45,7 +45,8 @@ class Prop : public engine::Component {
  private:
   // The three tweens of an arc flight; `landed` runs when the last one ends.
   void Fly(glm::vec3 position, float translateTime, float height, std::function<void()> landed);
-  // Starts the coin effect for a gain of `money` from this item's place on screen.
+  // Starts the coin effect for a gain of `money` (credited already) from this
+  // item's place on screen.
   void PayOut(int money);
   // The item's own rigid body, searched again only when its object changed.
   engine::Rigidbody* Body();

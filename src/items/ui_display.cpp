@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/game_manager.h"
+#include "core/saturate.h"
 #include "platform/debug/state_dump.h"
 #include "platform/random/random.h"
 #include "platform/resources/resources.h"
@@ -52,7 +52,7 @@ bool OnItsWay(const engine::Handle<engine::GameObject>& h) {
 int UIDisplay::IconsInFlight() const {
   int n = 0;
   for (const Flight& f : flying_)
-    if (OnItsWay(f.icon)) ++n;
+    if (f.ownIcon && OnItsWay(f.icon)) ++n;
   return n;
 }
 
@@ -70,9 +70,15 @@ int UIDisplay::AllMoneyInFlight() {
   return sum;
 }
 
+void UIDisplay::Expect(engine::GameObject& carrier, int amount) {
+  if (amount <= 0) return;
+  std::erase_if(flying_, [](const Flight& f) { return !f.icon; });
+  flying_.push_back({engine::Handle<engine::GameObject>(&carrier), amount, false});
+}
+
 void UIDisplay::DropFlights() {
   for (const Flight& f : flying_)
-    if (engine::GameObject* o = f.icon.get()) {
+    if (engine::GameObject* o = f.icon.get(); o && f.ownIcon) {
       o->SetActive(false);
       engine::Tween::Kill(o->transform());
       engine::Destroy(o);
@@ -81,9 +87,6 @@ void UIDisplay::DropFlights() {
 }
 
 void UIDisplay::SettleFlights() {
-  GameManager& gm = GameManager::Instance();
-  for (const Flight& f : flying_)
-    if (OnItsWay(f.icon)) gm.money = SaturatingAdd(gm.money, f.credit);
   DropFlights();
 }
 
@@ -94,6 +97,12 @@ void UIDisplay::SettleAllFlights() {
 
 void UIDisplay::DropAllFlights() {
   for (UIDisplay* d : engine::CurrentWorld().FindComponents<UIDisplay>()) d->DropFlights();
+}
+
+int UIDisplay::ShownMoney(int balance) {
+  if (!engine::World::HasCurrent()) return balance;
+  const int shown = SaturatingSub(balance, AllMoneyInFlight());
+  return shown < 0 ? 0 : shown;
 }
 
 int UIDisplay::AllIconsInFlight() {
@@ -136,28 +145,20 @@ void UIDisplay::IconInit(int getMoneyNum, int spawnNum, glm::vec3 spawnPoint, gl
       t.SetLocalScale(glm::vec3(0.0f));
       engine::Tween::LocalScale(t, glm::vec3(1.0f), r + 0.5f);
     }
-    if (getMoneyNum < 0) {
-      auto& gm = GameManager::Instance();
-      gm.money = SaturatingAdd(gm.money, share);
-    }
     engine::Handle<engine::GameObject> h(clone);
     const double start = world.time().time;
     engine::Tween::LocalMove(t, glm::vec3(c.x * d, c.y * d, 0.0f), r + 0.5f)
-        .OnComplete([h, start, r, iconMoveTime, endPoint, endShrink, getMoneyNum, share] {
+        .OnComplete([h, start, r, iconMoveTime, endPoint, endShrink] {
           if (!h) return;
           engine::Transform& it = h->transform();
           // The scatter ends on a frame boundary; the flight takes what is
           // left so the icon still arrives 1.5 s after the call.
           const float flight = RemainingTime(start, r + 0.5f + iconMoveTime);
           if (endShrink) engine::Tween::Scale(it, glm::vec3(0.0f), flight);
-          engine::Tween::Move(it, endPoint, flight).OnComplete([h, getMoneyNum, share] {
+          engine::Tween::Move(it, endPoint, flight).OnComplete([h] {
             if (!h) return;
             h->SetActive(false);
             engine::Tween::Kill(h->transform());
-            if (getMoneyNum >= 0) {
-              auto& gm = GameManager::Instance();
-              gm.money = SaturatingAdd(gm.money, share);
-            }
             engine::Destroy(h.get());
           });
         });

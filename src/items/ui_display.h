@@ -1,9 +1,9 @@
 // The coin reward effect on the UI object named "UIDisplay", whose first child
-// is the money counter. Every money change that comes from the world runs
-// through IconInit: coin icons pop up at a screen point, scatter and fly to an
-// end point. A payment (negative amount) is taken from `money` when the icons
-// are created; a gain is credited share by share as each icon arrives, 1.5 s
-// after the call, and never if the icon is destroyed on the way.
+// is the money counter. A money change that comes from the world is shown
+// with IconInit: coin icons pop up at a screen point, scatter and fly to an
+// end point. The icons are only a picture: the wallet has been credited or
+// charged already. The counter shows a gain share by share as each icon
+// arrives, 1.5 s after the call; a payment shows at once.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -32,21 +32,28 @@ class UIDisplay : public engine::Component {
   void IconInit(int getMoneyNum, int spawnNum, glm::vec3 spawnPoint, glm::vec3 endPoint,
                 bool startEnlarge, bool endShrink);
 
+  // A gain credited already whose coin icons start only when `carrier` (an
+  // item on its way to a delivery) lands: the counter holds it back until
+  // then. Forgotten once the carrier is gone.
+  void Expect(engine::GameObject& carrier, int amount);
+
   // The world position of the money counter (child 0), or this object's own.
   glm::vec3 CounterPosition() const;
   // Icons created by this effect that have not arrived yet.
   int IconsInFlight() const;
   // Over every UIDisplay of the current world.
   static int AllIconsInFlight();
-  // Money that icons on their way will still credit (a save counts it).
+  // Money credited already that icons on their way have still to show.
   int MoneyInFlight() const;
   static int AllMoneyInFlight();
-  // Drops every icon on its way, with what it would credit (a load replaces
-  // the money with the saved amount, which already counts it).
+  // What the counter shows of `balance`: less the gains still on their way
+  // (never below zero).
+  static int ShownMoney(int balance);
+  // Drops every icon on its way (a load replaces the game they belong to).
   void DropFlights();
   static void DropAllFlights();
-  // Ends every flight now, crediting what it would have credited on arrival
-  // (a panel over the screen wants no icons flying over it).
+  // Ends every flight now, so the counter shows the whole balance (a panel
+  // over the screen wants no icons flying over it).
   void SettleFlights();
   static void SettleAllFlights();
 
@@ -55,7 +62,8 @@ class UIDisplay : public engine::Component {
  private:
   struct Flight {
     engine::Handle<engine::GameObject> icon;
-    int credit = 0;  // paid on arrival; 0 for a payment, taken at the start
+    int credit = 0;       // shown on arrival; 0 for a payment, shown at the start
+    bool ownIcon = true;  // false: the carrier of Expect, not ours to remove
   };
   std::vector<Flight> flying_;
 };

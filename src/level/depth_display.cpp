@@ -12,7 +12,7 @@
 namespace {
 
 float Thickness() {
-  return GameManager::Instance().soilThickness;
+  return GameManager::Instance().tuning.soilThickness;
 }
 
 int Count(const engine::Handle<Level1>& level) {
@@ -71,7 +71,7 @@ void DirtController::DirtHeightUpdate() {
     dirtMaterials->SetTextureOffset("_MainTex", {0.0f, 0.5f + 0.5f * float(n % 2)});
   }
   if (engine::GameObject* wall = airWall.get()) {
-    const int threshold = GameManager::Instance().activeAirWallLayerIndex;
+    const int threshold = GameManager::Instance().tuning.activeAirWallLayerIndex;
     if (n > threshold && !wall->activeSelf())
       wall->SetActive(true);
     else if (n <= threshold && wall->activeSelf())

@@ -18,7 +18,7 @@ void DirtEffect::Reflect(engine::TypeBuilder<DirtEffect>& t) {
 
 void DirtEffect::OnEnable() {
   glm::vec3 s = transform().localScale();
-  transform().SetLocalScale({s.x, GameManager::Instance().soilThickness, s.z});
+  transform().SetLocalScale({s.x, GameManager::Instance().tuning.soilThickness, s.z});
   for (engine::Transform* chunk : transform().children()) {
     auto* body = chunk->gameObject().GetComponent<engine::Rigidbody>();
     float up = engine::Random::Range(kBurstMinUp, kBurstMaxUp);

@@ -75,7 +75,7 @@ std::vector<engine::GameObject*> Level1::Workers() const {
 // ------------------------------------------------------------ creation --
 
 void Level1::OnCreate() {
-  soilThickness = GameManager::Instance().soilThickness;
+  soilThickness = GameManager::Instance().tuning.soilThickness;
   CreateJoystick();
 }
 
@@ -176,7 +176,7 @@ void Level1::MakeMineralLayerEvent() {
   curMineralLayerCount = SaturatingAdd(curMineralLayerCount, 1);
   const int n = curMineralLayerCount;
   engine::GameObject* fresh = AddLayer(SaturatingAdd(n, 1));
-  if (fresh && gm.coinLayerCount > 0 && n % gm.coinLayerCount == 0) {
+  if (fresh && gm.tuning.coinLayerCount > 0 && n % gm.tuning.coinLayerCount == 0) {
     for (engine::Transform* block : fresh->transform().children())
       if (auto* m = block->gameObject().GetComponent<Mineral>()) m->mineralType = EPropType::Coin;
   }

@@ -28,7 +28,7 @@ void Mineral::Reflect(engine::TypeBuilder<Mineral>& t) {
 
 void Mineral::OnEnable() {
   glm::vec3 s = transform().localScale();
-  transform().SetLocalScale({s.x, GameManager::Instance().soilThickness, s.z});
+  transform().SetLocalScale({s.x, GameManager::Instance().tuning.soilThickness, s.z});
 }
 
 void Mineral::OnStart() {
@@ -40,8 +40,8 @@ void Mineral::OnStart() {
 
 void Mineral::SpawnProps() {
   GameManager& gm = GameManager::Instance();
-  const int hi = SaturatingAdd(gm.maxInitNum, 1);
-  const int count = SaturatingAdd(engine::Random::Range(gm.minInitNum, hi), bonusItems);
+  const int hi = SaturatingAdd(gm.tuning.maxInitNum, 1);
+  const int count = SaturatingAdd(engine::Random::Range(gm.tuning.minInitNum, hi), bonusItems);
   if (count <= 0) return;
   auto it = gm.props.find(mineralType);
   engine::GameObject* tmpl = it == gm.props.end() ? nullptr : it->second.get();

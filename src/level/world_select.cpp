@@ -52,7 +52,7 @@ bool ShowWorld(int world) {
     root->transform().GetChild(0)->gameObject().SetActive(false);
   ui.LevelMove();
   if (!ui.LevelLoad(name)) return false;
-  GameManager::Instance().nowLevel = world;
+  GameManager::Instance().state.nowLevel = world;
   return true;
 }
 
@@ -63,7 +63,7 @@ void WorldSelect::Reflect(engine::TypeBuilder<WorldSelect>&) {}
 void WorldSelect::OnCreate() {
   const auto& cfgs = GameCfgMgr::Instance().cfgs;
   const int world = cfgs.empty() ? 1 : worlds::WorldOf(cfgs.front());
-  GameManager::Instance().nowLevel = world;
+  GameManager::Instance().state.nowLevel = world;
   engine::Transform& root = transform();
   const std::string wanted = worlds::TemplateName(world);
   engine::Transform* shown = root.childCount() > 0 ? root.GetChild(0) : nullptr;

@@ -415,7 +415,7 @@ void TopViewMode::ExitTopViewMode() {
 void TopViewMode::ButtonUpdate() {
   Level1* level = curLevel.get();
   const int n = level ? static_cast<int>(level->Workers().size()) : 0;
-  const int max = GameManager::Instance().maxWorkerNumPerLevel;
+  const int max = GameManager::Instance().tuning.maxWorkerNumPerLevel;
   const std::string count = std::to_string(n) + "/" + std::to_string(max);
   if (n < max) {
     SetInteractable(workerNumText, true);

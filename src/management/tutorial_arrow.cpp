@@ -116,7 +116,7 @@ void TutorialArrow::OnUpdate() {
 engine::GameObject* TutorialArrow::PaymentTarget() const {
   Level1* level = curLevel.get();
   if (!level) return nullptr;
-  const int money = GameManager::Instance().money;
+  const int money = GameManager::Instance().state.wallet.Balance();
   if (engine::GameObject* obj = level->passageway.get(); obj && obj->activeInHierarchy())
     if (auto* pass = obj->GetComponent<Passageway>();
         pass && !pass->buyState && pass->price > 0 && money >= pass->price)

@@ -20,10 +20,10 @@ double SavedIncomePerSecond(const GameCfg& save, const std::vector<Level1*>& cha
       if (l && l->id == id) level = l;
     if (!level || date.allSlaveDate.empty()) continue;
     const int delivered = date.buildingDate.empty() ? 0 : date.buildingDate.front();
-    int reward = gm.sellPrice;
+    int reward = gm.tuning.sellPrice;
     if (const StructureGroup* group = level->structureGroup.get())
       reward = std::max(reward, RewardAt(group->structures, delivered));
-    reward = GameManager::IncomeInRound(reward, save.round);
+    reward = GameState::IncomeInRound(reward, save.round);
     for (int grade : date.allSlaveDate)
       total += WorkerIncomePerSecond(CurAttribute(std::max(0, grade)).loadCapacity, reward);
   }

@@ -54,7 +54,7 @@ void BlackScreenSpread::SaveEvent(const EventDate::Event&) {}
 // From black: the level is rebuilt behind a closed screen, then revealed.
 void BlackScreenSpread::Begin() {
   isInterlude = true;
-  interludeTime = GameManager::Instance().interludeTime;
+  interludeTime = GameManager::Instance().tuning.interludeTime;
   radius = 0.0f;
 }
 

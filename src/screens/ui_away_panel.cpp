@@ -5,10 +5,21 @@
 #include "core/saturate.h"
 #include "core/ui_manager.h"
 #include "economy/away_earnings.h"
+#include "persistence/game_save.h"
 #include "platform/ads/ads.h"
 #include "platform/time/time.h"
 
 QUARRY_COMPONENT(UIAwayPanel);
+
+namespace {
+
+// The save pays the earnings while away and shows them on this panel.
+const bool kOfferHanded = [] {
+  GameSave::SetAwayOffer([](int earned, int64_t seconds) { UIAwayPanel::Offer(earned, seconds); });
+  return true;
+}();
+
+}  // namespace
 
 namespace {
 constexpr const char* kName = "UIAwayPanel";
@@ -81,9 +92,7 @@ void UIAwayPanel::OnUpdate() {
   AdsManager* ads = AdsManager::Instance.get();
   if (ads && ads->rewardsEarned != rewardsBefore) {
     const int extra = ads->Claim(true);
-    GameManager& gm = GameManager::Instance();
-    gm.money = SaturatingAdd(gm.money, extra);
-    gm.worldEarned = SaturatingAdd(gm.worldEarned, extra);
+    GameManager::Instance().state.Receive(extra);
     waiting = false;
     doubled = true;
     Show();

@@ -14,6 +14,7 @@
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
 #include "economy/ui_slave_house.h"
+#include "items/ui_display.h"
 #include "level/depth_display.h"
 #include "level/level1.h"
 #include "platform/time/time.h"
@@ -61,7 +62,7 @@ std::string UIFeedback::HintFor(int load, int capacity, int delivered, bool firs
 
 int UIFeedback::DueHints() {
   int due = 0;
-  const int money = GameManager::Instance().money;
+  const int money = GameManager::Instance().state.wallet.Balance();
   LevelManager* manager = LevelManager::instance.get();
   if (!manager) return 0;
   for (const auto& l : manager->levels) {
@@ -94,7 +95,7 @@ void UIFeedback::OnStart() {
       f->toastAge = -kNoteExtraSeconds;  // a note stays up longer than a cue
     }
   };
-  lastMoney = GameManager::Instance().money;
+  lastMoney = UIDisplay::ShownMoney(GameManager::Instance().state.wallet.Balance());
   if (engine::Text* t = moneyGain.get()) t->SetText("");
   if (engine::Text* t = toast.get()) {
     t->SetText("");
@@ -139,9 +140,11 @@ void UIFeedback::OnUpdate() {
   const float dt = engine::Time::unscaledDeltaTime();
   GameManager& gm = GameManager::Instance();
 
-  if (gm.money != lastMoney) {
-    const long long change = static_cast<long long>(gm.money) - lastMoney;
-    lastMoney = gm.money;
+  // The counter's changes: gains as their coins land.
+  const int money = UIDisplay::ShownMoney(gm.state.wallet.Balance());
+  if (money != lastMoney) {
+    const long long change = static_cast<long long>(money) - lastMoney;
+    lastMoney = money;
     // Arrivals close together add up; a change of sign starts afresh.
     const bool sameWay = gainAge < kGainWindow && ((change > 0) == (gain > 0));
     long long shown = (sameWay ? gain : 0) + change;
@@ -191,7 +194,7 @@ void UIFeedback::OnUpdate() {
     std::string text = gm.topViewMode ? ""
                        : laterShowing && !full
                            ? std::string(Hints::TextOf(static_cast<Hints::Id>(laterShowing)))
-                           : HintFor(load, capacity, DeliveredInLevels(), gm.FirstWorld());
+                           : HintFor(load, capacity, DeliveredInLevels(), gm.state.FirstWorld());
     if (t->text != text) t->SetText(std::move(text));
     t->color = full ? kFullColor : glm::vec4(1.0f);
   }

@@ -66,7 +66,7 @@ void UiInIt::OnUpdate() {
     if (GetKeyDown(engine::Key::Alpha4)) SlowDown();
   }
   GameManager& gm = GameManager::Instance();
-  if (gm.gameSwitch) gm.worldTime += engine::Time::deltaTime();
+  if (gm.gameSwitch) gm.state.worldTime += engine::Time::deltaTime();
   EventManager::Instance().Update();
   TimerMgr::Instance().Update();
   GameCfgMgr::Instance().CollectBackgroundSave();
@@ -81,8 +81,7 @@ void UiInIt::ClearSave() {
 }
 
 void UiInIt::Money() {
-  GameManager& gm = GameManager::Instance();
-  gm.money = SaturatingAdd(gm.money, 9999);
+  GameManager::Instance().state.wallet.Credit(9999);
 }
 
 void UiInIt::SpeedUp() {

@@ -127,7 +127,7 @@ void UIGameOver::OnStart() {
 }
 
 void UIGameOver::ContinueGameButton() {
-  ReplaceLevel(GameManager::Instance().nowLevel);
+  ReplaceLevel(GameManager::Instance().state.nowLevel);
   Close(*this);
 }
 
@@ -157,8 +157,8 @@ bool UIWinPanel::Open() {
 WorldSummary WorldSummary::OfCurrentWorld() {
   const GameManager& gm = GameManager::Instance();
   WorldSummary s;
-  s.seconds = gm.worldTime;
-  s.earned = gm.worldEarned;
+  s.seconds = gm.state.worldTime;
+  s.earned = gm.state.worldEarned;
   if (LevelManager* manager = LevelManager::instance.get())
     for (const auto& l : manager->levels) {
       Level1* level = l.get();
@@ -214,30 +214,30 @@ void UIWinPanel::OnUpdate() {
 
 void UIWinPanel::ShowSummary() {
   const GameManager& gm = GameManager::Instance();
-  const bool lastWorld = worlds::IsLast(gm.nowLevel);
+  const bool lastWorld = worlds::IsLast(gm.state.nowLevel);
   auto set = [](const engine::Handle<engine::Text>& h, std::string text) {
     if (engine::Text* t = h.get()) t->SetText(std::move(text));
   };
-  set(titleText, "WORLD " + std::to_string(gm.nowLevel) + " CLEAR!");
+  set(titleText, "WORLD " + std::to_string(gm.state.nowLevel) + " CLEAR!");
   set(timeText, WorldSummary::TimeText(summary.seconds));
   set(depthText, std::to_string(summary.layers) + " layers");
   set(structuresText, std::to_string(summary.structures));
   set(workersText, std::to_string(summary.workers));
   set(earnedText, std::to_string(summary.earned));
   set(bonusText, lastWorld ? "Next round: every income " +
-                                 GameManager::IncomeBonusText(SaturatingAdd(gm.round, 1))
-                           : "Next: world " + std::to_string(worlds::Next(gm.nowLevel)));
+                                 GameState::IncomeBonusText(SaturatingAdd(gm.state.round, 1))
+                           : "Next: world " + std::to_string(worlds::Next(gm.state.nowLevel)));
   set(nextLabel, lastWorld ? "NEW ROUND" : "NEXT WORLD");
 }
 
 void UIWinPanel::NextLevelButton() {
   GameManager& gm = GameManager::Instance();
-  if (worlds::IsLast(gm.nowLevel))
-    gm.round = std::min(SaturatingAdd(gm.round, 1), GameManager::kMaxRound);
-  gm.nowLevel = worlds::Next(gm.nowLevel);
-  gm.worldTime = 0.0;
-  gm.worldEarned = 0;
-  ReplaceLevel(gm.nowLevel);
+  if (worlds::IsLast(gm.state.nowLevel))
+    gm.state.round = std::min(SaturatingAdd(gm.state.round, 1), GameState::kMaxRound);
+  gm.state.nowLevel = worlds::Next(gm.state.nowLevel);
+  gm.state.worldTime = 0.0;
+  gm.state.worldEarned = 0;
+  ReplaceLevel(gm.state.nowLevel);
   // The panel stopped the game; the next world is played at once.
   gm.gameSwitch = true;
   Close(*this);

@@ -9,11 +9,11 @@ void UIRoundBonus::Reflect(engine::TypeBuilder<UIRoundBonus>&) {}
 
 std::string UIRoundBonus::TextFor(int round) {
   if (round <= 1) return "";
-  return "ROUND " + std::to_string(round) + "  INCOME " + GameManager::IncomeBonusText(round);
+  return "ROUND " + std::to_string(round) + "  INCOME " + GameState::IncomeBonusText(round);
 }
 
 void UIRoundBonus::OnUpdate() {
-  const int round = GameManager::Instance().round;
+  const int round = GameManager::Instance().state.round;
   if (round == shownRound) return;
   shownRound = round;
   if (auto* text = gameObject().GetComponent<engine::Text>()) text->SetText(TextFor(round));

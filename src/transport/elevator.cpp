@@ -29,7 +29,7 @@ int LayersOf(const Level1* l) {
   return l ? l->curMineralLayerCount : 0;
 }
 float ThicknessOf(const Level1* l) {
-  return l ? l->SoilThickness() : GameManager::Instance().soilThickness;
+  return l ? l->SoilThickness() : GameManager::Instance().tuning.soilThickness;
 }
 
 // The character a touched collider belongs to: the object of its body.
@@ -155,7 +155,8 @@ void Elevator::TakePlayerDown(const EventDate::Event&) {
 void Elevator::OnUpdate() {
   const Level1* l = level.get();
   if (!l) return;
-  const bool on = l->curMineralLayerCount >= GameManager::Instance().activeElevatorLayerIndex;
+  const bool on =
+      l->curMineralLayerCount >= GameManager::Instance().tuning.activeElevatorLayerIndex;
   for (engine::GameObject* station : {entrance.get(), exit.get()})
     if (station && station->activeSelf() != on) station->SetActive(on);
 }

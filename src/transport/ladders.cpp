@@ -77,7 +77,7 @@ void Ladders::Reflect(engine::TypeBuilder<Ladders>& t) {
 int Ladders::SegmentCount(int layers) const {
   // A length of zero or less would ask for endless segments.
   if (!(ladderLength > 0.0f)) return 1;
-  const float t = level ? level->SoilThickness() : GameManager::Instance().soilThickness;
+  const float t = level ? level->SoilThickness() : GameManager::Instance().tuning.soilThickness;
   // Single precision on purpose: t * n / length lands exactly on whole numbers
   // (0.25 * 34 / 1.7 is 5) where a wider type would fall just short.
   const float segments = t * float(layers) / ladderLength;
@@ -107,7 +107,7 @@ void Ladders::LadderUpdate() {
   };
   Ladder* first = firstLadder.get();
   Ladder* last = lastLadder.get();
-  if (first && layerCount >= GameManager::Instance().activeAirWallLayerIndex)
+  if (first && layerCount >= GameManager::Instance().tuning.activeAirWallLayerIndex)
     enable(first->enterPointDown);
   if (first) enable(first->exitPointUp);
   if (last) {

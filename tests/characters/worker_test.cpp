@@ -234,7 +234,7 @@ TEST(Worker, OnTheSurfaceItHeadsForTheWayDown) {
   for (Case c : {Case{0, false}, Case{5, true}}) {
     SCOPED_TRACE(c.elevatorFrom);
     Site site;
-    GameManager::Instance().activeElevatorLayerIndex = c.elevatorFrom;
+    GameManager::Instance().tuning.activeElevatorLayerIndex = c.elevatorFrom;
     Ladders* column = MakeColumn(site.s);
     column->transform().SetPosition({4, 1, 4});
     site.level->ladder = column;
@@ -331,7 +331,7 @@ TEST(Worker, AGradeRaisedOnTheWayChangesClimbingAtOnceButNotTheAgent) {
 
 TEST(Worker, LadderVolumesTakeItDownAndUp) {
   Site site;
-  GameManager::Instance().activeElevatorLayerIndex = 5;
+  GameManager::Instance().tuning.activeElevatorLayerIndex = 5;
   Ladders* column = MakeColumn(site.s);
   site.level->ladder = column;
   Player* w = site.Worker({3, 1, 3}, EBehaviourState::MoveToLadder);

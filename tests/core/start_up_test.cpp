@@ -161,7 +161,7 @@ TEST_F(StartUpTest, DevelopmentKeysActOnlyWhenSwitchedOn) {
   world.Frame();
   ASSERT_FALSE(UiInIt::devKeys);
   for (Key k : {Key::Alpha2, Key::Alpha3, Key::Alpha4}) Press(k);
-  EXPECT_EQ(GameManager::Instance().money, 0);
+  EXPECT_EQ(GameManager::Instance().state.wallet.Balance(), 0);
   EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
 }
 
@@ -186,10 +186,10 @@ TEST_F(StartUpTest, DevelopmentKeysChangeTimeScaleAndMoney) {
   }
   Press(Key::Alpha2);
   Press(Key::Alpha2);
-  EXPECT_EQ(GameManager::Instance().money, 19998);
-  GameManager::Instance().money = INT_MAX - 5;
+  EXPECT_EQ(GameManager::Instance().state.wallet.Balance(), 19998);
+  GameManager::Instance().state.wallet.Reset(INT_MAX - 5);
   Press(Key::Alpha2);
-  EXPECT_EQ(GameManager::Instance().money, INT_MAX) << "money saturates";
+  EXPECT_EQ(GameManager::Instance().state.wallet.Balance(), INT_MAX) << "money saturates";
 }
 
 TEST_F(StartUpTest, CycleSaveFiresAfterTenSecondsAndItsEventComesAtTheNextPump) {
@@ -242,14 +242,15 @@ TEST_F(StartUpTest, ClearSaveReplacesTheFirstGameAndWritesAtOnce) {
       R"("curMineralLayerCount":2,"nextLevelMoney":100}}},)" +
           second + "]");
   BuildScene();
-  GameManager::Instance().money = 123;
+  GameManager::Instance().state.wallet.Reset(123);
   start->ClearSave();
   EXPECT_EQ(core_testing::ReadText(SavePath()),
             R"([{"name":null,"saveTime":null,"money":0,"curLevel":0,)"
             R"("playerPosition":{"x":0.0,"y":0.0,"z":0.0},"playerGrade":0,"levelsDate":{},)"
             R"("savedAt":0,"round":1,"worldTime":0.0,"worldEarned":0,"hintsShown":0},)" +
                 second.substr(0, second.size() - 1) + kLaterMembers + "}]");
-  EXPECT_EQ(GameManager::Instance().money, 123) << "the running game is not changed";
+  EXPECT_EQ(GameManager::Instance().state.wallet.Balance(), 123)
+      << "the running game is not changed";
 }
 
 TEST_F(StartUpTest, ClearSaveWithNoSavedGameWritesAnEmptyList) {
@@ -283,8 +284,8 @@ TEST_F(StartUpTest, InItLoadsTheSharedTemplatesAndANewPropsMap) {
   WriteAsset("Prefabs/Props/Coin.json", R"({"name": "Coin"})");
   WriteAsset("Prefabs/Props/Stone.json", R"({"name": "Stone"})");
   GameManager& gm = GameManager::Instance();
-  EXPECT_EQ(gm.money, 0);
-  EXPECT_EQ(gm.nowLevel, 1);
+  EXPECT_EQ(gm.state.wallet.Balance(), 0);
+  EXPECT_EQ(gm.state.nowLevel, 1);
   EXPECT_TRUE(gm.gameSwitch);
   gm.props[static_cast<EPropType>(9)] = nullptr;
   gm.InIt();
@@ -301,7 +302,7 @@ TEST_F(StartUpTest, InItLoadsTheSharedTemplatesAndANewPropsMap) {
 TEST_F(StartUpTest, DumpCarriesTheCoreState) {
   WriteAsset("Prefabs/Uis/UIMenu.json", R"({"name": "UIMenu"})");
   BuildScene();
-  GameManager::Instance().money = 77;
+  GameManager::Instance().state.wallet.Reset(77);
   GameManager::Instance().topViewMode = true;
   ASSERT_TRUE(UiManager::Instance().Load("UIMenu", nullptr));
   engine::Json dump = engine::StateDump::Collect();

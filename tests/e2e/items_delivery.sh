@@ -2,8 +2,8 @@
 # From a fresh start the miner digs through the pit, carries what it finds to
 # the first structure on the rim and stands on its pad: the dump shows the
 # items carried, then delivered one by one, the money rising by the
-# structure's reward per item, and the finished structure handing over to the
-# next one.
+# structure's reward per item as each is delivered, and the finished structure
+# handing over to the next one.
 #
 # The miner leaves the pit by the elevator: its exit station stands at the far
 # wall, and the ride ends on the rim between the first two structures.
@@ -59,14 +59,16 @@ carried = dug["player"]["curLoadCapacity"]
 assert carried > price, f"the dig found only {carried} items, fewer than the price {price}"
 assert level(dug)["totalDeliveredNum"] == 0 and first(arrived)["currentDeliveredNum"] == 0
 
-# On the pad the items go one by one (one per 0.2 s) and each pays when its
-# coin icon reaches the counter, 2 s after it left the backpack.
+# On the pad the items go one by one (one per 0.2 s) and each pays as it
+# leaves the backpack; its flight and its coin icon, 2 s in all, only show it.
 assert 0 < first(early)["currentDeliveredNum"] < price, "no paced delivery on the pad"
 # The way to the pad may pick up a last item or two.
 carried = arrived["player"]["curLoadCapacity"]
 assert early["player"]["curLoadCapacity"] == carried - first(early)["currentDeliveredNum"]
-assert early["money"] == arrived["money"], "paid before the coin icons arrived"
-assert middle["coinIcons"] > 0 and arrived["money"] < middle["money"] < last["money"]
+assert early["money"] - arrived["money"] == reward * first(early)["currentDeliveredNum"], \
+    "not paid at the delivery"
+assert middle["coinIcons"] > 0, "no coin icons on their way"
+assert middle["money"] - arrived["money"] == reward * first(middle)["currentDeliveredNum"]
 
 # Ten items finish the first structure; the group moves on to the second.
 assert first(last)["isFinished"] and first(last)["currentDeliveredNum"] == price

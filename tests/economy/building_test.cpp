@@ -228,9 +228,10 @@ TEST(BuildingTest, FarPlayerIsPaidAtOnce) {
     ASSERT_TRUE(DeliverOnce(s, *b, c));
     EXPECT_EQ(b->curLoadCapacity, 1) << k.away;
     EXPECT_EQ(c.player->curLoadCapacity, 0) << k.away;
+    EXPECT_EQ(ItemScene::Money(), 4) << k.away << ": paid at the delivery";
     if (k.flies) {
       EXPECT_TRUE(item) << k.away;
-      EXPECT_EQ(ItemScene::Money(), 0) << k.away;
+      EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 0) << k.away;
     } else {
       EXPECT_FALSE(item) << k.away;
       EXPECT_EQ(ItemScene::Money(), 4) << k.away;

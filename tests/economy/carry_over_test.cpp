@@ -53,13 +53,13 @@ TEST_F(CarryOverTest, AMinersGradeRaisesItsLoadAndSpeedUpToTheirLimits) {
     float speed;
   };
   const Case cases[] = {
-      {0, gm.playerLoadCapacity, gm.playerMovementSpeed},
-      {1, gm.playerLoadCapacity, gm.playerMovementSpeed},
-      {4, gm.playerLoadCapacity + 30, gm.playerMovementSpeed + 0.3f},
-      {6, gm.playerLoadCapacity + 50, gm.playerMovementSpeed + 0.5f},
-      {8, gm.playerLoadCapacity + 70, gm.playerMovementSpeed + 0.5f},
-      {12, gm.playerLoadCapacity + 110, gm.playerMovementSpeed + 0.5f},
-      {40, gm.playerLoadCapacity + 110, gm.playerMovementSpeed + 0.5f},
+      {0, gm.tuning.playerLoadCapacity, gm.tuning.playerMovementSpeed},
+      {1, gm.tuning.playerLoadCapacity, gm.tuning.playerMovementSpeed},
+      {4, gm.tuning.playerLoadCapacity + 30, gm.tuning.playerMovementSpeed + 0.3f},
+      {6, gm.tuning.playerLoadCapacity + 50, gm.tuning.playerMovementSpeed + 0.5f},
+      {8, gm.tuning.playerLoadCapacity + 70, gm.tuning.playerMovementSpeed + 0.5f},
+      {12, gm.tuning.playerLoadCapacity + 110, gm.tuning.playerMovementSpeed + 0.5f},
+      {40, gm.tuning.playerLoadCapacity + 110, gm.tuning.playerMovementSpeed + 0.5f},
   };
   for (const Case& c : cases) {
     CurAttribute a(c.grade);
@@ -81,7 +81,7 @@ TEST_F(CarryOverTest, TheNoteSaysWhatTheMoneyBecame) {
 TEST(CarryOverEntering, MoneyAndCoinsOnTheirWayGoIntoTheMinerAndOnlyChangeIsKept) {
   EconomyScene scene;
   scene.Frame();
-  EconomyScene::Money() = 1000;
+  EconomyScene::SetMoney(1400);  // 400 of it still shown by coins on their way
   scene.coinEffect->IconInit(400, 4, glm::vec3(100, 100, 0), glm::vec3(0), false, false);
   scene.Frame();
   ASSERT_EQ(UIDisplay::AllMoneyInFlight(), 400);
@@ -90,13 +90,14 @@ TEST(CarryOverEntering, MoneyAndCoinsOnTheirWayGoIntoTheMinerAndOnlyChangeIsKept
   // 1,400 coins: grades 2, 3 and 4 (200 + 400 + 600), 200 over of which 100 stay.
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 4);
   EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
-            GameManager::Instance().playerLoadCapacity + 3 * carry_over::kCapacityPerGrade);
+            GameManager::Instance().tuning.playerLoadCapacity + 3 * carry_over::kCapacityPerGrade);
   EXPECT_EQ(EconomyScene::Money(), 100);
+  EXPECT_EQ(UIDisplay::AllMoneyInFlight(), 0) << "their picture went with the old world";
   scene.Frames(150);  // long after the icons would have landed
   EXPECT_EQ(EconomyScene::Money(), 100);
 
   // A world begun with nothing to bring leaves the miner as it is.
-  EconomyScene::Money() = 0;
+  EconomyScene::SetMoney(0);
   carry_over::EnterWorld(scene.playerCharacter);
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 4);
   EXPECT_EQ(EconomyScene::Money(), 0);

@@ -43,7 +43,7 @@ TEST(PassagewayOpening, PayingBeforeAnySaveOpensTheNextLevelAsAFreshOne) {
   ASSERT_TRUE(GameCfgMgr::Instance().cfgs.empty());
 
   Passageway* passage = EconomyScene::PassageOf(*first);
-  EconomyScene::Money() = 1000;
+  EconomyScene::SetMoney(1000);
   scene.PayAll(*passage, *scene.playerCollider);
   ASSERT_EQ(passage->price, 0);
   EXPECT_TRUE(passage->buyState);
@@ -71,7 +71,7 @@ TEST(PassagewayOpening, PayingOffTheLastPassagewayOpensTheWinPanelOnly) {
   EconomyScene scene;
   Level1* first = scene.AddLevels(2);
   scene.Frame();
-  EconomyScene::Money() = 5000;
+  EconomyScene::SetMoney(5000);
   scene.PayAll(*EconomyScene::PassageOf(*first), *scene.playerCollider);
   scene.Frames(2);
   EXPECT_FALSE(WinPanelOpen()) << "a passageway to another mine does not end the world";
@@ -137,7 +137,7 @@ TEST(PassagewayOpening, LastLevelOnlyHidesTheBarrier) {
   EXPECT_TRUE(passage->buyState);
   EXPECT_FALSE(passage->transform().GetChild(0)->gameObject().activeSelf());
   EXPECT_FALSE(SolidOn(*passage));
-  EconomyScene::Money() = 100;
+  EconomyScene::SetMoney(100);
   EXPECT_TRUE(scene.PayAll(*passage, *scene.playerCollider).empty());
   EXPECT_EQ(EconomyScene::Money(), 100);
 }

@@ -123,7 +123,8 @@ class EconomyScene {
   void Frame() { tw_.Frame(); }
   void Frames(int n) { tw_.Frames(n); }
   float dt() const { return tw_.dt(); }
-  static int& Money() { return GameManager::Instance().money; }
+  static int Money() { return GameManager::Instance().state.wallet.Balance(); }
+  static void SetMoney(int money) { GameManager::Instance().state.wallet.Reset(money); }
 
   // A chain of `count` levels "Mine1", "Mine2", ..., each behind the
   // previous one's passageway; all but the first start inactive. Returns the

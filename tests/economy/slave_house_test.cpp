@@ -42,7 +42,7 @@ TEST_P(PaymentSteps, InstalmentsFollowThePriceAndTheMoney) {
   scene.Frame();
   SlaveHouse* house = EconomyScene::HouseOf(*level);
   Passageway* passage = EconomyScene::PassageOf(*level);
-  EconomyScene::Money() = c.money;
+  EconomyScene::SetMoney(c.money);
 
   std::vector<int> steps;
   if (c.site == Site::House) {
@@ -76,12 +76,12 @@ TEST(PaymentSteps, ResumesWhenMoneyArrives) {
   Level1* level = scene.AddLevels();
   scene.Frame();
   Passageway* passage = EconomyScene::PassageOf(*level);
-  EconomyScene::Money() = 5;
+  EconomyScene::SetMoney(5);
   passage->InIt(30);
   scene.PayAll(*passage, *scene.playerCollider);
   ASSERT_EQ(passage->price, 25);
   // The timer was not reset by the refused step, so the next step pays at once.
-  EconomyScene::Money() = 3;
+  EconomyScene::SetMoney(3);
   passage->OnOverlapStay(*scene.playerCollider);
   EXPECT_EQ(passage->price, 24);
   EXPECT_EQ(EconomyScene::Money(), 2);
@@ -93,7 +93,7 @@ TEST(PaymentSteps, OnlyThePlayerPays) {
   scene.Frame();
   SlaveHouse* house = EconomyScene::HouseOf(*level);
   Passageway* passage = EconomyScene::PassageOf(*level);
-  EconomyScene::Money() = 1000;
+  EconomyScene::SetMoney(1000);
   house->InIt(50, level);
   passage->InIt(50);
   EXPECT_TRUE(scene.PayAll(*house, *scene.workerCollider).empty());
@@ -109,7 +109,7 @@ TEST(PaymentSteps, MovingJoystickStopsPaymentAndFreezesTheTimer) {
     scene.Frame();
     SlaveHouse* house = EconomyScene::HouseOf(*level);
     Passageway* passage = EconomyScene::PassageOf(*level);
-    EconomyScene::Money() = 1000;
+    EconomyScene::SetMoney(1000);
     house->InIt(100, level);
     passage->InIt(100);
     // Steps paced apart, so that there is time gathered to freeze.
@@ -175,7 +175,7 @@ TEST(SlaveHouseUnlock, RestoredPriceZeroUnlocksAtOnceAndEnteringOpensThePanel) {
   house->OnOverlapBegin(*scene.playerCollider);
   EXPECT_EQ(scene.Screens().size(), 1u);
 
-  EconomyScene::Money() = 500;
+  EconomyScene::SetMoney(500);
   EXPECT_TRUE(scene.PayAll(*house, *scene.playerCollider).empty());
   EXPECT_EQ(EconomyScene::Money(), 500);
 }
@@ -185,7 +185,7 @@ TEST(SlaveHouseUnlock, FinalInstalmentOpensThePanelAtOnce) {
   Level1* level = scene.AddLevels();
   scene.Frame();
   SlaveHouse* house = EconomyScene::HouseOf(*level);
-  EconomyScene::Money() = 100;
+  EconomyScene::SetMoney(100);
   house->InIt(3, level);
   std::vector<int> steps;
   while (steps.size() < 2) {
@@ -216,7 +216,7 @@ TEST(SlaveHouseUnlock, SignShowsTheRemainingPrice) {
   };
   // The level priced it on its first frame.
   EXPECT_EQ(sign(), "100");
-  EconomyScene::Money() = 1000;
+  EconomyScene::SetMoney(1000);
   while (house->price == 100) house->OnOverlapStay(*scene.playerCollider);
   EXPECT_EQ(sign(), "89");
 }
@@ -233,7 +233,7 @@ TEST(SlaveHouseUnlock, AnOlderSavePriceLocksAnUnlockedHouseAgain) {
   EXPECT_FALSE(Shown(*house, 0));
   EXPECT_TRUE(Shown(*house, 1));
   EXPECT_FALSE(SolidOn(*house));
-  EconomyScene::Money() = 10;
+  EconomyScene::SetMoney(10);
   EXPECT_EQ(scene.PayAll(*house, *scene.playerCollider).size(), 10u);
 }
 

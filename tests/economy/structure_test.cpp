@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "core/timer_mgr.h"
 #include "economy/structure_fixture.h"
+#include "persistence/game_cfg_mgr.h"
+#include "persistence/game_save.h"
+#include "support/game_services.h"
+#include "support/scratch_folders.h"
 
 namespace {
 
@@ -280,8 +285,9 @@ TEST(StructureTest, TotalLoadedDuringPlayReplacesTheProgress) {
   }
 }
 
-// Near the player the item flies to the delivery area and pays with the coin
-// icon; 10 or more units away (top view off) it vanishes and pays at once.
+// A delivery pays at once. Near the player the item flies to the delivery area
+// and the counter shows the money as the coin icon lands; 10 or more units
+// away (top view off) the item vanishes and the counter shows it at once.
 TEST(StructureTest, FarDeliveriesPayAtOnceUnlessTheTopViewIsOn) {
   struct Case {
     float playerAway;
@@ -309,11 +315,12 @@ TEST(StructureTest, FarDeliveriesPayAtOnceUnlessTheTopViewIsOn) {
     engine::Handle<engine::GameObject> item(&worker.stack->TopProp()->gameObject());
     ASSERT_TRUE(DeliverOnce(s, *sell, worker));
     const std::string what = std::to_string(k.playerAway) + (k.topView ? " top view" : "");
+    EXPECT_EQ(ItemScene::Money(), 6) << what << ": paid at the delivery";
     if (k.flies) {
       EXPECT_TRUE(item) << what;
-      EXPECT_EQ(ItemScene::Money(), 0) << what;
+      EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 0) << what;
       s.Frames(s.FramesFor(2.1f));
-      EXPECT_EQ(ItemScene::Money(), 6) << what;
+      EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 6) << what << ": the coins landed";
     } else {
       EXPECT_FALSE(item) << what;
       EXPECT_EQ(ItemScene::Money(), 6) << what;
@@ -346,3 +353,51 @@ TEST(StructureTest, CharacterStandingInTheVolumeDeliversEveryFifthOfASecond) {
 }
 
 }  // namespace
+
+// The money is the wallet's from the moment of the delivery: a save while the
+// item flies to the delivery area, or while its coins fly to the counter,
+// holds what a save after everything landed holds, and the counter catches up
+// as the coins land.
+TEST(StructureTest, ASaveDuringADeliveryHoldsWhatASaveAfterItHolds) {
+  // The save is written to a folder of this test's own.
+  const std::string previousData = engine::Files::persistentDataPath();
+  const std::filesystem::path data = testing_support::ScratchPath("quarry-structure", "data");
+  std::filesystem::create_directories(data);
+  engine::Files::SetPersistentDataPath(data.string());
+  testing_support::ResetGameServices();
+  ItemScene s;
+  s.MakeDisplay();
+  GameSave* save = s.world().CreateObject("GameStart")->AddComponent<GameSave>();
+  StructureGroup* g = Spawn(s, {{"Sell", true, 100, 6, 0}});
+  Structure* sell = StructureAt(*g, 0);
+  auto c = s.MakeCharacter("Player", "Player", 50, sell->DeliveryPoint() + glm::vec3(0, 0, -3));
+  s.Frame();
+  s.Fill(c, 1);
+  const Wallet& wallet = GameManager::Instance().state.wallet;
+  auto savedMoney = [&] {
+    TimerMgr::Instance().Update(1.1f);  // saves are a second of game time apart
+    EXPECT_TRUE(save->SaveSwitch());
+    save->SaveEvent(nullptr);
+    return GameCfgMgr::Instance().cfgs.at(0).money;
+  };
+  auto shown = [&] { return UIDisplay::ShownMoney(wallet.Balance()); };
+
+  ASSERT_TRUE(DeliverOnce(s, *sell, c));
+  EXPECT_EQ(wallet.Balance(), 6) << "credited at the delivery";
+  EXPECT_EQ(shown(), 0) << "the item is still on its way";
+  EXPECT_EQ(savedMoney(), 6) << "item in the air";
+
+  s.Frames(s.FramesFor(1.2f));
+  ASSERT_EQ(UIDisplay::AllIconsInFlight(), 1);
+  EXPECT_EQ(shown(), 0);
+  EXPECT_EQ(savedMoney(), 6) << "coin in the air";
+
+  s.Frames(s.FramesFor(1.2f));
+  ASSERT_EQ(UIDisplay::AllIconsInFlight(), 0);
+  EXPECT_EQ(shown(), 6) << "the counter caught up";
+  EXPECT_EQ(savedMoney(), 6) << "all landed";
+  EXPECT_EQ(wallet.Balance(), 6) << "paid once";
+  testing_support::ResetGameServices();
+  engine::Files::SetPersistentDataPath(previousData);
+  std::filesystem::remove_all(data);
+}

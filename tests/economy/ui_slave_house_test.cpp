@@ -123,7 +123,7 @@ TEST(HiringPanel, HireOnTheThirdRowCreatesTheFirstWorker) {
   auto rows = EconomyScene::Rows(*panel);
   ASSERT_EQ(rows[2]->setPrice, 100);
 
-  EconomyScene::Money() = 100;  // exactly the price
+  EconomyScene::SetMoney(100);  // exactly the price
   rows[2]->ButtonEvent();
   EXPECT_EQ(EconomyScene::Money(), 0);
   EXPECT_EQ(rows[2]->slaveGrade, 1);
@@ -152,7 +152,7 @@ TEST(HiringPanel, HireOnTheThirdRowCreatesTheFirstWorker) {
   EXPECT_EQ(rows[3]->setPrice, 150);
 
   // Its request names slot 2, and the level has only one worker: another hire.
-  EconomyScene::Money() = 62;
+  EconomyScene::SetMoney(62);
   rows[2]->ButtonEvent();
   EventManager::Instance().Update();
   ASSERT_EQ(level->Workers().size(), 2u);
@@ -167,7 +167,7 @@ TEST(HiringPanel, UpgradeRaisesTheWorkersGrade) {
   engine::GameObject* w = AddWorker(*level, 2);
   UISlaveHouse* panel = Open(scene, *level);
   auto rows = EconomyScene::Rows(*panel);
-  EconomyScene::Money() = 1000;
+  EconomyScene::SetMoney(1000);
   rows[0]->ButtonEvent();
   EXPECT_EQ(EconomyScene::Money(), 925);
   EventManager::Instance().Update();
@@ -187,7 +187,7 @@ TEST(HiringPanel, AWorkerAtTheTopGradeIsNotUpgradedNorCharged) {
   scene.Frame();
   engine::GameObject* w = AddWorker(*level, CurAttribute::kMaxGrade - 1);
   UISlaveHouse* panel = Open(scene, *level);
-  EconomyScene::Money() = 1 << 30;
+  EconomyScene::SetMoney(1 << 30);
   for (int press = 0; press < 3; ++press) {
     EconomyScene::Rows(*panel)[0]->ButtonEvent();
     EventManager::Instance().Update();
@@ -207,7 +207,7 @@ TEST(HiringPanel, TooLittleMoneyDoesNothing) {
   scene.Frame();
   UISlaveHouse* panel = Open(scene, *level);
   auto rows = EconomyScene::Rows(*panel);
-  EconomyScene::Money() = 99;
+  EconomyScene::SetMoney(99);
   rows[0]->ButtonEvent();
   EXPECT_EQ(EconomyScene::Money(), 99);
   EXPECT_EQ(rows[0]->slaveGrade, 0);
@@ -233,7 +233,7 @@ TEST(HiringPanel, KeepsThePlayerStillPopsOpenAndCloses) {
   EXPECT_EQ(EconomyScene::Rows(*panel).size(), 4u);
 
   // A request still on the bus when the panel closes reaches nobody.
-  EconomyScene::Money() = 1000;
+  EconomyScene::SetMoney(1000);
   EconomyScene::Rows(*panel)[0]->ButtonEvent();
   engine::Handle<engine::GameObject> handle(&panel->gameObject());
   panel->DestroyButton();

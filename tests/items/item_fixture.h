@@ -112,7 +112,8 @@ class ItemScene {
   // Whole frames for `seconds` of game time.
   int FramesFor(float seconds) const { return static_cast<int>(seconds / tw_.dt() + 0.5f); }
 
-  static int& Money() { return GameManager::Instance().money; }
+  static int Money() { return GameManager::Instance().state.wallet.Balance(); }
+  static void SetMoney(int money) { GameManager::Instance().state.wallet.Reset(money); }
 
  private:
   testing_support::TestWorld tw_;

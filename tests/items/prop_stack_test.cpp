@@ -130,7 +130,7 @@ TEST(PropStackTest, HandOverToABuildingPaysOnlyWhenAnItemLeaves) {
   s.Frames(s.FramesFor(0.3f));
   EXPECT_TRUE(c.stack->PropTranslateToCost(building->transform().position(), 5));
   s.Frames(s.FramesFor(2.0f));
-  EXPECT_EQ(ItemScene::Money(), 5);
+  EXPECT_EQ(ItemScene::Money(), 0) << "the building pays at the delivery, not the item";
 }
 
 TEST(PropStackTest, FlightToABuildingSettlesBackIntoTheSlot) {

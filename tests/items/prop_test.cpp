@@ -74,7 +74,7 @@ TEST(PropTest, FreeTimeCountsOnlyWhileFree) {
 TEST(PropTest, NoFreeTimeDestroysEveryItemOnItsFirstFrame) {
   for (int seconds : {0, -3}) {
     ItemScene s;
-    GameManager::Instance().itemDisappearTime = seconds;
+    GameManager::Instance().tuning.itemDisappearTime = seconds;
     engine::Handle<Prop> buried(s.MakeProp(EPropType::Soil, {0, 0, 0}, EPropState::InDirt));
     engine::Handle<Prop> loose(s.MakeProp(EPropType::Diamonds, {2, 0, 0}));
     s.Frame();
@@ -219,9 +219,10 @@ TEST(PropTest, PickUpArcTakesPointTwoSecondsAndSnapsIntoTheSlot) {
 }
 
 // A hand-over leaves the slot at once; the carrier's load drops at the next
-// recount while the item still flies, and the money comes with the coin icon
-// 2 s after the call (0.5 s flight + 1.5 s icon).
-TEST(PropTest, TranslateToCostLeavesAtOnceAndPaysTwoSecondsLater) {
+// recount while the item still flies. The payer has credited the money at the
+// hand-over; the counter shows it with the coin icon 2 s after the call (0.5 s
+// flight + 1.5 s icon), and the item itself pays nothing.
+TEST(PropTest, TranslateToCostLeavesAtOnceAndShowsThePayTwoSecondsLater) {
   ItemScene s;
   s.MakeDisplay();
   auto c = s.MakeCharacter();
@@ -232,13 +233,16 @@ TEST(PropTest, TranslateToCostLeavesAtOnceAndPaysTwoSecondsLater) {
   s.Frames(s.FramesFor(0.3f));
   ASSERT_EQ(c.player->curLoadCapacity, 1);
   engine::Handle<Prop> item(p);
+  auto shown = [] { return UIDisplay::ShownMoney(ItemScene::Money()); };
 
+  GameManager::Instance().state.wallet.Credit(7);
   ASSERT_TRUE(c.stack->PropTranslateToCost(glm::vec3(4, 1, 4), 7));
   EXPECT_EQ(item->transform().parent(), nullptr) << "still in its slot";
   s.Frame();
   EXPECT_EQ(c.player->curLoadCapacity, 0);
   EXPECT_EQ(c.stack->TopProp(), nullptr);
   EXPECT_TRUE(item) << "the item flies on";
+  EXPECT_EQ(shown(), 0);
 
   s.Frames(s.FramesFor(0.5f) - 2);
   EXPECT_TRUE(item);
@@ -246,13 +250,16 @@ TEST(PropTest, TranslateToCostLeavesAtOnceAndPaysTwoSecondsLater) {
   EXPECT_FALSE(item) << "gone when it lands";
   EXPECT_EQ(UIDisplay::AllIconsInFlight(), 1);
   s.Frames(s.FramesFor(1.5f) - 1);
-  EXPECT_EQ(ItemScene::Money(), 0) << "paid before the icon arrived";
+  EXPECT_EQ(shown(), 0) << "shown before the icon arrived";
   s.Frame();
+  EXPECT_EQ(shown(), 7);
   EXPECT_EQ(ItemScene::Money(), 7);
   EXPECT_EQ(UIDisplay::AllIconsInFlight(), 0);
 }
 
-TEST(PropTest, DestroyingAFlyingItemPaysNothing) {
+// The money was credited at the hand-over: an item destroyed on its way takes
+// only its picture with it.
+TEST(PropTest, DestroyingAFlyingItemShowsItsPayAtOnce) {
   ItemScene s;
   s.MakeDisplay();
   auto c = s.MakeCharacter();
@@ -261,11 +268,14 @@ TEST(PropTest, DestroyingAFlyingItemPaysNothing) {
   s.Frame();
   s.Touch(*p, c);
   s.Frames(s.FramesFor(0.3f));
+  GameManager::Instance().state.wallet.Credit(40);
   c.stack->PropTranslateToCost(glm::vec3(5, 0, 0), 40);
   s.Frames(s.FramesFor(0.25f));
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 0);
   engine::Destroy(&p->gameObject());
   s.Frames(s.FramesFor(3.0f));
-  EXPECT_EQ(ItemScene::Money(), 0);
+  EXPECT_EQ(ItemScene::Money(), 40);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 40);
   EXPECT_EQ(UIDisplay::AllIconsInFlight(), 0);
   EXPECT_EQ(engine::Tween::ActiveCount(), 0);
 }

@@ -17,47 +17,55 @@ std::vector<engine::GameObject*> Icons(UIDisplay& d) {
   return out;
 }
 
-TEST(UIDisplayTest, GainArrivesExactlyOneAndAHalfSecondsLater) {
+// The icons are a picture of money the wallet holds already: the counter
+// shows a gain as its icon arrives, exactly 1.5 s later.
+TEST(UIDisplayTest, GainShowsExactlyOneAndAHalfSecondsLater) {
   ItemScene s;
   UIDisplay* d = s.MakeDisplay();
   s.Frame();
-  ItemScene::Money() = 10;
+  ItemScene::SetMoney(60);
+  auto shown = [] { return UIDisplay::ShownMoney(ItemScene::Money()); };
   d->IconInit(50, 1, {100, 200, 0}, d->CounterPosition() + glm::vec3(125, 0, 0), true, false);
-  EXPECT_EQ(ItemScene::Money(), 10);
+  EXPECT_EQ(shown(), 10);
   s.Frames(s.FramesFor(1.5f) - 1);
-  EXPECT_EQ(ItemScene::Money(), 10) << "credited before the icon arrived";
+  EXPECT_EQ(shown(), 10) << "shown before the icon arrived";
   EXPECT_EQ(d->IconsInFlight(), 1);
   s.Frame();
-  EXPECT_EQ(ItemScene::Money(), 60);
+  EXPECT_EQ(shown(), 60);
   EXPECT_EQ(d->IconsInFlight(), 0);
+  EXPECT_EQ(ItemScene::Money(), 60) << "the icon credits nothing";
   s.Frame();
   EXPECT_TRUE(Icons(*d).empty()) << "arrived icons are removed";
 }
 
-TEST(UIDisplayTest, PaymentIsTakenDuringTheCall) {
+TEST(UIDisplayTest, PaymentShowsAtOnceAndTakesNothing) {
   ItemScene s;
   UIDisplay* d = s.MakeDisplay();
   s.Frame();
-  ItemScene::Money() = 1000;
+  ItemScene::SetMoney(700);
   d->IconInit(-300, 1, d->CounterPosition(), {300, 300, 0}, false, true);
-  EXPECT_EQ(ItemScene::Money(), 700);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 700);
   s.Frames(s.FramesFor(2.0f));
-  EXPECT_EQ(ItemScene::Money(), 700) << "paid twice";
+  EXPECT_EQ(ItemScene::Money(), 700) << "charged by the payer, not by the icon";
 }
 
 TEST(UIDisplayTest, AmountIsSplitEvenlyOverTheIcons) {
   struct Case {
-    int amount, icons, after;
+    int amount, icons, inFlight;
   };
-  const Case cases[] = {{7, 2, 6}, {-7, 2, -6}, {50, 1, 50}, {10, 3, 9}, {5, 0, 0}, {5, -1, 0}};
+  const Case cases[] = {{7, 2, 6}, {-7, 2, 0}, {50, 1, 50}, {10, 3, 9}, {5, 0, 0}, {5, -1, 0}};
   for (const Case& c : cases) {
     ItemScene s;
     UIDisplay* d = s.MakeDisplay();
     s.Frame();
+    ItemScene::SetMoney(100);
     d->IconInit(c.amount, c.icons, {0, 0, 0}, {10, 10, 0}, true, false);
     EXPECT_EQ(d->IconsInFlight(), std::max(c.icons, 0)) << c.amount << "/" << c.icons;
+    EXPECT_EQ(d->MoneyInFlight(), c.inFlight) << c.amount << "/" << c.icons;
+    EXPECT_EQ(UIDisplay::ShownMoney(100), 100 - c.inFlight) << c.amount << "/" << c.icons;
     s.Frames(s.FramesFor(1.6f));
-    EXPECT_EQ(ItemScene::Money(), c.after) << c.amount << "/" << c.icons;
+    EXPECT_EQ(d->MoneyInFlight(), 0) << c.amount << "/" << c.icons;
+    EXPECT_EQ(ItemScene::Money(), 100) << c.amount << "/" << c.icons;
   }
 }
 
@@ -99,27 +107,32 @@ TEST(UIDisplayTest, ScatterStaysWithinOneHundredFiftyOfTheOrigin) {
     EXPECT_LE(glm::length(icon->transform().localPosition()), 150.0f + 1e-3f);
 }
 
-TEST(UIDisplayTest, DestroyedIconPaysNothing) {
+TEST(UIDisplayTest, ADestroyedIconShowsItsShareAtOnce) {
   ItemScene s;
   UIDisplay* d = s.MakeDisplay();
   s.Frame();
+  ItemScene::SetMoney(30);
   d->IconInit(30, 2, {0, 0, 0}, {10, 10, 0}, true, false);
   s.Frames(s.FramesFor(0.5f));
   auto icons = Icons(*d);
   ASSERT_EQ(icons.size(), 2u);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 0);
   engine::Destroy(icons[0]);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 15);
   s.Frames(s.FramesFor(1.5f));
-  EXPECT_EQ(ItemScene::Money(), 15);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 30);
+  EXPECT_EQ(ItemScene::Money(), 30);
 }
 
-TEST(UIDisplayTest, GainsSaturateInsteadOfOverflowing) {
+TEST(UIDisplayTest, TheCounterNeverShowsLessThanNothing) {
   ItemScene s;
   UIDisplay* d = s.MakeDisplay();
   s.Frame();
-  ItemScene::Money() = INT32_MAX - 10;
+  ItemScene::SetMoney(20);  // a load set the money under icons of the old game
   d->IconInit(50, 1, {0, 0, 0}, {0, 0, 0}, false, false);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 0);
   s.Frames(s.FramesFor(1.6f));
-  EXPECT_EQ(ItemScene::Money(), INT32_MAX);
+  EXPECT_EQ(UIDisplay::ShownMoney(ItemScene::Money()), 20);
 }
 
 TEST(UIDisplayTest, DumpCountsIconsInFlight) {
@@ -143,7 +156,7 @@ TEST(UIDisplayTest, PrefabShowsMoneyOnTheCounterAndLoadsTheCoinSprite) {
   ASSERT_NE(counter, nullptr);
   auto* text = counter->gameObject().GetComponentInChildren<engine::Text>();
   ASSERT_NE(text, nullptr);
-  ItemScene::Money() = 1234;
+  ItemScene::SetMoney(1234);
   s.Frame();
   EXPECT_EQ(text->text, "1234");
 }

@@ -19,8 +19,8 @@ struct Pit {
   LevelScene s;
   Level1* level;
   explicit Pit(int minItems = 1, int maxItems = 1) {
-    GameManager::Instance().minInitNum = minItems;
-    GameManager::Instance().maxInitNum = maxItems;
+    GameManager::Instance().tuning.minInitNum = minItems;
+    GameManager::Instance().tuning.maxInitNum = maxItems;
     level = s.MakeLevel();
     s.MakePlayerTag({5, 0, 5});
     s.Frame();

@@ -110,7 +110,8 @@ class ManagementScene {
   void Frame() { tw_.Frame(); }
   void Frames(int n) { tw_.Frames(n); }
   void Run(float seconds) { tw_.Run(seconds); }
-  static int& Money() { return GameManager::Instance().money; }
+  static int Money() { return GameManager::Instance().state.wallet.Balance(); }
+  static void SetMoney(int money) { GameManager::Instance().state.wallet.Reset(money); }
 
   std::vector<Player*> Workers() {
     std::vector<Player*> out;
@@ -121,10 +122,10 @@ class ManagementScene {
   void Hire(int n) {
     const int before = Money();
     for (int i = 0; i < n; ++i) {
-      Money() = 1'000'000;
+      SetMoney(1'000'000);
       view->BuyWorker();
     }
-    Money() = before;
+    SetMoney(before);
   }
   // Enters the view and lets the camera swing into place.
   void Enter() {

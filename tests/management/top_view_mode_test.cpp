@@ -17,7 +17,7 @@ glm::vec3 Euler(const engine::Transform& t) {
 TEST(TopViewMode, HireChargesTheAdditivePriceAndFollowsTheNewWorker) {
   ManagementScene s;
   // workerPrice 1000, +500 a worker: 1000 + 1500 + 2000.
-  ManagementScene::Money() = 4500;
+  ManagementScene::SetMoney(4500);
   const int expected[] = {1000, 1500, 2000};
   for (int i = 0; i < 3; ++i) {
     const int before = ManagementScene::Money();
@@ -48,7 +48,7 @@ TEST(TopViewMode, NothingIsBoughtBeforeTheWorkerHouseIsUnlocked) {
   ManagementScene s;
   s.Hire(1);
   s.house->price = 10;
-  ManagementScene::Money() = 100000;
+  ManagementScene::SetMoney(100000);
   s.view->BuyWorker();
   s.view->WorkerLevelUpButton();
   EXPECT_EQ(s.Workers().size(), 1u);
@@ -78,7 +78,7 @@ TEST(TopViewMode, TheHireButtonClosesAtTheWorkerLimit) {
   }
   // The bound button does nothing at the limit, and hires below it.
   s.Enter();
-  ManagementScene::Money() = 100000;
+  ManagementScene::SetMoney(100000);
   s.ButtonAt("Hire")->Click();
   EXPECT_EQ(s.Workers().size(), 5u);
   EXPECT_EQ(ManagementScene::Money(), 100000);
@@ -100,12 +100,12 @@ TEST(TopViewMode, LevelUpChargesFromTheGradeAndShowsTheNewGrade) {
   s.view->ButtonUpdate();
   EXPECT_EQ(s.TextAt("LevelUp/Price")->text, "1300");  // 1000 + 3 x 100
 
-  ManagementScene::Money() = 1299;
+  ManagementScene::SetMoney(1299);
   s.view->WorkerLevelUpButton();
   EXPECT_EQ(w->curAttribute.CurGrade(), 3);
   EXPECT_EQ(ManagementScene::Money(), 1299);
 
-  ManagementScene::Money() = 1300;
+  ManagementScene::SetMoney(1300);
   s.ButtonAt("LevelUp")->Click();
   EXPECT_EQ(w->curAttribute.CurGrade(), 4);
   EXPECT_EQ(ManagementScene::Money(), 0);
@@ -126,7 +126,7 @@ TEST(TopViewMode, LevelUpStopsAtTheTopGradeWithoutCharging) {
   w->curAttribute.SetCurGrade(CurAttribute::kMaxGrade);
   s.view->ButtonUpdate();
   EXPECT_FALSE(s.TextAt("LevelUp/Price")->gameObject().activeSelf());
-  ManagementScene::Money() = 1 << 30;
+  ManagementScene::SetMoney(1 << 30);
   s.ButtonAt("LevelUp")->Click();
   EXPECT_EQ(w->curAttribute.CurGrade(), CurAttribute::kMaxGrade);
   EXPECT_EQ(ManagementScene::Money(), 1 << 30);
@@ -169,7 +169,7 @@ TEST(TopViewMode, WithoutASelectionTheLevelUpButtonIsClosed) {
   EXPECT_FALSE(s.ButtonAt("LevelUp")->interactable);
   EXPECT_FALSE(s.TextAt("LevelUp/Price")->gameObject().activeSelf());
   EXPECT_EQ(s.TextAt("LevelUp/WorkerInfo")->text, "Hire a worker first");
-  ManagementScene::Money() = 100000;
+  ManagementScene::SetMoney(100000);
   s.view->WorkerLevelUpButton();
   EXPECT_EQ(ManagementScene::Money(), 100000);
 }

@@ -65,7 +65,7 @@ TEST(TutorialArrow, PointsAtTheWorkerHouseWhileTheMoneyWouldPayItOff) {
   };
   for (const Step& st : {Step{299, 300, false}, Step{300, 300, true}, Step{5000, 300, true},
                          Step{0, 300, false}, Step{400, 300, true}, Step{400, 0, false}}) {
-    ManagementScene::Money() = st.money;
+    ManagementScene::SetMoney(st.money);
     s.house->price = st.price;
     s.Frame();
     SCOPED_TRACE(st.money);

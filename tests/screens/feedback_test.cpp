@@ -45,23 +45,23 @@ class FeedbackTest : public ScreensTest {
 };
 
 TEST_F(FeedbackTest, MoneyChangesShowBesideTheCounterAndCloseOnesAddUp) {
-  int& money = GameManager::Instance().money;
+  Wallet& money = GameManager::Instance().state.wallet;
   EXPECT_EQ(Gain(), "");
-  money += 2;
+  money.Credit(2);
   Pump();
   EXPECT_EQ(Gain(), "+2");
-  money += 3;
+  money.Credit(3);
   Pump();
   EXPECT_EQ(Gain(), "+5") << "arrivals close together add up";
   Pump(int(UIFeedback::kShowSeconds * 60) + 2);
   EXPECT_EQ(feedback->moneyGain->color.a, 0.0f) << "faded out";
-  money += 4;
+  money.Credit(4);
   Pump();
   EXPECT_EQ(Gain(), "+4");
   EXPECT_EQ(feedback->moneyGain->color.a, 1.0f);
-  money -= 150;
+  ASSERT_TRUE(money.Spend(8));
   Pump();
-  EXPECT_EQ(Gain(), "-150") << "a payment starts afresh";
+  EXPECT_EQ(Gain(), "-8") << "a payment starts afresh";
 }
 
 TEST_F(FeedbackTest, AFullBackpackIsCuedOnceEachTimeItFills) {

@@ -118,15 +118,23 @@ TEST_F(MoneyCounterTest, FollowsEveryChangeWithinOnePhysicsStep) {
     const char* shown;
   };
   const Case cases[] = {
-      {"set", [] { GameManager::Instance().money = 1234; }, "1234"},
-      // Worker house and passageway instalments are taken during the call.
+      {"set", [] { GameManager::Instance().state.wallet.Reset(1234); }, "1234"},
+      // Worker house and passageway instalments show at once.
       {"instalment",
        [&] {
+         ASSERT_TRUE(GameManager::Instance().state.wallet.Spend(300));
          effect->IconInit(-300, 1, {0, 0, 0}, {500, 500, 0}, false, true);
        },
        "934"},
-      {"largest", [] { GameManager::Instance().money = INT_MAX; }, "2147483647"},
-      {"below zero", [] { GameManager::Instance().money = -7; }, "-7"},
+      {"largest", [] { GameManager::Instance().state.wallet.Reset(INT_MAX); }, "2147483647"},
+      {"back", [] { GameManager::Instance().state.wallet.Reset(934); }, "934"},
+      // A gain is in the wallet at once; the counter shows it as its coins land.
+      {"gain on its way",
+       [&] {
+         GameManager::Instance().state.Earn(66);
+         effect->IconInit(66, 2, {0, 0, 0}, {500, 500, 0}, true, false);
+       },
+       "934"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -48,12 +48,12 @@ TEST_F(PanelsTest, NextLevelWrapsAfterTheLastLevel) {
     SCOPED_TRACE(c.now);
     ASSERT_TRUE(UiManager::Instance().LevelLoad(worlds::TemplateName(c.now == 3 ? 3 : 1)));
     Pump();
-    gm().nowLevel = c.now;
+    gm().state.nowLevel = c.now;
     engine::GameObject* panel = Open("UIWinPanel");
     ASSERT_NE(panel, nullptr);
     panel->GetComponent<UIWinPanel>()->NextLevelButton();
     Pump();
-    EXPECT_EQ(gm().nowLevel, c.next);
+    EXPECT_EQ(gm().state.nowLevel, c.next);
     EXPECT_EQ(Levels(), std::vector<std::string>{worlds::TemplateName(c.next) + "(Clone)"});
     EXPECT_TRUE(OpenScreens().empty()) << "the win panel stays open";
     EXPECT_EQ(uiRoot->transform().childCount(), 0);
@@ -107,7 +107,7 @@ TEST_F(PanelsTest, WinPanelWithoutACelebrationOrCameraStillStopsTheGame) {
 }
 
 TEST_F(PanelsTest, GameOverReplacesTheCurrentLevelWithAFreshCopy) {
-  gm().nowLevel = 2;
+  gm().state.nowLevel = 2;
   ASSERT_TRUE(UiManager::Instance().LevelLoad("Level2"));
   Pump();
   engine::Handle<engine::GameObject> oldHandle(&levelRoot->transform().GetChild(0)->gameObject());

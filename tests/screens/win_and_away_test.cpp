@@ -88,9 +88,9 @@ class ShippedPanelsTest : public ::testing::Test {
 
 TEST_F(ShippedPanelsTest, TheWinPanelSumsUpTheWorld) {
   TwoMines();
-  gm().nowLevel = 2;
-  gm().worldTime = 25 * 60 + 7.9;
-  gm().worldEarned = 12345;
+  gm().state.nowLevel = 2;
+  gm().state.worldTime = 25 * 60 + 7.9;
+  gm().state.worldEarned = 12345;
   ASSERT_TRUE(UIWinPanel::Open());
   world.Frame();
   const std::string w = "UICanvas/UIWinPanel(Clone)/Window/";
@@ -116,32 +116,32 @@ TEST_F(ShippedPanelsTest, TimesReadAsMinutesAndSecondsOrHours) {
 }
 
 TEST_F(ShippedPanelsTest, AfterTheLastWorldANewRoundRaisesEveryIncome) {
-  gm().nowLevel = worlds::Count();  // the last world shipped
-  gm().worldTime = 100;
-  gm().worldEarned = 900;
+  gm().state.nowLevel = worlds::Count();  // the last world shipped
+  gm().state.worldTime = 100;
+  gm().state.worldEarned = 900;
   ASSERT_TRUE(UIWinPanel::Open());
   world.Frame();
   EXPECT_EQ(TextAt("UICanvas/UIWinPanel(Clone)/Window/Bonus"), "Next round: every income x1.5");
   EXPECT_EQ(TextAt("UICanvas/UIWinPanel(Clone)/Window/Next/Label"), "NEW ROUND");
   Screen("UIWinPanel")->GetComponent<UIWinPanel>()->NextLevelButton();
   world.Frame();
-  EXPECT_EQ(gm().nowLevel, 1);
-  EXPECT_EQ(gm().round, 2);
-  EXPECT_EQ(gm().worldTime, 0.0) << "the next world's summary starts afresh";
-  EXPECT_EQ(gm().worldEarned, 0);
+  EXPECT_EQ(gm().state.nowLevel, 1);
+  EXPECT_EQ(gm().state.round, 2);
+  EXPECT_EQ(gm().state.worldTime, 0.0) << "the next world's summary starts afresh";
+  EXPECT_EQ(gm().state.worldEarned, 0);
   // The bonus lasts and is paid: a structure's reward of 7 pays 10 now.
-  EXPECT_EQ(gm().Income(7), 10);
-  EXPECT_EQ(gm().worldEarned, 10);
-  EXPECT_FALSE(gm().FirstWorld());
+  EXPECT_EQ(gm().state.Earn(7), 10);
+  EXPECT_EQ(gm().state.worldEarned, 10);
+  EXPECT_FALSE(gm().state.FirstWorld());
 
   // The next world of the round keeps it.
-  gm().nowLevel = 1;
+  gm().state.nowLevel = 1;
   ASSERT_TRUE(UIWinPanel::Open());
   world.Frame();
   Screen("UIWinPanel")->GetComponent<UIWinPanel>()->NextLevelButton();
   world.Frame();
-  EXPECT_EQ(gm().nowLevel, 2);
-  EXPECT_EQ(gm().round, 2);
+  EXPECT_EQ(gm().state.nowLevel, 2);
+  EXPECT_EQ(gm().state.round, 2);
 }
 
 TEST_F(ShippedPanelsTest, TheRoundsBonusAndWhatTheHudSays) {
@@ -156,11 +156,11 @@ TEST_F(ShippedPanelsTest, TheRoundsBonusAndWhatTheHudSays) {
       {4, 50, 125, "ROUND 4  INCOME x2.5"},
       {0, 7, 7, ""},
       {2, INT32_MAX, INT32_MAX, "ROUND 2  INCOME x1.5"},
-      {GameManager::kMaxRound + 5, 2, 1001, "ROUND 1005  INCOME x500.5"},
+      {GameState::kMaxRound + 5, 2, 1001, "ROUND 1005  INCOME x500.5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.round);
-    EXPECT_EQ(GameManager::IncomeInRound(c.base, c.round), c.paid);
+    EXPECT_EQ(GameState::IncomeInRound(c.base, c.round), c.paid);
     EXPECT_EQ(UIRoundBonus::TextFor(c.round), c.hud);
   }
   // On the HUD, under the money counter.
@@ -171,31 +171,38 @@ TEST_F(ShippedPanelsTest, TheRoundsBonusAndWhatTheHudSays) {
   engine::GameObject* bonus = world->FindPath("UIHud(Clone)/RoundBonus");
   ASSERT_NE(bonus, nullptr);
   EXPECT_EQ(bonus->GetComponent<engine::Text>()->text, "");
-  gm().round = 2;
+  gm().state.round = 2;
   world.Frame();
   EXPECT_EQ(bonus->GetComponent<engine::Text>()->text, "ROUND 2  INCOME x1.5");
 }
 
-TEST_F(ShippedPanelsTest, CoinsOnTheirWayAreCreditedInsteadOfFlyingOverTheWinPanel) {
+TEST_F(ShippedPanelsTest, CoinsOnTheirWayLandAtOnceInsteadOfFlyingOverTheWinPanel) {
   engine::GameObject* display =
       world->Instantiate(engine::Resources::LoadTemplate("Prefabs/Uis/UIDisplay"));
   auto* coins = display->GetComponent<UIDisplay>();
   world.Frame();
-  gm().money = 100;
+  Wallet& wallet = gm().state.wallet;
+  wallet.Reset(100);
+  auto shown = [&] { return UIDisplay::ShownMoney(wallet.Balance()); };
+  wallet.Credit(60);
   coins->IconInit(60, 3, {100, 100, 0}, {500, 900, 0}, true, false);
-  coins->IconInit(-40, 2, {100, 100, 0}, {500, 900, 0}, false, true);  // paid at once
-  ASSERT_EQ(gm().money, 60);
+  ASSERT_TRUE(wallet.Spend(40));
+  coins->IconInit(-40, 2, {100, 100, 0}, {500, 900, 0}, false, true);  // shown at once
+  ASSERT_EQ(wallet.Balance(), 120);
+  ASSERT_EQ(shown(), 60);
   ASSERT_EQ(UIDisplay::AllIconsInFlight(), 5);
   ASSERT_TRUE(UIWinPanel::Open());
   world.Frame();
   EXPECT_EQ(UIDisplay::AllIconsInFlight(), 0) << "nothing flies over the panel";
-  EXPECT_EQ(gm().money, 120);
+  EXPECT_EQ(shown(), 120);
   // Money that arrives while the panel is up comes without icons too.
+  wallet.Credit(30);
   coins->IconInit(30, 2, {100, 100, 0}, {500, 900, 0}, true, false);
   world.Frame();
   EXPECT_EQ(UIDisplay::AllIconsInFlight(), 0);
   world.Run(3.0f);
-  EXPECT_EQ(gm().money, 150) << "each coin is paid once";
+  EXPECT_EQ(wallet.Balance(), 150) << "each coin is paid once";
+  EXPECT_EQ(shown(), 150);
 }
 
 // --------------------------------------------------------------- hints --
@@ -207,9 +214,9 @@ TEST_F(ShippedPanelsTest, TheFirstStepsAreToldInTheFirstWorldOfTheFirstRoundOnly
   };
   for (Case c : {Case{1, 1, true}, Case{2, 1, false}, Case{3, 1, false}, Case{1, 2, false}}) {
     SCOPED_TRACE(std::to_string(c.world) + " " + std::to_string(c.round));
-    gm().nowLevel = c.world;
-    gm().round = c.round;
-    const bool first = gm().FirstWorld();
+    gm().state.nowLevel = c.world;
+    gm().state.round = c.round;
+    const bool first = gm().state.FirstWorld();
     EXPECT_EQ(first, c.told);
     EXPECT_EQ(UIFeedback::HintFor(0, 50, 0, first).empty(), !c.told);
     EXPECT_EQ(UIFeedback::HintFor(5, 50, 0, first).empty(), !c.told);
@@ -228,7 +235,7 @@ class AwayPanelTest : public ShippedPanelsTest {
     ads = world->CreateObject("AdsManager")->AddComponent<AdsManager>();
   }
   UIAwayPanel* OpenPanel(int earned) {
-    gm().money = 1000 + earned;  // paid when the game started
+    gm().state.wallet.Reset(1000 + earned);  // paid when the game started
     EXPECT_TRUE(UIAwayPanel::Offer(earned, 2 * 3600 + 5 * 60));
     world.Frame();
     engine::GameObject* s = Screen("UIAwayPanel");
@@ -252,7 +259,7 @@ TEST_F(AwayPanelTest, TellsWhatWasEarnedAndCollectCloses) {
   Press("Collect");
   world.Frame();
   EXPECT_EQ(Screen("UIAwayPanel"), nullptr);
-  EXPECT_EQ(gm().money, 1000 + 1728) << "collecting pays nothing more";
+  EXPECT_EQ(gm().state.wallet.Balance(), 1000 + 1728) << "collecting pays nothing more";
   EXPECT_EQ(engine::AdService::Instance().Count(engine::AdRecord::Show, engine::AdFormat::Rewarded),
             0);
 }
@@ -266,15 +273,16 @@ TEST_F(AwayPanelTest, TheWatchedVideoDoublesTheEarningsOnce) {
   EXPECT_TRUE(engine::AdService::Instance().isFullscreenShowing());
   Press("Collect");  // the video is on: the panel waits for its reward
   world.Run(1.0f);
-  EXPECT_EQ(gm().money, 1000 + 1728) << "nothing before the video has been watched";
+  EXPECT_EQ(gm().state.wallet.Balance(), 1000 + 1728)
+      << "nothing before the video has been watched";
   world.Run(engine::AdService::Instance().rewardedVideoLength + 1.0f);
   EXPECT_TRUE(panel->Doubled());
-  EXPECT_EQ(gm().money, 1000 + 2 * 1728);
+  EXPECT_EQ(gm().state.wallet.Balance(), 1000 + 2 * 1728);
   EXPECT_EQ(TextAt("UICanvas/UIAwayPanel(Clone)/Window/Amount"), "+3456");
   EXPECT_EQ(ads->Claim(false), 0) << "the reward was handed out";
   Press("Double");  // gone, and pressing it again pays nothing
   world.Run(engine::AdService::Instance().rewardedVideoLength + 1.0f);
-  EXPECT_EQ(gm().money, 1000 + 2 * 1728);
+  EXPECT_EQ(gm().state.wallet.Balance(), 1000 + 2 * 1728);
   EXPECT_EQ(engine::AdService::Instance().Count(engine::AdRecord::Show, engine::AdFormat::Rewarded),
             1);
 }
@@ -285,12 +293,12 @@ TEST_F(AwayPanelTest, NoVideoReadyMeansNoDoublingYetAndTheOfferStands) {
   Press("Double");
   EXPECT_FALSE(panel->WaitingForVideo());
   world.Run(8.0f);
-  EXPECT_EQ(gm().money, 1500);
+  EXPECT_EQ(gm().state.wallet.Balance(), 1500);
   EXPECT_FALSE(panel->Doubled());
   // Once one has loaded, the same button plays it.
   Press("Double");
   world.Run(engine::AdService::Instance().rewardedVideoLength + 1.0f);
-  EXPECT_EQ(gm().money, 2000);
+  EXPECT_EQ(gm().state.wallet.Balance(), 2000);
 }
 
 }  // namespace

@@ -45,14 +45,14 @@ TEST(Elevator, StationsAreOnFromTheLayerIndex) {
   for (Case c : {Case{0, 0, true}, Case{3, 2, false}, Case{3, 3, true}}) {
     SCOPED_TRACE(testing::Message() << c.index << " " << c.layers);
     Site site(c.layers);
-    GameManager::Instance().activeElevatorLayerIndex = c.index;
+    GameManager::Instance().tuning.activeElevatorLayerIndex = c.index;
     site.s.Frame();
     EXPECT_EQ(site.lift.entrance->activeSelf(), c.on);
     EXPECT_EQ(site.lift.exit->activeSelf(), c.on);
   }
   // Reaching the index later switches them on.
   Site site(0);
-  GameManager::Instance().activeElevatorLayerIndex = 3;
+  GameManager::Instance().tuning.activeElevatorLayerIndex = 3;
   site.s.Frame();
   ASSERT_FALSE(site.lift.exit->activeSelf());
   site.level->curMineralLayerCount = 3;

@@ -77,7 +77,7 @@ TEST(Ladders, ColumnGrowsWithThePitAndKeepsOnlyItsEndsOn) {
 
 TEST(Ladders, TopEntryWaitsForASegmentAddedAtTheDepth) {
   Scene sc;
-  GameManager::Instance().activeAirWallLayerIndex = 3;
+  GameManager::Instance().tuning.activeAirWallLayerIndex = 3;
   Ladders* column = sc.Column({0, -0.125f, 2.45f});
   sc.s.Frame();
   // Deep enough, but no segment was added on the way: the volumes stay as they were.

@@ -1,5 +1,5 @@
-// The save and load cycle and the black transition.
-#include "persistence/ui_black.h"
+// The save and load cycle, and the black transition that plays on a load.
+#include "persistence/game_save.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "persistence/away_income.h"
 #include "persistence/file_utils.h"
 #include "persistence/save_notice.h"
+#include "persistence/ui_black.h"
 #include "platform/files/files.h"
 #include "platform/time/time.h"
 #include "screens/ui_away_panel.h"
@@ -47,16 +48,20 @@ LevelSaveDate Saved(int layers, std::vector<int> grades, int housePrice, int pas
   return d;
 }
 
-class UIBlackTest : public ::testing::Test {
+class GameSaveTest : public ::testing::Test {
  protected:
-  // The black image under the UI root, made after the levels, as in the game
-  // scene, so its creation applies the save at once.
+  // The save, and the black image under the UI root, made after the levels
+  // as in the game scene, so the save's creation applies the saved game at once.
   UIBlack* AddBlack() {
+    engine::Json saveData = {
+        {"name", "GameStart"},
+        {"components", {{{"type", "GameSave"}, {"level", "/Mine1"}, {"player", "/Player"}}}}};
+    save = scene.world().SpawnFromJson(saveData)->GetComponent<GameSave>();
     engine::Json data = {{"name", "UIBlack"},
                          {"components",
                           {{{"type", "RectTransform"}, {"sizeDelta", {100, 100}}},
                            {{"type", "Image"}, {"color", {0, 0, 0, 1}}},
-                           {{"type", "UIBlack"}, {"level", "/Mine1"}, {"player", "/Player"}}}}};
+                           {{"type", "UIBlack"}}}}};
     black = scene.world().SpawnFromJson(data, &scene.uiRoot->transform())->GetComponent<UIBlack>();
     return black;
   }
@@ -71,11 +76,12 @@ class UIBlackTest : public ::testing::Test {
 
   EconomyScene scene;
   UIBlack* black = nullptr;
+  GameSave* save = nullptr;
 };
 
 // ------------------------------------------------------------- transition --
 
-TEST_F(UIBlackTest, ShrinksFromFullSizeAndHidesHalfASecondLater) {
+TEST_F(GameSaveTest, ShrinksFromFullSizeAndHidesHalfASecondLater) {
   scene.AddLevels();
   AddBlack();
   ASSERT_FLOAT_EQ(black->radius, 30.0f);
@@ -94,7 +100,7 @@ TEST_F(UIBlackTest, ShrinksFromFullSizeAndHidesHalfASecondLater) {
   EXPECT_EQ(black->transform().localScale().x, last);
 }
 
-TEST_F(UIBlackTest, LoadEventWithDataOnlyPlaysTheTransition) {
+TEST_F(GameSaveTest, LoadEventWithDataOnlyPlaysTheTransition) {
   scene.AddLevels();
   GameCfg g;
   g.money = 500;
@@ -106,9 +112,10 @@ TEST_F(UIBlackTest, LoadEventWithDataOnlyPlaysTheTransition) {
   ASSERT_EQ(EconomyScene::Money(), 500);
   ASSERT_FALSE(ImageShown());
 
-  EconomyScene::Money() = 7;
+  EconomyScene::SetMoney(7);
   EventDate::Event evt(EEventType::LoadEvent, 1);
   black->LoadEvent(&evt);
+  save->LoadEvent(&evt);
   EXPECT_TRUE(ImageShown());
   EXPECT_TRUE(black->IsInterlude());
   EXPECT_EQ(EconomyScene::Money(), 7);
@@ -116,10 +123,10 @@ TEST_F(UIBlackTest, LoadEventWithDataOnlyPlaysTheTransition) {
 
 // ------------------------------------------------------------------ load --
 
-TEST_F(UIBlackTest, LoadingWithoutASaveGivesGradeOneAndLeavesTheRestAlone) {
+TEST_F(GameSaveTest, LoadingWithoutASaveGivesGradeOneAndLeavesTheRestAlone) {
   Level1* level = scene.AddLevels();
   scene.player->transform().SetPosition({5, 1, 5});
-  EconomyScene::Money() = 42;
+  EconomyScene::SetMoney(42);
   AddBlack();
   scene.Frame();
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 1);
@@ -130,7 +137,7 @@ TEST_F(UIBlackTest, LoadingWithoutASaveGivesGradeOneAndLeavesTheRestAlone) {
   EXPECT_EQ(LayerClones(*level), 2);
 }
 
-TEST_F(UIBlackTest, LoadingASaveRestoresMoneyGradeLevelsAndPlacesThePlayer) {
+TEST_F(GameSaveTest, LoadingASaveRestoresMoneyGradeLevelsAndPlacesThePlayer) {
   Level1* first = scene.AddLevels(3);
   GameCfg g;
   g.money = 500;
@@ -158,7 +165,7 @@ TEST_F(UIBlackTest, LoadingASaveRestoresMoneyGradeLevelsAndPlacesThePlayer) {
   EXPECT_FALSE(third->gameObject().activeSelf());
 }
 
-TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
+TEST_F(GameSaveTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
   Level1* first = scene.AddLevels(2);
   AddBlack();
   scene.Frame();
@@ -170,7 +177,7 @@ TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
   scene.Frame();
   panel = scene.OpenPanel();
   ASSERT_NE(panel, nullptr);
-  EconomyScene::Money() = 100000;
+  EconomyScene::SetMoney(100000);
   for (int i = 0; i < 2; ++i) {
     EconomyScene::Rows(*panel)[i]->ButtonEvent();
     EventManager::Instance().Update();
@@ -187,7 +194,7 @@ TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
   g.playerGrade = 2;
   g.levelsDate.Add(1, Saved(2, {1}, 0, 30));
   GameCfgMgr::Instance().cfgs = {g};
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   scene.Frame();
 
   EXPECT_EQ(first->Workers().size(), 1u);
@@ -203,15 +210,15 @@ TEST_F(UIBlackTest, LoadDuringTheGameReplacesWorkersLayersAndOpenings) {
   // The player keeps its own speed and capacity with its grade's bonus, never a worker's values.
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 2);
   EXPECT_FLOAT_EQ(scene.playerCharacter->curAttribute.curMoveSpeed,
-                  GameManager::Instance().playerMovementSpeed + carry_over::kSpeedPerGrade);
+                  GameManager::Instance().tuning.playerMovementSpeed + carry_over::kSpeedPerGrade);
   EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
-            GameManager::Instance().playerLoadCapacity + carry_over::kCapacityPerGrade);
+            GameManager::Instance().tuning.playerLoadCapacity + carry_over::kCapacityPerGrade);
 }
 
 // Structures follow the save too: the saved level replays its total over
 // what the running game had built, and a level the save never reached
 // starts over.
-TEST_F(UIBlackTest, LoadDuringTheGameRebuildsTheStructures) {
+TEST_F(GameSaveTest, LoadDuringTheGameRebuildsTheStructures) {
   Level1* first = scene.AddLevels(2);
   Level1* second = scene.LevelNamed("Mine2");
   using structure_test::Plan;
@@ -236,7 +243,7 @@ TEST_F(UIBlackTest, LoadDuringTheGameRebuildsTheStructures) {
   saved.buildingDate = {13};
   g.levelsDate.Add(1, saved);
   GameCfgMgr::Instance().cfgs = {g};
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   scene.Frames(3);
 
   const int delivered[2][3] = {{10, 3, 0}, {0, 0, 0}};
@@ -257,7 +264,7 @@ TEST_F(UIBlackTest, LoadDuringTheGameRebuildsTheStructures) {
 
 // ------------------------------------------------------------------ save --
 
-TEST_F(UIBlackTest, TwoRequestsInOneFrameWriteOnceAndALaterOneWritesAgain) {
+TEST_F(GameSaveTest, TwoRequestsInOneFrameWriteOnceAndALaterOneWritesAgain) {
   scene.AddLevels();
   AddBlack();
   scene.Frame();
@@ -272,21 +279,21 @@ TEST_F(UIBlackTest, TwoRequestsInOneFrameWriteOnceAndALaterOneWritesAgain) {
   EXPECT_FALSE(std::filesystem::exists(SaveFile()));
 
   TimerMgr::Instance().Update(0.6f);
-  black->SaveEvent(nullptr);
+  save->SaveEvent(nullptr);
   EXPECT_FALSE(std::filesystem::exists(SaveFile()));
   TimerMgr::Instance().Update(0.6f);
-  black->SaveEvent(nullptr);
+  save->SaveEvent(nullptr);
   EXPECT_TRUE(std::filesystem::exists(SaveFile()));
 }
 
-TEST_F(UIBlackTest, SaveWalksTheChainAndStopsAtAnInactiveLevel) {
+TEST_F(GameSaveTest, SaveWalksTheChainAndStopsAtAnInactiveLevel) {
   Level1* first = scene.AddLevels(3);
   AddBlack();
   scene.Frame();
   EconomyScene::PassageOf(*first)->InIt(0);
   scene.Frames(2);
-  EconomyScene::Money() = 321;
-  black->SaveEvent(nullptr);
+  EconomyScene::SetMoney(321);
+  save->SaveEvent(nullptr);
 
   const auto& cfgs = GameCfgMgr::Instance().cfgs;
   ASSERT_EQ(cfgs.size(), 1u);
@@ -305,7 +312,7 @@ TEST_F(UIBlackTest, SaveWalksTheChainAndStopsAtAnInactiveLevel) {
   EXPECT_EQ(text, SaveFormat::WriteGameCfgs(cfgs));
 }
 
-TEST_F(UIBlackTest, PausingLogsAndSavesResumingDoesNothing) {
+TEST_F(GameSaveTest, PausingLogsAndSavesResumingDoesNothing) {
   scene.AddLevels();
   AddBlack();
   scene.Frame();
@@ -322,7 +329,7 @@ TEST_F(UIBlackTest, PausingLogsAndSavesResumingDoesNothing) {
   EXPECT_FALSE(std::filesystem::exists(SaveFile()));
 }
 
-TEST_F(UIBlackTest, AfterTheLevelTemplateIsReplacedSavesFollowTheNewFirstLevel) {
+TEST_F(GameSaveTest, AfterTheLevelTemplateIsReplacedSavesFollowTheNewFirstLevel) {
   Level1* old = scene.AddLevels();
   AddBlack();
   scene.Frame();
@@ -335,24 +342,24 @@ TEST_F(UIBlackTest, AfterTheLevelTemplateIsReplacedSavesFollowTheNewFirstLevel) 
   scene.Frame();
   replacement->curMineralLayerCount = 5;
 
-  black->SaveEvent(nullptr);
+  save->SaveEvent(nullptr);
   const auto& saved = GameCfgMgr::Instance().cfgs.at(0).levelsDate;
   ASSERT_EQ(saved.size(), 1u);
   ASSERT_NE(saved.Find(1), nullptr);
   EXPECT_EQ(saved.Find(1)->curMineralLayerCount, 5);
-  EXPECT_EQ(black->FirstLevel(), replacement);
+  EXPECT_EQ(save->FirstLevel(), replacement);
 }
 
 // ---------------------------------------------------------- save notice --
 
-TEST_F(UIBlackTest, APlayerIsToldOnScreenWhenASaveFailsAndOnlyThen) {
+TEST_F(GameSaveTest, APlayerIsToldOnScreenWhenASaveFailsAndOnlyThen) {
   scene.AddLevels();
   AddBlack();
   scene.Frame();
   auto notices = scene.world().FindComponents<SaveNotice>();
   ASSERT_EQ(notices.size(), 1u);
   SaveNotice* notice = notices[0];
-  black->SaveEvent(nullptr);
+  save->SaveEvent(nullptr);
   scene.Frame();
   EXPECT_EQ(notice->shown(), "") << "a save that worked says nothing";
 
@@ -361,7 +368,7 @@ TEST_F(UIBlackTest, APlayerIsToldOnScreenWhenASaveFailsAndOnlyThen) {
   std::filesystem::create_directories(SaveFile() / "in-the-way");
   testing_support::LogCapture log;
   TimerMgr::Instance().Update(1.5f);
-  black->SaveEvent(nullptr);
+  save->SaveEvent(nullptr);
   EXPECT_FALSE(log.Contains("Saved"));
   scene.Frame();
   EXPECT_NE(notice->shown().find("Saving failed"), std::string::npos) << notice->shown();
@@ -371,20 +378,20 @@ TEST_F(UIBlackTest, APlayerIsToldOnScreenWhenASaveFailsAndOnlyThen) {
 
 // --------------------------------------------------- load: what it replaces --
 
-TEST_F(UIBlackTest, LoadingFromTheMenuWithNoSaveKeepsThePlayersOwnSpeedAndCapacity) {
+TEST_F(GameSaveTest, LoadingFromTheMenuWithNoSaveKeepsThePlayersOwnSpeedAndCapacity) {
   scene.AddLevels();
   AddBlack();
   scene.Frame();
   ASSERT_TRUE(GameCfgMgr::Instance().cfgs.empty());
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 1);
   EXPECT_EQ(scene.playerCharacter->curAttribute.loadCapacity,
-            GameManager::Instance().playerLoadCapacity);
+            GameManager::Instance().tuning.playerLoadCapacity);
   EXPECT_FLOAT_EQ(scene.playerCharacter->curAttribute.curMoveSpeed,
-                  GameManager::Instance().playerMovementSpeed);
+                  GameManager::Instance().tuning.playerMovementSpeed);
 }
 
-TEST_F(UIBlackTest, ALevelTheLoadedSaveNeverReachedStartsAtTheSurface) {
+TEST_F(GameSaveTest, ALevelTheLoadedSaveNeverReachedStartsAtTheSurface) {
   Level1* first = scene.AddLevels(2);
   AddBlack();
   scene.Frame();
@@ -397,7 +404,7 @@ TEST_F(UIBlackTest, ALevelTheLoadedSaveNeverReachedStartsAtTheSurface) {
   GameCfg g;
   g.levelsDate.Add(1, Saved(2, {}, 0, 30));
   GameCfgMgr::Instance().cfgs = {g};
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   scene.Frame();
   EXPECT_EQ(first->curMineralLayerCount, 2);
   EXPECT_EQ(second->curMineralLayerCount, 0);
@@ -411,7 +418,7 @@ TEST_F(UIBlackTest, ALevelTheLoadedSaveNeverReachedStartsAtTheSurface) {
 // A passageway paid in the running game costs, after a load, what the save
 // says or, when the save never reached it, what it cost at the start: paying
 // the way to it again must not open the one after it for nothing.
-TEST_F(UIBlackTest, ALoadGivesEveryPassagewayTheSavedOrTheStartingPrice) {
+TEST_F(GameSaveTest, ALoadGivesEveryPassagewayTheSavedOrTheStartingPrice) {
   Level1* first = scene.AddLevels(3);
   AddBlack();
   scene.Frame();
@@ -427,7 +434,7 @@ TEST_F(UIBlackTest, ALoadGivesEveryPassagewayTheSavedOrTheStartingPrice) {
   GameCfg g;
   g.levelsDate.Add(1, Saved(0, {}, 0, 25));
   GameCfgMgr::Instance().cfgs = {g};
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   scene.Frames(2);
   EXPECT_EQ(EconomyScene::PassageOf(*first)->price, 25);
   EXPECT_EQ(EconomyScene::PassageOf(*second)->price, 30);
@@ -442,7 +449,7 @@ TEST_F(UIBlackTest, ALoadGivesEveryPassagewayTheSavedOrTheStartingPrice) {
   EXPECT_FALSE(third->gameObject().activeSelf());
 }
 
-TEST_F(UIBlackTest, ALoadEmptiesTheBackpackSinceTheBlocksComeBack) {
+TEST_F(GameSaveTest, ALoadEmptiesTheBackpackSinceTheBlocksComeBack) {
   scene.AddLevels();
   engine::GameObject* back = scene.world().CreateObject("Back");
   back->transform().SetParent(&scene.player->transform(), false);
@@ -459,33 +466,36 @@ TEST_F(UIBlackTest, ALoadEmptiesTheBackpackSinceTheBlocksComeBack) {
   g.levelsDate.Add(1, Saved(1, {}, 0, 30));
   GameCfgMgr::Instance().cfgs = {g};
   engine::Handle<engine::GameObject> item(carried);
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   scene.Frame();
   EXPECT_FALSE(item) << "the item carried before the load is gone";
   EXPECT_EQ(stack->slots[0]->transform().childCount(), 0);
 }
 
-TEST_F(UIBlackTest, CoinsOnTheirWayCountInTheSaveAndALoadDropsThem) {
+// The wallet holds the coins on their way already: the save writes it as it
+// is, and a load drops their picture.
+TEST_F(GameSaveTest, CoinsOnTheirWayAreInTheSaveOnceAndALoadDropsThem) {
   scene.AddLevels();
   AddBlack();
   scene.Frame();
-  EconomyScene::Money() = 10;
+  EconomyScene::SetMoney(310);
   scene.coinEffect->IconInit(300, 3, glm::vec3(100, 100, 0), glm::vec3(0), false, false);
   scene.Frame();
-  ASSERT_EQ(EconomyScene::Money(), 10) << "credited on arrival";
-  black->SaveEvent(nullptr);
+  ASSERT_EQ(UIDisplay::ShownMoney(EconomyScene::Money()), 10) << "shown on arrival";
+  save->SaveEvent(nullptr);
   ASSERT_EQ(GameCfgMgr::Instance().cfgs.size(), 1u);
   EXPECT_EQ(GameCfgMgr::Instance().cfgs[0].money, 310);
 
-  // Loading that save sets the money; the icons must not pay a second time.
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
+  EXPECT_EQ(UIDisplay::AllIconsInFlight(), 0);
+  EXPECT_EQ(UIDisplay::ShownMoney(EconomyScene::Money()), 310);
   scene.Frames(120);
   EXPECT_EQ(EconomyScene::Money(), 310);
 }
 
 // A small file can ask for more than the game can have; the load clamps it,
 // says so, and keeps the file as it was.
-TEST_F(UIBlackTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
+TEST_F(GameSaveTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
   Level1* first = scene.AddLevels(2);
   GameCfg g;
   g.money = -5;
@@ -523,7 +533,7 @@ TEST_F(UIBlackTest, ASaveAskingForMoreThanTheGameCanHaveIsClamped) {
 
 // ------------------------------------------------------ earnings while away --
 
-class AwayTest : public UIBlackTest {
+class AwayTest : public GameSaveTest {
  protected:
   ~AwayTest() override { engine::Time::ClearWallClock(); }
   static int OpenAwayPanels() {
@@ -558,9 +568,10 @@ TEST_F(AwayTest, AnHourAwayIsPaidAtTheStartAndToldOnThePanel) {
   EXPECT_EQ(panel->Earned(), money - 500);
   EXPECT_EQ(panel->amountText->text, "+" + std::to_string(money - 500));
   EXPECT_EQ(panel->awayText->text, "Your workers dug for 1 h 00 min");
-  EXPECT_EQ(GameManager::Instance().worldEarned, money - 500) << "counted in the world's summary";
+  EXPECT_EQ(GameManager::Instance().state.worldEarned, money - 500)
+      << "counted in the world's summary";
   // The next save carries the clock, so the same absence is not paid twice.
-  black->SaveEvent(nullptr);
+  save->SaveEvent(nullptr);
   EXPECT_GE(GameCfgMgr::Instance().cfgs.at(0).savedAt, kSavedAt + 3600);
   EXPECT_EQ(GameCfgMgr::Instance().cfgs.at(0).money, money);
 }
@@ -576,7 +587,7 @@ class AwayCaseTest : public AwayTest, public ::testing::WithParamInterface<AwayC
 TEST_P(AwayCaseTest, OnlyTimeThatMakesSenseIsPaidAndTheCapHolds) {
   const AwayCase& c = GetParam();
   const int money = MoneyAtStart(c.savedAt, c.now);
-  const double rate = away::SavedIncomePerSecond(GameCfgMgr::Instance().cfgs.at(0), black->Chain());
+  const double rate = away::SavedIncomePerSecond(GameCfgMgr::Instance().cfgs.at(0), save->Chain());
   ASSERT_GT(away::Earned(3600, rate), 0) << "two workers earn something in an hour";
   EXPECT_EQ(money - 500, away::Earned(c.paidSeconds, rate));
   EXPECT_EQ(OpenAwayPanels(), c.paidSeconds > 0 ? 1 : 0);
@@ -603,20 +614,20 @@ TEST_F(AwayTest, TimeInTheBackgroundIsPaidOnResumingAndOnlyOnce) {
   MoneyAtStart(kSavedAt, kSavedAt + 30);  // a restart: nothing yet
   ASSERT_EQ(EconomyScene::Money(), 500);
   ASSERT_EQ(OpenAwayPanels(), 0);
-  black->OnAppPause(true);
+  save->OnAppPause(true);
   const int64_t pausedAt = GameCfgMgr::Instance().cfgs.at(0).savedAt;
   ASSERT_GE(pausedAt, kSavedAt + 30) << "the pause saves with the clock";
   engine::Time::SetWallClock(pausedAt + 1800);
-  black->OnAppPause(false);
+  save->OnAppPause(false);
   scene.Frames(2);
   const int once = EconomyScene::Money();
   EXPECT_GT(once, 500);
   EXPECT_EQ(OpenAwayPanels(), 1);
   // Paused again within the second a save waits for, and back a minute later:
   // only that minute counts, not the half hour again.
-  black->OnAppPause(true);
+  save->OnAppPause(true);
   engine::Time::SetWallClock(pausedAt + 1800 + 90);
-  black->OnAppPause(false);
+  save->OnAppPause(false);
   scene.Frames(2);
   EXPECT_LT(EconomyScene::Money() - once, (once - 500) / 10);
 }
@@ -626,7 +637,7 @@ TEST_F(AwayTest, ALoadFromTheMenuIsNoTimeAway) {
   const int afterStart = EconomyScene::Money();
   // An hour of play later the menu loads the save of an hour ago.
   GameCfgMgr::Instance().cfgs.at(0).savedAt = kSavedAt;
-  black->LoadEvent(nullptr);
+  save->LoadEvent(nullptr);
   scene.Frames(2);
   EXPECT_EQ(EconomyScene::Money(), 500) << "the save's own money, nothing for the hour";
   EXPECT_LT(EconomyScene::Money(), afterStart);
