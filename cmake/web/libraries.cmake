@@ -50,4 +50,4 @@ set_target_properties(PkgConfig::STB PROPERTIES
 # Elsewhere they stay off: in wasm every call that may unwind goes through
 # JavaScript, which makes the whole game about half again slower. Their
 # compile flags differ, so they take no shared precompiled header.
-set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_persistence engine_log)
+set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_saves engine_log)

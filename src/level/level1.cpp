@@ -16,7 +16,6 @@
 #include "level/mineral.h"
 #include "level/pit_style.h"
 #include "level/world_select.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -24,6 +23,7 @@
 #include "platform/resources/resources.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
+#include "saves/game_cfg_mgr.h"
 #include "transport/elevator.h"
 #include "transport/ladders.h"
 

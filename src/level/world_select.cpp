@@ -6,8 +6,8 @@
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/resources/resources.h"
+#include "saves/game_cfg_mgr.h"
 
 namespace worlds {
 

@@ -21,12 +21,12 @@
 #include "level/level1.h"
 #include "level/world_select.h"
 #include "persistence/away_income.h"
-#include "persistence/game_cfg.h"
-#include "persistence/game_cfg_mgr.h"
 #include "persistence/save_bounds.h"
 #include "platform/application/application.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
+#include "saves/game_cfg.h"
+#include "saves/game_cfg_mgr.h"
 #include "transport/elevator.h"
 
 QUARRY_COMPONENT(GameSave);

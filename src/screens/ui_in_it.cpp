@@ -6,11 +6,11 @@
 #include "core/sound_mgr.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "saves/game_cfg_mgr.h"
 
 QUARRY_COMPONENT(UiInIt);
 

@@ -38,7 +38,7 @@ cases=(
   'items/prop.cpp|#include "core/game_manager.h"|no'
   'items/prop.cpp|#include "items/prop_stack.h"|no'
   'core/game_manager.h|#include "items/prop_types.h"|yes'
-  'core/sound_mgr.cpp|#include "persistence/game_cfg_mgr.h"|yes'
+  'core/sound_mgr.cpp|#include "saves/game_cfg_mgr.h"|yes'
   'level/world_select.cpp|#include "screens/ui_panels.h"|yes'
   'economy/structure.cpp|#include "level/level1.h"|no'
   'screens/ui_panels.cpp|  #  include "economy/structure.h"|no'

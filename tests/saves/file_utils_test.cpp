@@ -1,6 +1,6 @@
 // File functions: results, logged errors, and writes that never leave a
 // half-written or emptied file behind.
-#include "persistence/file_utils.h"
+#include "saves/file_utils.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "persistence/file_utils.h"
+#include "saves/file_utils.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,7 +1,7 @@
 // Hands the saved shake and vibration switches to the rooms that obey them
 // (core/feel_switches.h), which may not include the settings store.
 #include "core/feel_switches.h"
-#include "persistence/game_cfg_mgr.h"
+#include "saves/game_cfg_mgr.h"
 
 namespace {
 
