@@ -41,14 +41,6 @@ void BuyPropUICtr::Reflect(engine::TypeBuilder<BuyPropUICtr>& t) {
   t.Method("ButtonEvent", &BuyPropUICtr::ButtonEvent);
 }
 
-int BuyPropUICtr::HirePrice(const Level1& level, int workers) {
-  return hiring::HousePrice(level, workers);
-}
-
-int BuyPropUICtr::UpgradePrice(const Level1& level, int grade) {
-  return hiring::HouseUpgradePrice(level, grade);
-}
-
 std::string BuyPropUICtr::GradeLines(int grade) {
   const GameManager& gm = GameManager::Instance();
   const int64_t load = int64_t(gm.tuning.workerBasicLoadCapacity) +
@@ -76,14 +68,14 @@ void BuyPropUICtr::Refresh() {
     const bool top = AtTopGrade();
     Write(curGrade, GradeLines(slaveGrade));
     Write(nextGrade, GradeLines(top ? slaveGrade : SaturatingAdd(slaveGrade, 1)));
-    setPrice = level && !top ? UpgradePrice(*level, slaveGrade) : 0;
+    setPrice = level && !top ? hiring::HouseUpgradePrice(*level, slaveGrade) : 0;
     Write(buttonText, top ? "MAX" : "UPGRADE");
   } else {
     ShowObject(grade, false);
     ShowObject(workerText, true);
     // Counted from 1, as a person counts them.
     Write(workerText, "Worker " + std::to_string(SaturatingAdd(slaveId, 1)));
-    setPrice = level ? HirePrice(*level, static_cast<int>(level->Workers().size())) : 0;
+    setPrice = level ? hiring::HousePrice(*level, static_cast<int>(level->Workers().size())) : 0;
     Write(buttonText, "HIRE");
   }
   Write(price, std::to_string(setPrice));

@@ -98,14 +98,6 @@ void TopViewMode::Reflect(engine::TypeBuilder<TopViewMode>& t) {
   t.Method("EnterButton", &TopViewMode::EnterButton);
 }
 
-int TopViewMode::HirePrice(const Level1& level, int workers) {
-  return hiring::TopViewPrice(level, workers);
-}
-
-int TopViewMode::LevelUpPrice(const Level1& level, int grade) {
-  return hiring::TopViewUpgradePrice(level, grade);
-}
-
 std::string TopViewMode::WorkerInfo(const Player& worker) {
   char speed[32];
   std::snprintf(speed, sizeof speed, "%.7g", static_cast<double>(worker.curAttribute.curMoveSpeed));
@@ -333,7 +325,7 @@ void TopViewMode::BuyWorker() {
   Level1* level = curLevel.get();
   if (level) {
     const int n = static_cast<int>(level->Workers().size());
-    const int price = HirePrice(*level, n);
+    const int price = hiring::TopViewPrice(*level, n);
     if (!hiring::CanPay(price) && SlaveHouseUnlocked()) Feedback::Refused();
     if (hiring::CanPay(price) && SlaveHouseUnlocked()) {
       hiring::Hire(*level, price, [&](engine::GameObject& worker) {
@@ -354,7 +346,7 @@ void TopViewMode::WorkerLevelUpButton() {
   if (level && worker && !hiring::CanUpgrade(worker->curAttribute.CurGrade())) {
     Feedback::Refused();  // at the highest grade: nothing to buy
   } else if (level && worker) {
-    const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+    const int price = hiring::TopViewUpgradePrice(*level, worker->curAttribute.CurGrade());
     if (!hiring::CanPay(price) && SlaveHouseUnlocked()) Feedback::Refused();
     if (hiring::CanPay(price) && SlaveHouseUnlocked()) {
       hiring::Upgrade(*worker, price, [&](Player& upgraded) {
@@ -421,8 +413,9 @@ void TopViewMode::ButtonUpdate() {
     SetInteractable(workerNumText, true);
     Show(addWorkerPriceText, true);
     if (level) {
-      Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
-      Feedback::TintPrice(addWorkerPriceText.get(), HirePrice(*level, n), hirePriceColor);
+      Write(addWorkerPriceText, std::to_string(hiring::TopViewPrice(*level, n)));
+      Feedback::TintPrice(addWorkerPriceText.get(), hiring::TopViewPrice(*level, n),
+                          hirePriceColor);
     }
     Write(workerNumText, "Workers: " + count + "\nHire a worker");
   } else {
@@ -435,7 +428,7 @@ void TopViewMode::ButtonUpdate() {
     const bool top = worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade;
     Show(levelUpPriceText, !top);
     if (level && !top) {
-      const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+      const int price = hiring::TopViewUpgradePrice(*level, worker->curAttribute.CurGrade());
       Write(levelUpPriceText, std::to_string(price));
       Feedback::TintPrice(levelUpPriceText.get(), price, levelUpPriceColor);
     }
