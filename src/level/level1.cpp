@@ -250,6 +250,15 @@ bool Level1::ThisRaycastHit(int Mask, engine::RaycastHit* hit) const {
   return engine::Physics::Raycast(from, glm::normalize(dir), 200.0f, 1u << Mask, hit);
 }
 
+bool Level1::CurrentDeliveryPoint(glm::vec3* out) const {
+  const StructureGroup* group = structureGroup.get();
+  const Structure* current = group ? group->currentStructure.get() : nullptr;
+  engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
+  if (!area) return false;
+  *out = area->position();
+  return true;
+}
+
 // -------------------------------------------------------- level manager --
 
 Level1* LevelManager::FirstLevel() {
