@@ -67,9 +67,7 @@ fuzz: deps
 soak: build
 	bash scripts/soak.sh ./$(BUILD)/quarry $(or $(SOAK_HOURS),4)
 
-# The web build's tests (make test-web) are not in this list yet: two of the
-# browser test's save-on-reload cases fail on some runs.
-test: test-fast test-asan fuzz-short
+test: test-fast test-asan fuzz-short test-web
 
 .PHONY: web serve test-web
 web: deps

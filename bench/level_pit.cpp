@@ -10,6 +10,7 @@
 #include <string>
 
 #include "characters/player.h"
+#include "characters/player_control.h"
 #include "core/game_manager.h"
 #include "game_session.h"
 #include "items/prop.h"
@@ -52,7 +53,7 @@ void BM_PitFrameDigging(benchmark::State& state) {
   for (auto _ : state) {
     if (frame % 150 == 0)
       player->transform().SetPosition({-2.2f + 0.45f * float((frame / 150) % 10), 0, -3});
-    p->PlayerMovement({0, 1, 0});
+    PlayerControl::Move(*p, {0, 1, 0});
     g.Frames(1);
     ++frame;
   }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The web build's figures: sizes, the node/native frame time ratio measured in
+# The web build's figures: sizes, the node/native busy frame ratio measured in
 # one run, the first picture in headless Chromium, and the wasm memory after
 # ten minutes of play.
-#   bench/web_figures.sh [WEB_BUILD] [NATIVE_BUILD]   (defaults build-web, build)
+#   bench/web_figures.sh [WEB_BUILD] [NATIVE_BUILD]   (defaults build-web, build;
+#   the native build's quarry and bench_busy_scene are used)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 web="${1:-$root/build-web}"
@@ -26,25 +27,15 @@ echo "quarry.data: $(mb "$(size "$web/quarry.data")") ($(mb "$(gz "$web/quarry.d
 echo "quarry.js:   $(mb "$(size "$web/quarry.js")") ($(mb "$(gz "$web/quarry.js")") gzip)"
 echo "first visit: $(mb $raw), $(mb $zipped) gzip"
 
-# One autoplay game on each, one after the other, the mean frame from the
-# game's own profile (headless: the simulation, the same frames on both).
-seconds="${WEB_BENCH_GAME_SECONDS:-300}"
-for side in native web; do
-  if [ $side = native ]; then bin="$native/quarry"; else bin="$web/quarry-node"; fi
-  "$bin" --headless --autoplay --seed 1 --game-time "$seconds" --data-dir "$work/$side" \
-    --profile "$work/$side.json" >/dev/null 2>&1
-done
-python3 - "$work/native.json" "$work/web.json" <<'PY'
-import json, sys
-n, w = (json.load(open(p)) for p in sys.argv[1:3])
-print(f"frame (autoplay, {n['frames']} frames): native {n['frameMsMean']:.3f} ms, "
-      f"wasm/node {w['frameMsMean']:.3f} ms, ratio {w['frameMsMean'] / n['frameMsMean']:.2f}x")
-PY
+# A busy frame on each, the cost of frames alone, in one run (web_speed.py).
+python3 "$root/bench/web_speed.py" --native "$native/quarry" --node "$web/quarry-node" \
+  --busy "$native/bench_busy_scene" --rounds "${WEB_BENCH_ROUNDS:-3}" | tail -n 1
 
-# Ten game minutes of play: how big the wasm memory grew.
+# Ten game minutes of play: how big the wasm memory grew (it never shrinks,
+# so this is its peak).
 QUARRY_REPORT_MEMORY=1 "$web/quarry-node" --headless --autoplay --seed 1 --game-time 600 \
   --data-dir "$work/memory" 2>&1 >/dev/null | grep 'wasm memory' |
-  awk '{ printf "wasm memory after 600 game seconds: %.1f MB\n", $3 / 1048576 }'
+  awk '{ printf "wasm memory after 600 game seconds: %.1f MiB\n", $3 / 1048576 }'
 
 # The first picture: from navigation to the first frame on the canvas.
 (cd "$root/tests/web" && [ -d node_modules ] || npm ci --no-audit --no-fund --loglevel=error)

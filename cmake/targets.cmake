@@ -177,7 +177,7 @@ endforeach()
 
 # SDL_mixer's compile definitions (-D_DEFAULT_SOURCE ...) do not match the
 # shared precompiled header.
-set(QUARRY_NO_PCH engine_audio ${QUARRY_WEB_EXCEPTION_TARGETS})
+set(QUARRY_NO_PCH engine_audio ${QUARRY_WEB_EXCEPTION_TARGETS} ${QUARRY_WEB_SMALL_TARGETS})
 foreach(target ${QUARRY_OBJECT_TARGETS})
   if(NOT target IN_LIST QUARRY_NO_PCH)
     quarry_use_pch(${target})

@@ -97,7 +97,10 @@ NOT_SCANNED = {"scripts/install-deps.sh", "scripts/fresh-check.sh"}
 def scanned_files(src):
     for pattern in ("scripts/*.sh", "tests/**/*.sh", "bench/*.sh", "tools/*.sh", ".ci/*"):
         for path in sorted(src.glob(pattern)):
-            if str(path.relative_to(src)) not in NOT_SCANNED:
+            rel = path.relative_to(src)
+            # npm's packages for the browser test (tests/web/node_modules) bring
+            # scripts of their own that nothing here runs.
+            if str(rel) not in NOT_SCANNED and "node_modules" not in rel.parts:
                 yield path
 
 

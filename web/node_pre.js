@@ -6,6 +6,11 @@ Module['preRun'].push(function () {
 });
 
 // For the benchmarks: the size the wasm memory grew to (QUARRY_REPORT_MEMORY=1).
-process.on('exit', function () {
-  if (process.env.QUARRY_REPORT_MEMORY) process.stderr.write('wasm memory: ' + HEAP8.length + ' bytes\n');
+// Said while the runtime exits, before its file system closes the standard
+// streams (node's own 'exit' event comes too late to write anything).
+Module['preRun'].push(function () {
+  if (!process.env.QUARRY_REPORT_MEMORY) return;
+  __ATEXIT__.push(function () {
+    process.stderr.write('wasm memory: ' + HEAP8.length + ' bytes\n');
+  });
 });

@@ -39,7 +39,7 @@ add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 # Debian ships stb compiled; here its implementations are compiled once.
 add_library(quarry_web_stb STATIC ${CMAKE_SOURCE_DIR}/web/stb.c)
 target_include_directories(quarry_web_stb SYSTEM PRIVATE "${QUARRY_WEB_INCLUDE}/stb")
-target_compile_options(quarry_web_stb PRIVATE -w)
+target_compile_options(quarry_web_stb PRIVATE -w -Os)
 add_library(PkgConfig::STB INTERFACE IMPORTED)
 set_target_properties(PkgConfig::STB PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${QUARRY_WEB_INCLUDE}/stb"
@@ -51,3 +51,12 @@ set_target_properties(PkgConfig::STB PROPERTIES
 # JavaScript, which makes the whole game about half again slower. Their
 # compile flags differ, so they take no shared precompiled header.
 set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_saves engine_log)
+
+# Code that runs at the start or now and then, not in every frame (the command
+# line, the log, saves, reading JSON, assets and pictures, sounds, the
+# navigation mesh's bake, the screens' set-up) is compiled for size: it is a
+# third of the download, and its speed is seen nowhere. The frame's code keeps
+# -O3 (-Os all through makes a busy frame about twice as slow). These targets
+# take no shared precompiled header either.
+set(QUARRY_WEB_SMALL_TARGETS quarry_app game_saves game_persistence engine_log engine_json engine_resources
+    engine_navigation engine_audio game_screens)

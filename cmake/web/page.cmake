@@ -6,8 +6,16 @@
 foreach(target ${QUARRY_WEB_EXCEPTION_TARGETS})
   target_compile_options(${target} PRIVATE -fexceptions)
 endforeach()
+foreach(target ${QUARRY_WEB_SMALL_TARGETS})
+  if(TARGET ${target})
+    target_compile_options(${target} PRIVATE -Os)
+  endif()
+endforeach()
 
 set(QUARRY_WEB_LINK
+  # The module's last pass (binaryen) for size: as fast in a busy frame as its
+  # -O3 (bench/web_speed.py), a twentieth smaller.
+  -Oz
   -fexceptions -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
   # SDL's audio resumes the browser's audio context through these.
@@ -34,6 +42,15 @@ target_link_libraries(quarry-node PRIVATE ${QUARRY_OBJECT_TARGETS})
 set_target_properties(quarry-node PROPERTIES SUFFIX ".js")
 target_link_options(quarry-node PRIVATE ${QUARRY_WEB_LINK}
   -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+
+# The node program with its functions' names kept, for a size breakdown of
+# the code (scripts/web/wasm_sizes.py build-web/quarry-names.wasm); built
+# only when asked for.
+add_executable(quarry-names EXCLUDE_FROM_ALL src/app/main.cpp)
+target_link_libraries(quarry-names PRIVATE ${QUARRY_OBJECT_TARGETS})
+set_target_properties(quarry-names PROPERTIES SUFFIX ".js")
+target_link_options(quarry-names PRIVATE ${QUARRY_WEB_LINK} -sENVIRONMENT=node -sNODERAWFS=1
+  -sEXIT_RUNTIME=1 --profiling-funcs)
 
 # The page's other files: the manifest, the service worker (its cache named
 # after the build's files, so a new build replaces the old cache) and icons.

@@ -51,10 +51,13 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DB
         -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix")
 
 # build NAME ARCHIVE PACKAGE GLOB [cmake options...]
+# A library is built again when its archive is missing or was built with
+# other options than these (recorded beside it).
 build() {
   local name="$1" archive="$2" pkg="$3" glob="$4"
   shift 4
-  [ -f "$prefix/lib/$archive" ] && return 0
+  local stamp="$prefix/lib/.$name.options" options="${common[*]} $*"
+  [ -f "$prefix/lib/$archive" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$options" ] && return 0
   local dir
   dir=$(source_dir "$pkg" "$glob")
   echo "web-deps: building $name"
@@ -66,10 +69,14 @@ build() {
     echo "web-deps: $name failed (log: $cache/$name.log)" >&2
     exit 1
   fi
+  printf '%s' "$options" > "$stamp"
 }
 
+# SDL's own iconv (UTF-8, UTF-16/32, Latin-1): the C library's brings tables
+# of East Asian encodings the game never converts into the download.
 build sdl2 libSDL2.a libsdl2 'libsdl2-2.*/' \
-  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+  -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF \
+  -DSDL_SYSTEM_ICONV=OFF
 # WAV only: the game's sounds are WAV.
 build sdl2_mixer libSDL2_mixer.a libsdl2-mixer 'libsdl2-mixer-2.*/' \
   -DSDL2_DIR="$prefix/lib/cmake/SDL2" -DSDL2MIXER_SAMPLES=OFF -DSDL2MIXER_DEPS_SHARED=OFF \

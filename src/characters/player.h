@@ -1,7 +1,10 @@
-// The character component of the player (isAI false) and of every worker
-// (isAI true): attributes, load label, colouring, animation, the reaction to
-// mineral blocks, the player's joystick movement and ladder handling, and the
-// worker's own behaviour loop.
+// The character component of the player and of every worker: attributes,
+// the backpack's count and its label, colouring, the body and its animation,
+// digging at a touched block, and the movement both kinds share. What steers
+// it is its drive (characters/character_drive.h): the player's control, or a
+// worker's brain once it has one. The type keeps the name "Player", and its
+// data field "isAI" (true: the character has a worker's brain), because
+// prefab and scene data name both.
 //
 // Template structure: child 0 is the visual body (it holds the Animator and
 // the SkinnedMeshRenderer with at least four materials; every facing change
@@ -11,11 +14,12 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 
 #include "characters/behaviour_state.h"
+#include "characters/character_drive.h"
 #include "characters/cur_attribute.h"
-#include "characters/worker_progress.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -28,7 +32,9 @@ class WorldText;
 }  // namespace engine
 
 class Level1;
+class PlayerControl;
 class UIJoystick;
+class WorkerBrain;
 
 class Player : public engine::Component {
  public:
@@ -39,16 +45,18 @@ class Player : public engine::Component {
 
  public:
   EBehaviourState curState = EBehaviourState::MoveToLadder;
-  bool isAI = false;
   int curLoadCapacity = 0;
   glm::vec4 playerColor{0.95f, 0.55f, 0.15f, 1.0f};
   glm::vec4 workerColor{0.25f, 0.55f, 0.95f, 1.0f};
   engine::Handle<engine::GameObject> shovel;
 
  private:
+  // Read from data as "isAI"; only GiveBrain sets it in the game.
+  bool isAI = false;
   engine::Handle<engine::SkinnedMeshRenderer> skin;
 
  public:
+  // The stick the player's control reads (found for every character).
   engine::Handle<UIJoystick> joystick;
 
  private:
@@ -58,16 +66,14 @@ class Player : public engine::Component {
   engine::Handle<engine::Rigidbody> rb;
   engine::Handle<engine::Animator> animator;
   engine::Handle<engine::NavAgent> agent;
-
- private:
-  bool isSwitched = false;
-
- public:
+  // Where the character's navigation heads (see HeadFor).
   glm::vec3 destinationPosition{0.0f};
 
  private:
-  engine::Handle<engine::GameObject> destinationMineral;
-  WorkerProgress progress;
+  bool isSwitched = false;
+  // Made on first use from isAI: a clone, or data read before, gets its own.
+  std::unique_ptr<CharacterDrive> drive_;
+  bool driveIsBrain_ = false;
   // The load label's text for the counts it was made from.
   std::string shownText_;
   int shownLoad_ = 0;
@@ -78,16 +84,36 @@ class Player : public engine::Component {
   static void Reflect(engine::TypeBuilder<Player>& t);
 
   // Must run before the character's first frame.
-  void InIt(int grade, Level1* curLevel);
-  // One frame of the player's walk or climb along a joystick direction packed
-  // as (stick x, stick y, 0). Does nothing for a worker.
-  void PlayerMovement(glm::vec3 direction);
-  void LoadCapacityTextUpdate();
-  // One frame of worker behaviour.
-  void AIBehavior();
+  void Init(int grade, Level1* curLevel);
 
+  // --- Who steers ---
+  // Steered by the player's control: the one the player moves.
+  bool IsPlayer() const { return !isAI; }
+  // Steered by a worker's brain (data with "isAI": true, or GiveBrain).
+  bool HasBrain() const { return isAI; }
+  // Makes the character a worker: its brain steers it from now on.
+  void GiveBrain();
+  // The drive of the kind above; nullptr for the other kind.
+  WorkerBrain* Brain();
+  PlayerControl* Control();
+  CharacterDrive& Drive();
+
+  // --- Movement, for whichever drive steers ---
+  // A step through the mover, the body turned to `facing` (kept when zero),
+  // "Walk" unless walking or digging already.
+  void Walk(glm::vec3 step, glm::vec3 facing);
+  // Turns the body to the ground direction of `facing`; zero keeps it.
+  void Face(glm::vec3 facing);
+  // Straight up or down by `dy` (a character on a ladder).
+  void Climb(float dy);
+  // Sets the destination, enables the agent and gives it the current speed.
+  void HeadFor(glm::vec3 point);
+  // Plays `state` unless it plays already.
+  void Ensure(const char* state);
+  engine::Transform* Body() const;
+
+  void LoadCapacityTextUpdate();
   Level1* Level() const;
-  engine::GameObject* DestinationMineral() const { return destinationMineral.get(); }
   bool IsSwitched() const { return isSwitched; }
   engine::SkinnedMeshRenderer* Skin() const;
 
@@ -99,23 +125,5 @@ class Player : public engine::Component {
  private:
   void BodySwap();
   void ApplyColour();
-  void JoystickStep();
-  void FallRescue();
-  void NoProgressRescue();
-  float GoalDistance(uint64_t* goal) const;
-  glm::vec3 PitWalkStep(float dt, float speed) const;
-  glm::vec3 WayUpTarget() const;
-  // The player's own rescue: one who fell far below the floor of the level
-  // nearest to them stands again in front of that level's worker house.
-  void PlayerFallRescue();
-  void Retarget();
-  void PlayerLadderOverlap(engine::Collider& other);
-  void WorkerLadderOverlap(engine::Collider& other);
-  // Sets the destination, enables the agent and gives it the current speed.
-  void HeadFor(glm::vec3 point);
-  void Ensure(const char* state);
-  glm::vec3 WayDownPoint() const;
-  glm::vec3 WayUpPoint() const;
-  bool DeliveryPoint(glm::vec3* out) const;
-  engine::Transform* Body() const;
+  void ShovelFollowsDig();
 };

@@ -38,8 +38,8 @@ engine::GameObject* SpawnWorker(Level1& level, int grade, glm::vec3 at) {
   worker->tag = "Worker";
   worker->name = "Worker";
   if (auto* p = worker->GetComponent<Player>()) {
-    p->InIt(grade, &level);
-    p->isAI = true;
+    p->Init(grade, &level);
+    p->GiveBrain();
     p->curState = EBehaviourState::MoveToLadder;
   }
   if (!OverWalkableGround(at)) {

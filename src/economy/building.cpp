@@ -96,7 +96,7 @@ void Building::OnOverlapStay(engine::Collider& other) {
   if (!body.CompareTag("Player")) return;
   Player* character = body.GetComponentInParent<Player>();
   if (!character) return;
-  if (!character->isAI && !JoystickAtRest(UiRootJoystick())) return;
+  if (character->IsPlayer() && !JoystickAtRest(UiRootJoystick())) return;
   if (timer < pauseTime) {
     timer += engine::Time::deltaTime();
     return;

@@ -45,7 +45,7 @@ std::string Note(int money, const Outcome& o) {
 
 void EnterWorld(Player* player) {
   GameManager& gm = GameManager::Instance();
-  if (!player || player->isAI) return;
+  if (!player || !player->IsPlayer()) return;
   // Coins still flying to the counter from the last world are in the wallet
   // already; their picture goes with the old world.
   const int brought = gm.state.wallet.Balance();

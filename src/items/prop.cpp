@@ -90,7 +90,7 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
   // Only the player's own deliveries are heard; workers deliver all the time.
   const PropStack* from = backpack.get();
   const Player* carrier = from ? from->gameObject().GetComponentInParent<Player>() : nullptr;
-  const bool heard = carrier && !carrier->isAI;
+  const bool heard = carrier && carrier->IsPlayer();
   Fly(position, translateTime, height, [self, sellPrice, heard] {
     if (!self) return;
     if (heard) SoundClips::Play(SoundClips::kDelivery);
@@ -194,7 +194,7 @@ void Prop::OnContact(engine::Collider& other) {
   if (auto* container = slot->gameObject().GetComponent<PropContainer>())
     container->isContaining = true;
   TranslateTo(slot->position(), 0.2f, 2.0f);
-  if (!character->isAI) SoundClips::Play(SoundClips::kPickUp);
+  if (character->IsPlayer()) SoundClips::Play(SoundClips::kPickUp);
 }
 
 void Prop::OnDestroy() {

@@ -72,7 +72,7 @@ void Mineral::OnUpdate() {
 void Mineral::OnOverlapStay(engine::Collider& other) {
   if (isDug || !IsCharacterCollider(other)) return;
   isDug = true;
-  if (const Player* digger = other.gameObject().GetComponent<Player>(); !digger->isAI)
+  if (const Player* digger = other.gameObject().GetComponent<Player>(); digger->IsPlayer())
     SoundClips::Play(SoundClips::kDig);
   if (engine::GameObject* tmpl = effect.get())
     gameObject().world().Instantiate(tmpl, transform().position(), tmpl->transform().rotation());

@@ -467,7 +467,7 @@ void SelectCollider::OnCreate() {
 
 void SelectCollider::OnOverlapBegin(engine::Collider& other) {
   Player* worker = other.gameObject().GetComponent<Player>();
-  if (!worker || !worker->isAI) return;
+  if (!worker || !worker->HasBrain()) return;
   engine::Transform* t = transform().parent();
   TopViewMode* view = nullptr;
   for (; t && !view; t = t->parent()) view = t->gameObject().GetComponent<TopViewMode>();

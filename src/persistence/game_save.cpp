@@ -201,7 +201,7 @@ void GameSave::Restore() {
   if (cfgs.empty()) {
     Hints::Shown() = 0;
     if (character) {
-      character->InIt(1, FirstLevel());
+      character->Init(1, FirstLevel());
       RestorePlayerOwnAttributes(*character);
     }
     return;
@@ -242,7 +242,7 @@ void GameSave::Restore() {
     }
   }
   if (character) {
-    character->InIt(g.playerGrade, first);
+    character->Init(g.playerGrade, first);
     RestorePlayerOwnAttributes(*character);
   }
   if (p) p->transform().SetPosition(kPlayerStart);
@@ -275,7 +275,7 @@ void GameSave::SetAwayOffer(AwayOffer offer) {
 // The player's own speed and capacity are set on its first frame only; a load
 // later in the game must not leave it with a worker's values.
 void GameSave::RestorePlayerOwnAttributes(Player& character) {
-  if (character.isAI) return;
+  if (!character.IsPlayer()) return;
   carry_over::ApplyMinerGrade(character.curAttribute);
 }
 

@@ -35,8 +35,8 @@ struct Scene {
       o->layer = kWorkerLayer;
     }
     Player* p = o->GetComponent<Player>();
-    p->InIt(grade, level);
-    p->isAI = worker;
+    p->Init(grade, level);
+    if (worker) p->GiveBrain();
     return p;
   }
   // Holds the stick at a UI offset from its base's centre.

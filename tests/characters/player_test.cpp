@@ -54,8 +54,8 @@ TEST(Player, ThePlayersOwnSpeedAndCapacityWinOverItsGrade) {
   EXPECT_EQ(p->curAttribute.loadCapacity, 70);
   EXPECT_EQ(p->curAttribute.CurGrade(), 3);
   EXPECT_EQ(p->joystick.get(), sc.stick);
-  // A later InIt keeps the grade-derived values.
-  p->InIt(1, sc.level);
+  // A later Init keeps the grade-derived values.
+  p->Init(1, sc.level);
   EXPECT_EQ(p->curAttribute.loadCapacity, 12);
 
   Player* w = sc.Spawn(true, {2, 0, -3}, 1);
@@ -104,7 +104,7 @@ TEST(Player, WorkersSwapTheirBodyOnceAndEachKindWearsItsColour) {
 
   for (Player* c : {p, w}) {
     auto mats = c->Skin()->materials();
-    glm::vec4 want = c->isAI ? c->workerColor : c->playerColor;
+    glm::vec4 want = c->HasBrain() ? c->workerColor : c->playerColor;
     EXPECT_EQ(mats[0]->color(), want);
     EXPECT_EQ(mats[2]->color(), want);
     EXPECT_EQ(mats[3]->color(), want);

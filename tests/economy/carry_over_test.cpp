@@ -85,7 +85,7 @@ TEST(CarryOverEntering, MoneyAndCoinsOnTheirWayGoIntoTheMinerAndOnlyChangeIsKept
   scene.coinEffect->IconInit(400, 4, glm::vec3(100, 100, 0), glm::vec3(0), false, false);
   scene.Frame();
   ASSERT_EQ(UIDisplay::AllMoneyInFlight(), 400);
-  scene.playerCharacter->InIt(1, nullptr);
+  scene.playerCharacter->Init(1, nullptr);
   carry_over::EnterWorld(scene.playerCharacter);
   // 1,400 coins: grades 2, 3 and 4 (200 + 400 + 600), 200 over of which 100 stay.
   EXPECT_EQ(scene.playerCharacter->curAttribute.CurGrade(), 4);

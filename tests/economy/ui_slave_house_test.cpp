@@ -12,8 +12,8 @@ using economy_test::EconomyScene;
 engine::GameObject* AddWorker(Level1& level, int grade) {
   engine::GameObject* w = engine::Instantiate(GameManager::Instance().player.get());
   w->tag = "Worker";
-  w->GetComponent<Player>()->InIt(grade, &level);
-  w->GetComponent<Player>()->isAI = true;
+  w->GetComponent<Player>()->Init(grade, &level);
+  w->GetComponent<Player>()->GiveBrain();
   level.allSlave.emplace_back(w);
   return w;
 }
@@ -138,7 +138,7 @@ TEST(HiringPanel, HireOnTheThirdRowCreatesTheFirstWorker) {
   EXPECT_EQ(w->tag, "Worker");
   EXPECT_EQ(w->layer, 6);
   Player* p = w->GetComponent<Player>();
-  EXPECT_TRUE(p->isAI);
+  EXPECT_TRUE(p->HasBrain());
   EXPECT_EQ(p->curState, EBehaviourState::MoveToLadder);
   EXPECT_EQ(p->curAttribute.CurGrade(), 1);
   EXPECT_EQ(p->Level(), level);

@@ -59,7 +59,7 @@ class ItemScene {
     c.object->transform().SetPosition(at);
     c.player = c.object->AddComponent<Player>();
     c.player->SetEnabled(false);
-    c.player->isAI = tag == "Worker";
+    if (tag == "Worker") c.player->GiveBrain();
     c.player->curAttribute.loadCapacity = capacity;
     auto* mover = c.object->AddComponent<engine::CharacterMover>();
     mover->radius = 0.3f;

@@ -81,7 +81,7 @@ TEST_F(RealAssets, CharacterTemplatesHaveTheirParts) {
   EXPECT_EQ(p->tag, "Player");
   auto* player = p->GetComponent<Player>();
   ASSERT_NE(player, nullptr);
-  EXPECT_FALSE(player->isAI);
+  EXPECT_TRUE(player->IsPlayer());
   EXPECT_NE(player->playerColor, player->workerColor);
   ASSERT_TRUE(player->shovel);
   EXPECT_FALSE(player->shovel->activeSelf());

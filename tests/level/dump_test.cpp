@@ -79,7 +79,7 @@ TEST(PlayerDump, ShowsThePlayersStateByName) {
   engine::GameObject* o = engine::Instantiate(GameManager::Instance().player.get());
   o->transform().SetPosition({1, 2, 3});
   Player* p = o->GetComponent<Player>();
-  p->InIt(2, l);
+  p->Init(2, l);
   s.Frame();
   p->curState = EBehaviourState::LadderDown;
   p->curLoadCapacity = 4;

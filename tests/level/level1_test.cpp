@@ -245,7 +245,7 @@ TEST(Level1, LoadedLevelRebuildsLayersAndWorkersAtTheSavedDepth) {
     EXPECT_EQ(w->transform().position(), glm::vec3(3, 2, 6));
     Player* p = w->GetComponent<Player>();
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(p->isAI);
+    EXPECT_TRUE(p->HasBrain());
     EXPECT_EQ(p->curState, EBehaviourState::MoveToLadder);
     EXPECT_EQ(p->curAttribute.CurGrade(), grades[j]);
     EXPECT_EQ(p->Level(), l);

@@ -109,7 +109,7 @@ TEST(Mineral, APlayerDigIsHeardOnceAndAWorkerDigNotAtAll) {
   testing_support::HeardSounds sound(pit.s.world());
   auto player = pit.s.MakeCharacter("Player", {-0.5f, 0, -0.5f});
   auto worker = pit.s.MakeCharacter("Worker", {0.5f, 0, -0.5f});
-  worker.player->isAI = true;
+  worker.player->GiveBrain();
   for (int step = 0; step < 3; ++step) pit.MineralOf(0)->OnOverlapStay(*player.mover);
   EXPECT_EQ(sound.Heard(), (std::map<std::string, int>{{"Dig", 1}}));
   sound.Clear();
@@ -139,7 +139,7 @@ TEST(Mineral, ACharacterInsideTheFloorLeavesItWholeButDigsTheCurrentLayer) {
   Pit pit;
   engine::GameObject* floor = pit.level->downMineralLayer.get();
   const glm::vec3 inFloor = Children(floor)[0]->transform().position() - glm::vec3(0, 0.4f, 0);
-  pit.s.MakeCharacter("Worker", inFloor).player->isAI = true;
+  pit.s.MakeCharacter("Worker", inFloor).player->GiveBrain();
   pit.s.Frames(3);
   EXPECT_EQ(floor->transform().childCount(), 4);
   for (engine::GameObject* b : Children(floor)) EXPECT_FALSE(b->GetComponent<Mineral>()->isDug);
@@ -148,7 +148,7 @@ TEST(Mineral, ACharacterInsideTheFloorLeavesItWholeButDigsTheCurrentLayer) {
   engine::GameObject* layer = pit.level->curMineralLayer.get();
   const int left = layer->transform().childCount();
   const glm::vec3 inLayer = Children(layer).back()->transform().position();
-  pit.s.MakeCharacter("Digger", inLayer - glm::vec3(0, 0.4f, 0)).player->isAI = true;
+  pit.s.MakeCharacter("Digger", inLayer - glm::vec3(0, 0.4f, 0)).player->GiveBrain();
   pit.s.Frames(3);
   EXPECT_EQ(layer->transform().childCount(), left - 1);
   EXPECT_EQ(floor->transform().childCount(), 4);

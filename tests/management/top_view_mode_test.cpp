@@ -25,7 +25,7 @@ TEST(TopViewMode, HireChargesTheAdditivePriceAndFollowsTheNewWorker) {
     ASSERT_EQ(static_cast<int>(s.Workers().size()), i + 1);
     EXPECT_EQ(before - ManagementScene::Money(), expected[i]) << "worker " << i;
     Player* w = s.Workers().back();
-    EXPECT_TRUE(w->isAI);
+    EXPECT_TRUE(w->HasBrain());
     EXPECT_EQ(w->curAttribute.CurGrade(), 1);
     EXPECT_EQ(w->gameObject().layer, 6);
     EXPECT_EQ(w->gameObject().tag, "Worker");

@@ -136,7 +136,15 @@ async function pastSaveGap(page) {
 
 test('the game survives a reload where it was left', async () => {
   await pastSaveGap(page);
-  const left = await dump(page);
+  // No more frames, and no stored save: only the one written as the page
+  // goes away can bring the game back where it was left (a routine save
+  // just before would hide its loss).
+  const left = await page.evaluate(() => new Promise((resolve) => {
+    Module.pauseMainLoop();
+    for (const f of ['/save/GameCfgMgr.txt', '/save/GameCfgMgr.txt.good'])
+      if (FS.analyzePath(f).exists) FS.unlink(f);
+    FS.syncfs(false, () => resolve(JSON.parse(Module.UTF8ToString(Module._quarry_state_dump()))));
+  }));
   await page.reload();
   const stored = await savedPosition(page);
   assert.ok(distance(stored, left.player.position) < 0.05,

@@ -407,6 +407,12 @@ class SdlWindow final : public Window {
 };
 
 void SetIcon(SDL_Window* w, const std::string& path) {
+#ifdef __EMSCRIPTEN__
+  // A page's icons are the manifest's; SDL's copy of the picture would only
+  // bring its surface converters into the download.
+  (void)w;
+  (void)path;
+#else
   if (path.empty()) return;
   int iw = 0, ih = 0, n = 0;
   stbi_uc* pixels = stbi_load(path.c_str(), &iw, &ih, &n, 4);
@@ -420,6 +426,7 @@ void SetIcon(SDL_Window* w, const std::string& path) {
     SDL_FreeSurface(icon);
   }
   stbi_image_free(pixels);
+#endif
 }
 
 // The displays the environment names, for messages: "DISPLAY=:5", or that
