@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <utility>
 
 #include "platform/render/render.h"
 #include "platform/scene/scene.h"
@@ -48,56 +49,74 @@ bool InQuad(const std::array<glm::vec2, 4>& q, glm::vec2 p) {
   return !first;
 }
 
-}  // namespace
+using DrawList = std::vector<engine::UiSystem::Drawn>;
 
-engine::Json UiBoxes() {
-  engine::Json out;
-  out["screen"] = engine::Json::array({engine::Screen::width(), engine::Screen::height()});
-  engine::Json texts = engine::Json::array();
-  engine::Json buttons = engine::Json::array();
-  if (!engine::World::HasCurrent()) {
-    out["texts"] = texts;
-    out["buttons"] = buttons;
-    return out;
+// Whether something drawn after item `i` (and not part of `own`) lies over
+// the screen point `p`.
+bool CoveredAfter(const DrawList& drawn, size_t i, glm::vec2 p, const engine::GameObject* own) {
+  for (size_t k = i; k < drawn.size(); ++k) {
+    const engine::Graphic* g = drawn[k].graphic;
+    if (own && IsWithin(g->gameObject(), *own)) continue;
+    // Even a light dimming over it means a panel has the player's eye.
+    if (dynamic_cast<const engine::Text*>(g) || g->color.a < 0.1f) continue;
+    if (InQuad(drawn[k].corners, p)) return true;
   }
-  engine::World& world = engine::World::Current();
-  const auto drawn = world.System<engine::UiSystem>().DrawList();
-  // Whether something drawn after item `i` (and not part of its object) lies
-  // over the screen point `p`.
-  auto coveredAfter = [&](size_t i, glm::vec2 p, const engine::GameObject* own) {
-    for (size_t k = i; k < drawn.size(); ++k) {
-      const engine::Graphic* g = drawn[k].graphic;
-      if (own && IsWithin(g->gameObject(), *own)) continue;
-      // Even a light dimming over it means a panel has the player's eye.
-      if (dynamic_cast<const engine::Text*>(g) || g->color.a < 0.1f) continue;
-      if (InQuad(drawn[k].corners, p)) return true;
-    }
-    return false;
-  };
+  return false;
+}
 
-  // The world's texts first: the UI is drawn over them.
-  if (engine::Camera* cam = engine::Camera::main()) {
-    for (engine::WorldText* wt : world.FindComponents<engine::WorldText>()) {
-      if (!wt->isActiveAndEnabled() || wt->text.empty() || wt->color.a <= 0.05f) continue;
-      const auto box = wt->ScreenBoxThrough(*cam);
-      if (!box.inView) continue;
-      if (box.max.x < 0 || box.max.y < 0 || box.min.x > engine::Screen::width() ||
-          box.min.y > engine::Screen::height())
-        continue;
-      auto font = wt->font ? wt->font : engine::Font::Default();
-      const float px = font ? box.lineHeight / font->lineHeight() : box.lineHeight;
-      texts.push_back({{"path", PathOf(wt->gameObject())},
-                       {"text", wt->text},
-                       {"box", Box(box.min, box.max)},
-                       {"px", px},
-                       {"color", Vec(wt->color)},
-                       {"outline", Vec(wt->outlineColor)},
-                       {"outlinePx", wt->outlineColor.a > 0 ? 0.1f * px : 0.0f},
-                       {"world", true},
-                       {"covered", coveredAfter(0, (box.min + box.max) * 0.5f, nullptr)}});
-    }
+// The world's texts (signs and prices over the scene) in the camera's view.
+void WorldTexts(engine::World& world, const DrawList& drawn, engine::Json& texts) {
+  engine::Camera* cam = engine::Camera::main();
+  if (!cam) return;
+  for (engine::WorldText* wt : world.FindComponents<engine::WorldText>()) {
+    if (!wt->isActiveAndEnabled() || wt->text.empty() || wt->color.a <= 0.05f) continue;
+    const auto box = wt->ScreenBoxThrough(*cam);
+    if (!box.inView) continue;
+    if (box.max.x < 0 || box.max.y < 0 || box.min.x > engine::Screen::width() ||
+        box.min.y > engine::Screen::height())
+      continue;
+    auto font = wt->font ? wt->font : engine::Font::Default();
+    const float px = font ? box.lineHeight / font->lineHeight() : box.lineHeight;
+    texts.push_back({{"path", PathOf(wt->gameObject())},
+                     {"text", wt->text},
+                     {"box", Box(box.min, box.max)},
+                     {"px", px},
+                     {"color", Vec(wt->color)},
+                     {"outline", Vec(wt->outlineColor)},
+                     {"outlinePx", wt->outlineColor.a > 0 ? 0.1f * px : 0.0f},
+                     {"world", true},
+                     {"covered", CoveredAfter(drawn, 0, (box.min + box.max) * 0.5f, nullptr)}});
   }
+}
 
+// Where the layout places a text's glyphs inside the drawn rectangle
+// [lo, hi], `px` pixels high: the box's bottom-left corner and its size.
+std::pair<glm::vec2, glm::vec2> GlyphBox(const engine::Text& t, float px, glm::vec2 lo,
+                                         glm::vec2 hi) {
+  engine::TextRun run;
+  run.text = t.text;
+  run.size = px;
+  run.wrap = t.wrap;
+  run.font = t.font;
+  run.rect = glm::vec4(lo, hi - lo);
+  glm::vec2 size(0.0f);
+  for (const std::string& line : engine::Overlay::WrapLines(run)) {
+    const glm::vec2 m = engine::Overlay::MeasureText(line, px, t.font.get());
+    size.x = std::max(size.x, m.x);
+    size.y += m.y;
+  }
+  size = glm::min(size, hi - lo);
+  glm::vec2 a = lo;
+  if (t.alignment == engine::TextAlign::Center) a.x = lo.x + (hi.x - lo.x - size.x) * 0.5f;
+  if (t.alignment == engine::TextAlign::Right) a.x = hi.x - size.x;
+  if (t.verticalAlignment == engine::TextVerticalAlign::Middle)
+    a.y = lo.y + (hi.y - lo.y - size.y) * 0.5f;
+  if (t.verticalAlignment == engine::TextVerticalAlign::Top) a.y = hi.y - size.y;
+  return {a, size};
+}
+
+// The UI's texts, in drawing order.
+void UiTexts(const DrawList& drawn, engine::Json& texts) {
   for (size_t i = 0; i < drawn.size(); ++i) {
     const auto& d = drawn[i];
     const auto* t = dynamic_cast<const engine::Text*>(d.graphic);
@@ -105,28 +124,9 @@ engine::Json UiBoxes() {
     // Pixels per local unit, from the drawn height of the rectangle.
     const float ppu = glm::length(d.corners[3] - d.corners[0]) / d.rect.height;
     const float px = t->fontSize * ppu;
-    // The glyphs' own bounds inside the rectangle, as the layout places them.
-    engine::TextRun run;
-    run.text = t->text;
-    run.size = px;
-    run.wrap = t->wrap;
-    run.font = t->font;
     const glm::vec2 lo = glm::min(glm::min(d.corners[0], d.corners[1]), d.corners[2]);
     const glm::vec2 hi = glm::max(glm::max(d.corners[0], d.corners[1]), d.corners[2]);
-    run.rect = glm::vec4(lo, hi - lo);
-    glm::vec2 size(0.0f);
-    for (const std::string& line : engine::Overlay::WrapLines(run)) {
-      const glm::vec2 m = engine::Overlay::MeasureText(line, px, t->font.get());
-      size.x = std::max(size.x, m.x);
-      size.y += m.y;
-    }
-    size = glm::min(size, hi - lo);
-    glm::vec2 a = lo;
-    if (t->alignment == engine::TextAlign::Center) a.x = lo.x + (hi.x - lo.x - size.x) * 0.5f;
-    if (t->alignment == engine::TextAlign::Right) a.x = hi.x - size.x;
-    if (t->verticalAlignment == engine::TextVerticalAlign::Middle)
-      a.y = lo.y + (hi.y - lo.y - size.y) * 0.5f;
-    if (t->verticalAlignment == engine::TextVerticalAlign::Top) a.y = hi.y - size.y;
+    const auto [a, size] = GlyphBox(*t, px, lo, hi);
     texts.push_back({{"path", PathOf(t->gameObject())},
                      {"text", t->text},
                      {"box", Box(a, a + size)},
@@ -135,16 +135,18 @@ engine::Json UiBoxes() {
                      {"outline", Vec(t->outlineColor)},
                      {"outlinePx", t->outlineColor.a > 0 ? t->outlineWidth * ppu : 0.0f},
                      {"world", false},
-                     {"covered", coveredAfter(i + 1, a + size * 0.5f, &t->gameObject())}});
+                     {"covered", CoveredAfter(drawn, i + 1, a + size * 0.5f, &t->gameObject())}});
   }
+}
 
+// The buttons a tap can reach: the button's middle is not under a later graphic.
+void Buttons(engine::World& world, engine::Json& buttons) {
   for (engine::Button* b : world.FindComponents<engine::Button>()) {
     if (!b->isActiveAndEnabled()) continue;
     auto* rt = b->gameObject().GetComponent<engine::RectTransform>();
     if (!rt) continue;
     const engine::Rect r = rt->screenRect();
     if (r.width <= 0 || r.height <= 0) continue;
-    // Only what a tap can reach: the button's middle is not under a later graphic.
     bool reachable = false;
     for (engine::Graphic* g : world.System<engine::UiSystem>().RaycastAll(r.center())) {
       reachable = IsWithin(g->gameObject(), b->gameObject());
@@ -154,6 +156,23 @@ engine::Json UiBoxes() {
     buttons.push_back({{"path", PathOf(b->gameObject())},
                        {"box", Box(r.min(), r.max())},
                        {"interactable", b->interactable}});
+  }
+}
+
+}  // namespace
+
+engine::Json UiBoxes() {
+  engine::Json out;
+  out["screen"] = engine::Json::array({engine::Screen::width(), engine::Screen::height()});
+  engine::Json texts = engine::Json::array();
+  engine::Json buttons = engine::Json::array();
+  if (engine::World::HasCurrent()) {
+    engine::World& world = engine::World::Current();
+    const auto drawn = world.System<engine::UiSystem>().DrawList();
+    // The world's texts first: the UI is drawn over them.
+    WorldTexts(world, drawn, texts);
+    UiTexts(drawn, texts);
+    Buttons(world, buttons);
   }
   out["texts"] = texts;
   out["buttons"] = buttons;

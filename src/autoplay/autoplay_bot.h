@@ -16,7 +16,13 @@
 // sees (no maps of the ground, no probes of the world), digs only what is
 // within the camera's view, stands in the middle of the drawn pads, takes a
 // reaction time before acting on each new decision and each tap, and closes
-// advertisements with their Close button.
+// advertisements with their Close button. It buys as a casual player does:
+// not the moment the money allows, and one thing a visit to the house.
+//
+// Each frame it observes (observe.cpp: what it knows of the world, in both
+// modes), decides (decide.cpp: the goal and how to go about it) and acts
+// (act.cpp: the joystick finger, the taps and the panels); autoplay_bot.cpp
+// runs the frame and ends the run.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +60,10 @@ struct BotOptions {
   double stuckSeconds = 10;      // held the stick that long without getting anywhere: a problem
   bool human = false;            // play as a person does (see above)
   double reactionSeconds = 0.3;  // human mode: from a decision to the hand acting on it
+  // Human mode: a purchase comes to mind only once the money has covered it
+  // this long (a person keeps playing and notices later), and one purchase
+  // is made a visit to the hiring panel.
+  double noticeSeconds = 90;
 };
 
 class Bot {
@@ -83,22 +93,28 @@ class Bot {
     Panel
   };
   static const char* GoalName(Goal g);
+  struct Situation;  // what the bot makes of the mine it is in (decide)
 
-  void Observe(Player& player, double t);
-  void Decide(Player& player, double t);
-  bool HandlePanels(double t);
-  void SteerTo(glm::vec3 target, double t);
-  void HoldStill();
-  void FeedStick(glm::vec2 dir);
-  void ReleaseStick();
-  bool Tap(engine::GameObject& button);
+  // The frame (autoplay_bot.cpp).
+  bool KeepGoing(engine::World& world, int load, double t);
+  bool HandleAd(engine::World& world, double t);
   void Problem(const std::string& kind, double t, const std::string& detail);
   void Finish(engine::World& world, const std::string& reason);
 
+  // Observe (observe.cpp): what a player knows of the world, read anew each
+  // frame, and the milestones and falls it sees.
+  void Observe(Player& player, double t);
+  void ObserveWorldChange(const std::vector<Level1*>& levels);
+  void ObserveMine(size_t i, Level1& l, double t);
+  void ObserveFall(double t);
   Level1* LevelAt(glm::vec3 p) const;
   Level1* Home() const;
   glm::vec3 DigTarget(Level1& level, bool* found) const;
   glm::vec3 DigTargetIn(Level1& level, bool onScreen, bool* found) const;
+  struct DigChoice;
+  void ScanBlocks(const engine::GameObject& layer, bool onScreen, DigChoice* c) const;
+  void ScanItems(Level1& level, float floorY, bool onScreen, DigChoice* c) const;
+  bool Skipped(glm::vec3 p) const;
   // Human mode: whether a point is within the camera's view.
   bool Seen(glm::vec3 p) const;
   // Where to stand in a pad's volume: the nearest walkable part, or for a
@@ -107,10 +123,42 @@ class Bot {
   // Whether the worker house's volume has ground at the miner's height.
   bool HouseWithinReach(Level1& level) const;
 
+  // Decide (decide.cpp): the goal, and the way each goal is pursued.
+  void Decide(Player& player, double t);
+  void Assess(Level1& L, double t, Situation* s);
+  Goal ChooseGoal(Level1& L, const Situation& s, int load, int cap);
+  void SwitchGoal(Goal want, int load, double t);
+  void Pursue(Level1& L, const Situation& s, int load, double t);
+  void PursueDig(Level1& L, double t);
+  void PursueDeliver(const Situation& s, int load, double t);
+  void PursuePayment(Level1& L, const Situation& s, double t);
+  void PursueCross(const Situation& s, int load, double t);
+  // Whether an upgrade at `price` keeps to the bot's savings plan.
+  bool UpgradeAffordable(int price, int passLeft) const;
+  // Whether a purchase that `affordable` says the money covers is one the
+  // bot goes for now; `since` keeps when it became affordable.
+  bool Noticed(bool affordable, double* since, double t) const;
+
+  // Act (act.cpp): the joystick finger and the taps, and the panels tapped through.
+  void SteerTo(glm::vec3 target, double t);
+  glm::vec3 AimAlongMesh(glm::vec3 target) const;
+  glm::vec3 AimAroundPit(glm::vec3 aim) const;
+  glm::vec3 AimAroundStation(glm::vec3 aim) const;
+  bool PushStick(glm::vec2 d, double t);
+  void WatchSteering(glm::vec3 target, double t);
+  void HoldStill();
+  void FeedStick(glm::vec2 dir);
+  void ReleaseStick();
+  bool Tap(engine::GameObject& button);
+  bool HandlePanels(double t);
+  bool ShopOnPanel(engine::GameObject& top, double t);
+  bool NextOnWinPanel(engine::GameObject& top, double t);
+
   BotOptions options_;
   BalanceReport report_;
   bool stopped_ = false;
   double startTime_ = -1;
+  engine::Handle<engine::GameObject> playerObject_;  // the miner, as last found
 
   // Input of the last frame.
   engine::Input::StickFinger finger_;
@@ -118,12 +166,11 @@ class Bot {
   glm::vec2 tapPos_{0.0f};
   int tapCooldown_ = 0;  // frames to leave a panel alone after a tap
   double lastTapTime_ = -1;
-  double reactUntil_ = -1;
-  double adCloseSeen_ = -1;
+  double reactUntil_ = -1;     // human mode: a new goal is acted on from then
+  double adCloseSeen_ = -1;    // human mode: when the ad's Close button was first seen
   double now_ = 0;             // real (unscaled) seconds of this frame
   double panelSeen_ = -1;      // real time the top panel was first seen
-  std::string panelSeenName_;  // human mode: when the ad's Close button was first seen  // human
-                               // mode: a new goal is acted on from then
+  std::string panelSeenName_;  // the panel panelSeen_ is of
 
   // What the bot is doing.
   Goal goal_ = Goal::None;
@@ -152,6 +199,10 @@ class Bot {
   Goal progressGoal_ = Goal::None;
   size_t lastMilestones_ = 0;
   double botProgressAt_ = 0;
+  double houseAffordableSince_ = -1;  // human mode: see Noticed
+  double passAffordableSince_ = -1;
+  double shopAffordableSince_ = -1;
+  bool boughtThisVisit_ = false;  // human mode: a purchase made on the open hiring panel
   int rememberedBuyPrice_ = -1;  // the cheapest purchase last seen on the hiring panel; -1: unknown
   int lastSeenMoney_ = 0;
   engine::Handle<Level1> earnedFor_;  // the mine earned_ counts for
@@ -178,8 +229,7 @@ class Bot {
   float digBest_ = 0;
   double digSince_ = 0;
   std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
-  bool Skipped(glm::vec3 p) const;
-  std::vector<FlatBox> pitBoxes_;    // per level in chain order
+  std::vector<FlatBox> pitBoxes_;                      // per level in chain order
   std::vector<int64_t> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
 };
 
