@@ -1,5 +1,6 @@
 # make play  - install what the game needs, build it, and play in a window
 # make test  - install what the tests need too, build, and run every test (plus a sanitizer build)
+# make test-lean - build and run the everyday tests: all but those labelled long
 # DEPS=skip   - do not check or install Debian packages (libraries from elsewhere)
 # make fresh-check - run the README's commands in a fresh Debian root (root, network; by hand)
 # make format / make format-check - apply / check .clang-format on every C++ file
@@ -14,7 +15,7 @@ BALANCE_JOBS ?= 4
 WEB_BUILD ?= build-web
 PORT ?= 8000
 
-.PHONY: deps deps-game configure configure-game build play test test-fast test-asan bench clean format format-check assets fresh-check
+.PHONY: deps deps-game configure configure-game build play test test-fast test-lean test-asan bench clean format format-check assets fresh-check
 
 deps:
 ifeq ($(DEPS),skip)
@@ -47,7 +48,11 @@ play: configure-game
 	cmake --build $(BUILD) -j $(JOBS) --target quarry
 	./$(BUILD)/quarry
 
+# Every test of the build (CI's run); test-lean leaves out those labelled long.
 test-fast: build
+	bash scripts/run-tests.sh $(BUILD) --all
+
+test-lean: build
 	bash scripts/run-tests.sh $(BUILD)
 
 test-asan: deps

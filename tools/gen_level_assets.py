@@ -40,6 +40,9 @@ def pit_suffix(nx):
     return "" if nx == GRID[0] else str(nx)
 BLOCK = 0.5
 SURFACE = 1.0  # height of the ground around the pit
+# Behind a world text whose ground may be as pale as the text: a dark plate.
+PLATE = [0.1, 0.07, 0.04, 0.85]
+LIGHT_PLATE = [1, 0.95, 0.82, 0.95]  # behind a dark text
 LANDING = 1.0  # depth of the landing strip along z
 FLOOR = -0.5 * T  # top of the layer under the current one at depth 0
 
@@ -356,8 +359,9 @@ def player():
             body("Body", "Body", "helmet"),
             {"name": "LoadLabel", "position": [0, 1.2, 0],
              "components": [{"type": "WorldText", "text": "0 / 0", "size": 0.22,
-                             "onTop": True, "minPixelSize": 40,
-                             "color": [1, 1, 1, 1], "outlineColor": [0.1, 0.08, 0.05, 1]}]},
+                             "faceCamera": True, "onTop": True, "minPixelSize": 40, "keepApart": True,
+                             "color": [1, 1, 1, 1], "outlineColor": [0.1, 0.08, 0.05, 1],
+                             "plateColor": PLATE}]},
             {"name": "Backpack", "position": [-0.13, 0.42, 0.24],
              "components": [{"type": "PropStack", "stackGap": 0.26, "stackLength": 1,
                              "stackWidth": 2},
@@ -484,14 +488,16 @@ def pit_scenery(nx, nz, size):
                      "components": [{"type": "WorldText", "text": "0", "size": 0.7,
                                      "alignment": "Left", "minPixelSize": 48, "onTop": True,
                                      "color": [1, 0.97, 0.88, 1],
-                                     "outlineColor": [0.25, 0.15, 0.07, 1]}]},
+                                     "outlineColor": [0.25, 0.15, 0.07, 1],
+                                     "plateColor": PLATE}]},
                     # What the number counts; after it, so it stays the first text.
                     {"name": "DepthCaption", "position": [0.26, 0.52, 0], "rotation": [90, 0, 0],
                      "scale": r3((1.0 / (2 * hx), 1.0 / ls, 1.0)),
                      "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.26,
                                      "alignment": "Right", "minPixelSize": 34, "onTop": True,
                                      "color": [1, 0.97, 0.88, 1],
-                                     "outlineColor": [0.25, 0.15, 0.07, 1]}]},
+                                     "outlineColor": [0.25, 0.15, 0.07, 1],
+                                     "plateColor": PLATE}]},
                 ]}
 
     # Invisible fence along the rim, up once the pit is too deep to jump into.
@@ -525,12 +531,12 @@ def pit_scenery(nx, nz, size):
                   "components": [{"type": "WorldText", "text": "0", "size": 0.3, "faceCamera": True,
                                   "verticalAlignment": "Top", "minPixelSize": 44, "onTop": True,
                                   "color": [0.3, 0.18, 0.08, 1],
-                                  "outlineColor": [1, 0.95, 0.82, 1]}]},
+                                  "outlineColor": [1, 0.95, 0.82, 1], "plateColor": LIGHT_PLATE}]},
                  {"name": "DepthCaption", "position": [0, 0.08, -0.05],
                   "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.14, "faceCamera": True,
-                                  "verticalAlignment": "Bottom", "minPixelSize": 34, "onTop": True,
+                                  "verticalAlignment": "Bottom", "minPixelSize": 40, "onTop": True,
                                   "color": [0.3, 0.18, 0.08, 1],
-                                  "outlineColor": [1, 0.95, 0.82, 1]}]},
+                                  "outlineColor": [1, 0.95, 0.82, 1], "plateColor": LIGHT_PLATE}]},
                  air_wall("AirWest", (-hx - 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),
                  air_wall("AirEast", (hx + 0.05, 0, zc - hz + 0.04), (0.1, 1.5, zs)),
                  air_wall("AirNorth", (0, 0, 0.09), (2 * hx, 1.5, 0.1)),

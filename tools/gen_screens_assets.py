@@ -209,13 +209,20 @@ def hud():
             "components": [{"type": "Canvas", "referenceResolution": [1080, 1920],
                             "sortingOrder": -10},
                            {"type": "UIFeedback", "moneyGain": "MoneyGain", "hint": "Hint",
-                            "toast": "Toast", "blocksLeft": "BlocksLeft"}],
+                            "toast": "Toast", "toastPlate": "ToastPlate",
+                            "blocksLeft": "BlocksLeft"}],
             "children": [
-                # Beside the money counter (top left), the next step (top
-                # middle, below the counters) and the cues (upper middle).
+                # Beside the money counter (top left) and the next step
+                # (bottom middle).
                 feedback_text("MoneyGain", (0, 1), (320, 80), (332, -228), 54, "Left"),
                 feedback_text("Hint", (0.5, 0), (760, 130), (0, 250), 46, wrap=True),
-                feedback_text("Toast", (0.5, 0.5), (1000, 140), (0, 420), 84),
+                # The cues: a banner just under the miner (whom the camera
+                # keeps a little below the middle), clear of the elevator's
+                # gantry and the pads' counts above him and of the hint
+                # under it; on a plate, over whatever the ground is there.
+                {"name": "ToastPlate", "components": [rect((0.5, 0.5), (0.5, 0.5), (860, 130), (0, -480)),
+                                                      image([0.12, 0.08, 0.04, 0.0])]},
+                feedback_text("Toast", (0.5, 0.5), (860, 130), (0, -480), 84),
                 # Under the money counter: what is left of the pit's layer.
                 feedback_text("BlocksLeft", (0, 1), (560, 70), (320, -330), 44, "Left"),
                 {"name": "PauseButton",

@@ -53,11 +53,12 @@ def box(name, centre, size, material, collider=False):
 
 def label(name, y, text="", size=0.55, min_px=44, valign="Middle"):
     """A world text facing the camera, never hidden by the scene and never
-    smaller than `min_px` (line height at 1920)."""
+    smaller than `min_px` (line height at 1920), on a plate that keeps it
+    readable on any ground."""
     return {"name": name, "position": r3((0, y, 0)),
             "components": [{"type": "WorldText", "text": text, "size": size, "faceCamera": True,
                             "color": [1, 1, 1, 1], "outlineColor": [0.15, 0.1, 0.05, 1],
-                            "onTop": True, "minPixelSize": min_px,
+                            "plateColor": [0.15, 0.1, 0.05, 0.85], "onTop": True, "minPixelSize": min_px,
                             "verticalAlignment": valign}]}
 
 
@@ -110,7 +111,7 @@ def structure(plan):
         dict(label("Count", 0.35, "0", 0.6, 48, "Bottom"),
              position=r3((-PAD[0] / 2 + 0.3, 0.2, -PAD[1] / 2 + 0.3))),
         # What the number counts; after it, so the count stays the area's first text.
-        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.22, 40, "Top"),
+        dict(label("Caption", 0.1, "SOLD" if sell else "ITEMS LEFT", 0.22, 46, "Top"),
              position=r3((-PAD[0] / 2 + 0.3, 0.18, -PAD[1] / 2 + 0.3))),
     ]}
     children = [area]

@@ -10,6 +10,11 @@ uniform vec4 uOutlineColor;
 out vec4 fragColor;
 
 void main() {
+  // The plate behind the text: its own colour.
+  if (vUV.x < 0.0) {
+    fragColor = vColor;
+    return;
+  }
   float d = texture(uAtlas, vUV).a;
   float w = max(fwidth(d), 1e-4) * 0.7;
   float fill = smoothstep(0.5 - w, 0.5 + w, d);

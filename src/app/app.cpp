@@ -196,6 +196,9 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--frames", o.frames, "Stop after this many frames")
       ->check(WholeNumber(0, kMaxFrames));
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
+  cli.add_flag("--draw-last", o.drawLast,
+               "With a script: step its frames unseen but for the last few "
+               "(a quick screenshot of its end)");
   cli.add_option("--ui-boxes", o.uiBoxes,
                  "Write where the last frame's texts and buttons are on the screen (JSON)");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
@@ -400,6 +403,10 @@ class MainLoop {
  private:
   using Clock = std::chrono::steady_clock;
 
+  // With --draw-last: the frames drawn at the script's end (the first one
+  // drawn sets up what later ones reuse).
+  static constexpr int kDrawnAtTheEnd = 2;
+
   bool ShouldStop() {
     if (o_.frames >= 0 && frame_ >= o_.frames) return true;
     if (!bot_ && o_.gameSeconds > 0 && world_.time().time >= o_.gameSeconds) return true;
@@ -447,6 +454,9 @@ class MainLoop {
     if (!window_) return;
     stage_ = StageNow();
     drawn_ = pacing_.Draw(stage_, Clock::now(), o_.frames >= 0 && frame_ + 1 >= o_.frames);
+    // The same frames in the same order; only the picture of the end is drawn.
+    if (o_.drawLast && runner_ && !scriptDone_ && !runner_->NearItsEnd(kDrawnAtTheEnd))
+      drawn_ = false;
     window_->SetFramesShown(drawn_);
   }
 

@@ -21,6 +21,7 @@ struct Options {
   int width = 540, height = 960;
   int startScene = 0;
   bool scriptFromFirstFrame = false;
+  bool drawLast = false;  // with a script: draw only its last frames
   bool fullscreen = false;
   bool devKeys = false;     // digit keys 1 to 4 act
   std::string profileFile;  // non-empty: time the frames and write a summary there

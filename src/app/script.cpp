@@ -146,6 +146,20 @@ bool ScriptRunner::Before(engine::World& world) {
   }
 }
 
+bool ScriptRunner::NearItsEnd(int frames) const {
+  if (!running_) return false;
+  for (size_t i = next_; i < script_.commands.size(); ++i) {
+    const auto kind = script_.commands[i].kind;
+    if (kind == ScriptCommand::Quit) break;
+    if (kind == ScriptCommand::Wait || kind == ScriptCommand::Stick ||
+        kind == ScriptCommand::WalkTo || kind == ScriptCommand::Key || kind == ScriptCommand::Tap)
+      return false;
+  }
+  // Frames left after this one, of a wait or a stick.
+  const auto kind = running_->kind;
+  return !(kind == ScriptCommand::Wait || kind == ScriptCommand::Stick) || framesLeft_ < frames;
+}
+
 // A key or a tap of the previous frame lets go now.
 void ScriptRunner::ReleasePreviousInput() {
   if (releaseKey_ >= 0) {

@@ -44,6 +44,10 @@ class ScriptRunner {
   // Call before each frame. Returns false once the script has finished or quit.
   bool Before(engine::World& world);
   bool quit() const { return quit_; }
+  // Whether this frame is among the script's last `frames` (a walk's end
+  // cannot be foreseen: all of the last command's frames count when it is
+  // one): the frames a picture of its end needs drawn.
+  bool NearItsEnd(int frames) const;
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
 

@@ -29,6 +29,7 @@ const glm::vec4 kFullColor{1.0f, 0.62f, 0.2f, 1.0f};
 const glm::vec4 kNoteColor{1.0f, 0.9f, 0.45f, 1.0f};
 constexpr float kNoteExtraSeconds = 3.0f;
 constexpr float kToastRise = 40.0f;  // UI units over its life
+constexpr float kPlateAlpha = 0.8f;  // of the toast's plate, while the toast is full
 
 engine::Handle<UIFeedback>& Current() {
   static engine::Handle<UIFeedback> current;
@@ -50,7 +51,8 @@ void UIFeedback::Reflect(engine::TypeBuilder<UIFeedback>& t) {
   t.Field("moneyGain", &UIFeedback::moneyGain)
       .Field("blocksLeft", &UIFeedback::blocksLeft)
       .Field("hint", &UIFeedback::hint)
-      .Field("toast", &UIFeedback::toast);
+      .Field("toast", &UIFeedback::toast)
+      .Field("toastPlate", &UIFeedback::toastPlate);
 }
 
 std::string UIFeedback::HintFor(int load, int capacity, int delivered, bool firstWorld) {
@@ -165,6 +167,12 @@ void UIFeedback::OnUpdate() {
       glm::vec2 p = rect->anchoredPosition();
       p.y = toastBaseY + kToastRise * std::clamp(toastAge / kShowSeconds, 0.0f, 1.0f);
       rect->SetAnchoredPosition(p);
+      // The plate rises and fades with it.
+      if (engine::Image* plate = toastPlate.get()) {
+        plate->color.a = t->text.empty() ? 0.0f : kPlateAlpha * t->color.a;
+        if (auto* pr = plate->gameObject().GetComponent<engine::RectTransform>())
+          pr->SetAnchoredPosition(p);
+      }
     }
 
   Player* p = FindPlayer();
@@ -196,7 +204,9 @@ void UIFeedback::OnUpdate() {
                            ? std::string(Hints::TextOf(static_cast<Hints::Id>(laterShowing)))
                            : HintFor(load, capacity, DeliveredInLevels(), gm.state.FirstWorld());
     if (t->text != text) t->SetText(std::move(text));
-    t->color = full ? kFullColor : glm::vec4(1.0f);
+    // White even when full: the banner says it in orange, and orange
+    // letters would melt into the orange blocks of the pit's floor.
+    t->color = glm::vec4(1.0f);
   }
   if (engine::Text* t = blocksLeft.get()) {
     Level1* here = p ? LevelManager::NearestOpen(p->transform().position()) : nullptr;

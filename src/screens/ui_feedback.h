@@ -15,9 +15,11 @@ class Player;
 
 class UIFeedback : public engine::Component {
  public:
-  engine::Handle<engine::Text> moneyGain;   // "+N" beside the counter
-  engine::Handle<engine::Text> hint;        // what to do next
-  engine::Handle<engine::Text> toast;       // "BACKPACK FULL!", refusals
+  engine::Handle<engine::Text> moneyGain;  // "+N" beside the counter
+  engine::Handle<engine::Text> hint;       // what to do next
+  engine::Handle<engine::Text> toast;      // "BACKPACK FULL!", refusals
+  engine::Handle<engine::Image>
+      toastPlate;  // under the toast, so the scene behind never shows through
   engine::Handle<engine::Text> blocksLeft;  // what is left of the layer of the mine the miner is at
 
   // Seconds a "+N" or a toast stays up (fading over its last third).

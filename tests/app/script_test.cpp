@@ -88,3 +88,25 @@ TEST(ScriptRun, StickHoldsThePointerInTheDirection) {
   w.Frame();
   EXPECT_TRUE(engine::Input::GetPointerUp());
 }
+
+// A quick screenshot draws only the last frames: those of the last timed
+// command (a wait after which only a dump and a quit come), near its end.
+TEST(ScriptRun, KnowsWhenItIsNearItsEnd) {
+  testing_support::TestWorld w(0.1f);
+  std::string err;
+  auto s =
+      ParseScript("s.txt", "wait 0.2\nstick 1 0 0.1\ndump\nwait 0.5\ndump\nquit\nwait 5\n", err);
+  ASSERT_TRUE(s);
+  app::ScriptRunner r(*s, 0.1f);
+  EXPECT_FALSE(r.NearItsEnd(2));  // nothing started yet
+  testing::internal::CaptureStdout();
+  std::vector<bool> near;
+  while (r.Before(w.world())) {
+    w.Frame();
+    near.push_back(r.NearItsEnd(2));
+  }
+  testing::internal::GetCapturedStdout();
+  // Two frames of wait, one of stick, then the last wait's five, of which
+  // the last two: the quit ends the script before the wait after it.
+  EXPECT_EQ(near, (std::vector<bool>{false, false, false, false, false, false, true, true}));
+}

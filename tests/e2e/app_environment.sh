@@ -18,8 +18,9 @@ done
 [ -n "$bad" ] || fail "no free display number"
 cwd="$work/cwd"
 mkdir -p "$cwd"
-# Long enough for the game scene to take over and save on the way out.
-play="--frames 300"
+# Long enough for the game scene to take over and save on the way out; a
+# fixed frame time, so that a window does not wait for the display's pace.
+play="--frames 300 --dt 0.0166667"
 
 # name | env arguments (on top of HOME=$work/home) | game arguments | exit |
 # a line stderr holds ("" none, "-" no warning at all) | the folder the save must be in

@@ -23,7 +23,7 @@ saves="$src/tests/e2e/lib/saves.py"
 shot() {  # shot NAME SCRIPT-LINES...: plays them on $work/NAME and writes $work/NAME.png
   local name="$1"; shift
   printf '%s\n' "$@" >"$work/$name.txt"
-  "$quarry" --seed 3 --dt 0.0166667 --width 540 --height 960 --assets "$work/assets" \
+  "$quarry" --draw-last --seed 3 --dt 0.0166667 --width 540 --height 960 --assets "$work/assets" \
     --script "$work/$name.txt" --data-dir "$work/$name" --screenshot "$work/$name.png" \
     >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited $?: $(tail -3 "$work/$name.err")"
   [ -s "$work/$name.png" ] || fail "no screenshot of $name"

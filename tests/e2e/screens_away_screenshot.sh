@@ -13,7 +13,7 @@ import saves
 saves.write_away(sys.argv[1], 1800000000)
 PY
 printf '%s\n' "wait 2.5" "dump" "quit" >"$work/s.txt"
-"$quarry" --seed 1 --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data" --clock 1800003600 \
+"$quarry" --draw-last --seed 1 --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data" --clock 1800003600 \
   --screenshot "$work/away.png" >"$work/out" 2>"$work/err" || fail "run exited $?: $(tail -3 "$work/err")"
 if [ -n "${QUARRY_KEEP_SHOTS:-}" ]; then
   mkdir -p "$QUARRY_KEEP_SHOTS" && cp "$work/away.png" "$QUARRY_KEEP_SHOTS/"

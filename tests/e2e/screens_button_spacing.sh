@@ -22,7 +22,7 @@ for size in 1080x1920 540x960 360x640 1920x1080 960x540; do
     python3 "$saves" "$work/$name" 5000 1:260:0:4:500 || fail "no save"
     tr ';' '\n' <<<"${screens[$s]}" >"$work/$name.txt"
     echo quit >>"$work/$name.txt"
-    "$quarry" --headless --seed 3 --width "${size%x*}" --height "${size#*x}" \
+    "$quarry" --headless --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" \
       --script "$work/$name.txt" --data-dir "$work/$name" --ui-boxes "$work/$name.json" \
       >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited $?: $(tail -3 "$work/$name.err")"
     runs+=("$name")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every text a player can read, in each of the three worlds, on the HUD, the
-# hiring panel and the top view, and on the panels over the game (earnings
+# hiring panel, the top view and with a full backpack, and on the panels over the game (earnings
 # while away, the win panel), at 360 x 640 and at 1080 x 1920: at least
 # 24 px tall at 1920 (scaled alike), 4.5:1 against what lies right beside its
 # glyphs, drawn where a glyph of it can be seen, and across no other text.
@@ -22,7 +22,7 @@ declare -A screens=(
 runs=()
 # Every screen at the small size; at the full size the HUD of each world and
 # the panels of the first (the panels look alike in every world). A coarse
-# frame time keeps the software renderer's frames few.
+# frame time keeps the frames few, and only the last of them are drawn.
 plans="1:360x640:hud 1:360x640:hiring 1:360x640:topview 2:360x640:hud 2:360x640:hiring
        2:360x640:topview 3:360x640:hud 3:360x640:hiring 3:360x640:topview
        1:1080x1920:hud 2:1080x1920:hud 3:1080x1920:hud 1:1080x1920:hiring 1:1080x1920:topview"
@@ -31,7 +31,7 @@ shot() {
   local name="$1" size="$2"
   shift 2
   echo quit >>"$work/$name.txt"
-  "$quarry" --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" "$@" \
+  "$quarry" --draw-last --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" "$@" \
     --script "$work/$name.txt" --data-dir "$work/$name" --screenshot "$work/$name.png" \
     --ui-boxes "$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" ||
     fail "$name exited $?: $(tail -3 "$work/$name.err")"
@@ -47,6 +47,22 @@ for plan in $plans; do
   python3 "$saves" "$work/$name" 5000 "$(( (w - 1) * 10 + 1 )):260:0:4:500" || fail "no save"
   tr ';' '\n' <<<"${screens[$s]}" >"$work/$name.txt"
   shot "$name" "$size"
+done
+# The backpack just filled up, in each world, in a fresh mine: the miner digs
+# along its rows, a quarter second of walking at a time, until the 50th item
+# (on the walk named per world), and the "BACKPACK FULL!" banner is up
+# beside the pit's sign, the elevator's gantry and the nearest pad's count.
+for plan in 1:553 2:337 3:338; do
+  w="${plan%:*}"
+  name="w${w}_360x640_full"
+  python3 "$saves" "$work/$name" 5000 "$(( (w - 1) * 10 + 1 )):0:0:0:500" || fail "no save"
+  python3 - "${plan#*:}" >"$work/$name.txt" <<'PY'
+import sys
+walks = [f"walkto {x} {z} 0.25" for _ in (1, 2)
+         for z in (-4.2, -3.2, -2.2, -1.2, -0.2, 0.8, 1.8) for x in (-4, 4) for _ in range(24)]
+print("wait 1", *walks[:int(sys.argv[1]) + 1], "wait 0.3", sep="\n")
+PY
+  shot "$name" 360x640
 done
 # The panels over the game: the earnings while away (a save an hour old with
 # two workers) and the win panel (the first world's last passageway paid).
@@ -76,6 +92,8 @@ for name in names:
     if not r.visible_texts(boxes):
         problems.append(f"{name}: no text on the screen")
     r.check_texts(name, img, boxes, problems, least)
+    if name.endswith("_full") and not any(t["text"] == "BACKPACK FULL!" for t in r.visible_texts(boxes)):
+        problems.append(f"{name}: the backpack is not full, or no banner says so")
     screens = {"away": "UIAwayPanel", "win": "UIWinPanel"}
     for key, panel in screens.items():
         if name.startswith(key) and not any(panel in t["path"] and not t["covered"]
@@ -83,18 +101,6 @@ for name in names:
             problems.append(f"{name}: the {panel} is not on the screen")
 print(f"smallest text {least['px'][0]:.1f} px at 1920 ({least['px'][1]})")
 print(f"lowest contrast {least['contrast'][0]:.2f}:1 ({least['contrast'][1]})")
-# Known and still open: in the top view at 360 x 640 the pit's depth sign
-# reads too faintly on the lighter layers of the wider pits, and the load
-# counts of two workers hired together lie across each other. They are
-# printed on every run; anything else fails.
-KNOWN = [("_360x640_topview", "/DepthCaption"), ("_360x640_topview", "/LayerNumber"),
-         ("_360x640_topview", "/Structures/"), ("_360x640_topview", "Worker/LoadLabel")]
-known = [p for p in problems
-         if any(screen in p.split(":")[0] and path in p for screen, path in KNOWN)
-         and "contrast" in p]
-for p in known:
-    print("KNOWN:", p)
-problems = [p for p in problems if p not in known]
 for p in problems:
     print("FAIL:", p)
 sys.exit(1 if problems else 0)

@@ -15,7 +15,7 @@ press UIHud/PauseButton
 wait 0.3
 quit
 SCRIPT
-"$quarry" --seed 1 --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data2" \
+"$quarry" --draw-last --seed 1 --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data2" \
   --screenshot "$work/menu.png" >"$work/out2" 2>"$work/err2" || fail "menu run exited $?: $(tail -3 "$work/err2")"
 if [ -n "${QUARRY_KEEP_SHOTS:-}" ]; then
   mkdir -p "$QUARRY_KEEP_SHOTS" && cp "$work/loading.png" "$work/menu.png" "$QUARRY_KEEP_SHOTS/"

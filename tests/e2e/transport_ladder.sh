@@ -62,7 +62,7 @@ walkto -1.25 2.35 6
 stick 0 1 0.25
 quit
 SCRIPT
-"$quarry" --seed 7 --data-dir "$work/data2" --assets "$work/assets" --script "$work/shot.txt" \
+"$quarry" --draw-last --seed 7 --dt 0.0166667 --data-dir "$work/data2" --assets "$work/assets" --script "$work/shot.txt" \
   --screenshot "$work/shot.png" > /dev/null
 [ -s "$work/shot.png" ] || { echo "FAIL: no screenshot written"; exit 1; }
 if [ -n "${QUARRY_KEEP_SHOT:-}" ]; then cp "$work/shot.png" "$QUARRY_KEEP_SHOT"; fi

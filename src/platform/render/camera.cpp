@@ -184,7 +184,43 @@ namespace render_internal {
 glm::mat4 WorldTextModel(const WorldText& wt, const Camera& cam) {
   const glm::mat4 m = PlacedModel(wt, cam);
   const float k = wt.ScreenScale(cam);
-  return k > 1.0f ? m * glm::scale(glm::mat4(1.0f), glm::vec3(k)) : m;
+  const glm::mat4 scaled = k > 1.0f ? m * glm::scale(glm::mat4(1.0f), glm::vec3(k)) : m;
+  if (wt.lift == 0.0f) return scaled;
+  return scaled * glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, wt.lift * wt.size, 0.0f));
+}
+
+void KeepTextsApart(const std::vector<WorldText*>& texts, const Camera& cam) {
+  struct Placed {
+    WorldText* text;
+    WorldText::ScreenBox box;
+  };
+  std::vector<Placed> items;
+  for (WorldText* wt : texts) {
+    if (!wt->keepApart) continue;
+    wt->lift = 0.0f;
+    if (wt->text.empty() || wt->color.a <= 0.0f) continue;
+    const auto box = wt->ScreenBoxThrough(cam);
+    if (box.inView && box.lineHeight > 0) items.push_back({wt, box});
+  }
+  if (items.size() < 2) return;
+  std::stable_sort(items.begin(), items.end(),
+                   [](const Placed& a, const Placed& b) { return a.box.min.y < b.box.min.y; });
+  auto clash = [](const WorldText::ScreenBox& a, const WorldText::ScreenBox& b) {
+    return a.min.x < b.max.x && b.min.x < a.max.x && a.min.y < b.max.y && b.min.y < a.max.y;
+  };
+  constexpr int kMostLines = 6;  // a crowd higher than this may meet
+  for (size_t i = 1; i < items.size(); ++i) {
+    Placed& it = items[i];
+    // One step is the box's height and a little air, in the text's lines.
+    const float step = (it.box.max.y - it.box.min.y) * 1.1f / it.box.lineHeight;
+    for (int n = 1; n <= kMostLines; ++n) {
+      bool meets = false;
+      for (size_t j = 0; j < i && !meets; ++j) meets = clash(it.box, items[j].box);
+      if (!meets) break;
+      it.text->lift = step * float(n);
+      it.box = it.text->ScreenBoxThrough(cam);
+    }
+  }
 }
 }  // namespace render_internal
 

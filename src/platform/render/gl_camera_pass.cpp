@@ -290,6 +290,7 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
   glDisable(GL_CULL_FACE);
   glBindVertexArray(b.dynVao);
   glBindBuffer(GL_ARRAY_BUFFER, b.dynVbo);
+  render_internal::KeepTextsApart(sys.texts, cam);
   for (WorldText* wt : sys.texts) {
     if (wt->text.empty() || wt->size <= 0 || wt->color.a <= 0) continue;
     auto font = wt->font ? wt->font : Font::Default();
@@ -306,6 +307,24 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
     if (b.glyphs.empty()) continue;
     glm::vec3 lo(1e30f), hi(-1e30f);
     b.textVerts.clear();
+    if (wt->plateColor.a > 0) {
+      // Drawn first, under the glyphs; a UV below zero tells the shader.
+      glm::vec2 g0(1e30f), g1(-1e30f);
+      for (const auto& g : b.glyphs) g0 = glm::min(g0, g.min), g1 = glm::max(g1, g.max);
+      // Over the whole line too, as far as the text's box on the screen goes.
+      g0.y = std::min(g0.y, g1.y - wt->size), g1.y = std::max(g1.y, g0.y + wt->size);
+      const float pad = 0.18f * wt->size;
+      g0 -= pad, g1 += pad;
+      const glm::vec2 c[4] = {g0, {g1.x, g0.y}, g1, {g0.x, g1.y}};
+      const glm::vec4& pc = wt->plateColor;
+      for (int k : {0, 1, 2, 0, 2, 3}) {
+        glm::vec3 w = glm::vec3(m * glm::vec4(c[k], 0.0f, 1.0f));
+        lo = glm::min(lo, w);
+        hi = glm::max(hi, w);
+        b.textVerts.insert(b.textVerts.end(),
+                           {w.x, w.y, w.z, -1.0f, -1.0f, pc.r, pc.g, pc.b, pc.a});
+      }
+    }
     for (const auto& g : b.glyphs) {
       const glm::vec2 c[4] = {g.min, {g.max.x, g.min.y}, g.max, {g.min.x, g.max.y}};
       const glm::vec2 uv[4] = {

@@ -124,6 +124,14 @@ class WorldText : public Component {
   float minPixelSize = 0.0f;
   // Drawn over the scene, so that no object in front of it hides it.
   bool onTop = false;
+  // A plate behind the text (alpha 0: none), for a ground that may be as
+  // light or as dark as the text itself.
+  glm::vec4 plateColor{0, 0, 0, 0};
+  // Texts that keep apart: one that would lie across another of them on the
+  // screen is drawn lifted above it (two workers standing together).
+  bool keepApart = false;
+  // Lines it is lifted by, this frame, to keep apart (set as it is drawn).
+  float lift = 0.0f;
 
   static void Reflect(TypeBuilder<WorldText>& t) {
     t.Field("text", &WorldText::text)
@@ -135,7 +143,9 @@ class WorldText : public Component {
         .Field("outlineColor", &WorldText::outlineColor)
         .Field("font", &WorldText::font)
         .Field("minPixelSize", &WorldText::minPixelSize)
-        .Field("onTop", &WorldText::onTop);
+        .Field("onTop", &WorldText::onTop)
+        .Field("plateColor", &WorldText::plateColor)
+        .Field("keepApart", &WorldText::keepApart);
   }
   void SetText(std::string t) { text = std::move(t); }
   // Size of the laid-out text in world units (before the object's scale).

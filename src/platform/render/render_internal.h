@@ -121,6 +121,9 @@ void LayoutText(const TextRun& run, const Font& font, std::vector<GlyphQuad>& ou
 // A world text's model matrix through `cam`: facing it when asked, and
 // enlarged to its minimum pixel size.
 glm::mat4 WorldTextModel(const WorldText& wt, const Camera& cam);
+// Lifts the texts that keep apart so that none lies across another through
+// `cam`: the lowest on the screen stays, each next goes above what it meets.
+void KeepTextsApart(const std::vector<WorldText*>& texts, const Camera& cam);
 
 }  // namespace render_internal
 }  // namespace engine

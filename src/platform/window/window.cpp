@@ -312,6 +312,9 @@ class SdlWindow final : public Window {
       LogLine("no frame has been rendered to save");
       return false;
     }
+    // Every row filtered by the one above: a little larger than the
+    // writer's own pick per row, and far quicker for a reader to undo.
+    stbi_write_force_png_filter = 2;
     if (!stbi_write_png(path.c_str(), w, h, 4, rgba.data(), w * 4)) {
       LogLine("cannot write " + path);
       return false;

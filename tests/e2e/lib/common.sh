@@ -39,9 +39,10 @@ need_display() {
 copy_assets() { cp -r "$src/assets" "$work/assets"; }
 
 # shoot SEED: plays $work/s.txt in a window and writes its last frame to
-# $work/shot.png (copied to QUARRY_KEEP_SHOT when that names a path).
+# $work/shot.png (copied to QUARRY_KEEP_SHOT when that names a path); only
+# the last frames are drawn, those before them are stepped unseen.
 shoot() {
-  "$quarry" --dev-keys --seed "$1" --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data" \
+  "$quarry" --dev-keys --draw-last --seed "$1" --dt 0.0166667 --script "$work/s.txt" --data-dir "$work/data" \
     --screenshot "$work/shot.png" >"$work/out" 2>"$work/err" || fail "run exited $?: $(tail -3 "$work/err")"
   [ -s "$work/shot.png" ] || fail "no screenshot written"
   if [ -n "${QUARRY_KEEP_SHOT:-}" ]; then cp "$work/shot.png" "$QUARRY_KEEP_SHOT"; fi

@@ -22,12 +22,42 @@ class Image:
         return self.px(int(fx * (self.width - 1)), int(fy * (self.height - 1)))
 
 
+def _add(a, b, lo, hi):
+    """Byte by byte (a + b) mod 256 of two numbers holding rows of bytes:
+    the low seven bits of each byte add without carrying into the next."""
+    return ((a & lo) + (b & lo)) ^ ((a ^ b) & hi)
+
+
 def _unfilter(raw, width, height, bpp):
     stride = width * bpp
     rows, prev = [], bytearray(stride)
+    lo = int.from_bytes(b"\x7f" * stride, "little")
+    hi = int.from_bytes(b"\x80" * stride, "little")
+    full = (1 << 8 * stride) - 1
     for y in range(height):
         f = raw[y * (stride + 1)]
         line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        # The game's screenshots filter their rows by the row above ("up"),
+        # and "none" and "sub" come too: those three decode a row at a time.
+        if f == 0:
+            rows.append(line)
+            prev = line
+            continue
+        if f in (1, 2):
+            x = int.from_bytes(line, "little")
+            if f == 2:
+                x = _add(x, int.from_bytes(prev, "little"), lo, hi)
+            else:
+                # Each byte plus all those a whole pixel before it: a scan in
+                # doubling steps.
+                shift = 8 * bpp
+                while shift < 8 * stride:
+                    x = _add(x, (x << shift) & full, lo, hi)
+                    shift *= 2
+            line = bytearray(x.to_bytes(stride, "little"))
+            rows.append(line)
+            prev = line
+            continue
         for i in range(stride):
             a = line[i - bpp] if i >= bpp else 0
             b = prev[i]
