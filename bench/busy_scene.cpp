@@ -22,10 +22,10 @@
 #include "economy/structure_group.h"
 #include "game_session.h"
 #include "level/level1.h"
-#include "persistence/file_utils.h"
-#include "persistence/game_cfg.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/profile/profile.h"
+#include "saves/file_utils.h"
+#include "saves/game_cfg.h"
+#include "saves/game_cfg_mgr.h"
 
 namespace {
 

@@ -21,8 +21,8 @@ void BM_EventPump1000(benchmark::State& state) {
   EventManager& bus = EventManager::Instance();
   Receiver a, b;
   const EEventType types[] = {EEventType::SaveEvent, EEventType::LoadEvent,
-                              EEventType::BuySlaveButtonEvent, EEventType::LevelTureUp,
-                              EEventType::LevelTureDown};
+                              EEventType::BuySlaveButtonEvent, EEventType::LevelTurnUp,
+                              EEventType::LevelTurnDown};
   for (int t = 0; t < 4; ++t) {
     bus.AddListener(types[t], EventListener(&a, &Receiver::OnEvent));
     bus.AddListener(types[t], EventListener(&b, &Receiver::OnEvent));

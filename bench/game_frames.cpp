@@ -103,7 +103,7 @@ Session Play() {
     const bool up = player && player->transform().position().y > 0.9f;
     if (!up && wasUp && level->curMineralLayer)
       for (engine::Transform* block : level->curMineralLayer->transform().children())
-        if (auto* m = block->gameObject().GetComponent<Mineral>()) m->isDigged = true;
+        if (auto* m = block->gameObject().GetComponent<Mineral>()) m->isDug = true;
     wasUp = up;
     if (level->curMineralLayerCount != lastDepth) {
       lastDepth = level->curMineralLayerCount;

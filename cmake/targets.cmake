@@ -114,22 +114,58 @@ foreach(dir ${src_dirs})
   endif()
 endforeach()
 
-# The links below only carry usage requirements (object libraries do not link
-# each other's objects), so the game may refer to itself in any order.
+# The order of the game's folders (cmake/game_layers.txt): a folder links the
+# lower folders it includes, never a higher one (an include still allowed
+# against the order gets no link), so the links form no cycle (CMake refuses
+# one between object libraries). The links carry only usage
+# requirements: object libraries do not link each other's objects.
+# scripts/check-layering.sh refuses an include against the order.
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/game_layers.txt layer_lines)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/game_layers.txt)
+set(rank 0)
+foreach(line ${layer_lines})
+  string(REGEX REPLACE "#.*" "" line "${line}")
+  string(STRIP "${line}" line)
+  if(line AND NOT line MATCHES "^allow[ \t]")
+    math(EXPR rank "${rank} + 1")
+    string(REGEX REPLACE "[ \t]+" ";" names "${line}")
+    foreach(name ${names})
+      set(QUARRY_LAYER_RANK_${name} ${rank})
+    endforeach()
+  endif()
+endforeach()
+
+# The game targets among `used` that rank below folder `name`.
+function(quarry_lower_game_targets out name used)
+  set(lower)
+  foreach(target ${used})
+    if(target MATCHES "^game_(.+)$")
+      set(other ${CMAKE_MATCH_1})
+      if(DEFINED QUARRY_LAYER_RANK_${other} AND DEFINED QUARRY_LAYER_RANK_${name}
+         AND QUARRY_LAYER_RANK_${other} LESS QUARRY_LAYER_RANK_${name} AND TARGET ${target})
+        list(APPEND lower ${target})
+      endif()
+    endif()
+  endforeach()
+  set(${out} ${lower} PARENT_SCOPE)
+endfunction()
+
 foreach(name ${QUARRY_GAME_DIRS})
   get_target_property(sources game_${name} SOURCES)
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/${name}/*.h)
   quarry_used_targets(used "${sources};${headers}")
+  quarry_lower_game_targets(game_used ${name} "${used}")
   list(FILTER used EXCLUDE REGEX "^game_")
-  target_link_libraries(game_${name} PUBLIC quarry_common ${used})
+  target_link_libraries(game_${name} PUBLIC quarry_common ${used} ${game_used})
 endforeach()
 
 file(GLOB app_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/app/*.cpp)
 list(FILTER app_sources EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(quarry_app OBJECT ${app_sources})
 quarry_used_targets(app_used "${app_sources}")
+quarry_lower_game_targets(app_game_used app "${app_used}")
 list(FILTER app_used EXCLUDE REGEX "^game_")
-target_link_libraries(quarry_app PUBLIC quarry_common ${app_used} PRIVATE CLI11::CLI11)
+target_link_libraries(quarry_app PUBLIC quarry_common ${app_used} ${app_game_used} PRIVATE CLI11::CLI11)
 
 set(QUARRY_OBJECT_TARGETS quarry_app)
 foreach(name ${QUARRY_FACILITIES})

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "persistence/game_cfg.h"
+#include "saves/game_cfg.h"
 #include "persistence/save_bounds.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

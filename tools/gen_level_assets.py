@@ -24,9 +24,14 @@ T = 0.25  # one layer's height (the game's soilThickness)
 # The first level's pit: a grid of blocks centred on the level's origin, a
 # landing strip on the near side (towards the camera) and the surface around.
 GRID = (10, 10)
-# The pits of the other worlds: as deep from the landing to the far wall (the
-# ladders and the elevator stand there), wider or narrower across.
-PIT_WIDTHS = [10, 12, 14]
+
+
+def pit_widths():
+    """The pits of the worlds, each as deep from the landing to the far wall
+    (the ladders and the elevator stand there), wider or narrower across: the
+    widths of tools/gen_world_assets.py's table of worlds, which imports this."""
+    from gen_world_assets import WORLDS
+    return sorted({world["pit"] for world in WORLDS})
 
 
 def pit_suffix(nx):
@@ -561,14 +566,14 @@ def main(argv):
     write_materials(root)
     for kind in BLOCK_COLOURS:
         write_json(root, block_prefab(kind) + ".json", mineral_block(kind))
-    for nx in PIT_WIDTHS:
+    for nx in pit_widths():
         write_compact_json(root, f"Prefabs/MineralLayer{pit_suffix(nx)}.json",
                            mineral_layer(nx, GRID[1], BLOCK))
     write_json(root, "Prefabs/MineralLayer/DirtBurst.json", dirt_burst())
     write_json(root, "Prefabs/Player/Player.json", player())
     write_json(root, "Prefabs/Player/Body2.json", body("Body2", "", "cap"))
     write_json(root, "Prefabs/Uis/UIJoystick.json", joystick())
-    for nx in PIT_WIDTHS:
+    for nx in pit_widths():
         pit, cover, posts = pit_scenery(nx, GRID[1], BLOCK)
         sfx = pit_suffix(nx)
         write_json(root, f"Prefabs/Levels/Pit/Pit{sfx}.json", pit)

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the three worlds the game cycles through (Prefabs/Levels/Level1..3),
+"""Writes the worlds the game cycles through (Prefabs/Levels/Level1, Level2, ...;
+the game counts them), one per entry of WORLDS,
 each a chain of mines joined by bridges behind paid passageways, with every
 mine's structures, scenery, palette and prices, and the tuning numbers all
 mines share (Data/Tuning.json).
@@ -59,7 +60,7 @@ SELL_PAD = (0.0, 12.6)
 
 # ---------------------------------------------------------------- tuning --
 #
-# Per world: its pit's width in blocks (tools/gen_level_assets.py PIT_WIDTHS).
+# Per world: its pit's width in blocks (tools/gen_level_assets.py writes a pit of each).
 # Per mine: the worker house's price, the worker and upgrade prices (and their
 # rise per worker and per grade), the passageway's price as a share of what
 # the town pays when it is finished (the last passageway of a world opens the

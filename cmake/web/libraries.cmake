@@ -50,7 +50,7 @@ set_target_properties(PkgConfig::STB PROPERTIES
 # Elsewhere they stay off: in wasm every call that may unwind goes through
 # JavaScript, which makes the whole game about half again slower. Their
 # compile flags differ, so they take no shared precompiled header.
-set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_persistence engine_log)
+set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_saves engine_log)
 
 # Code that runs at the start or now and then, not in every frame (the command
 # line, the log, saves, reading JSON, assets and pictures, sounds, the
@@ -58,5 +58,5 @@ set(QUARRY_WEB_EXCEPTION_TARGETS quarry_app game_persistence engine_log)
 # third of the download, and its speed is seen nowhere. The frame's code keeps
 # -O3 (-Os all through makes a busy frame about twice as slow). These targets
 # take no shared precompiled header either.
-set(QUARRY_WEB_SMALL_TARGETS quarry_app game_persistence engine_log engine_json engine_resources
+set(QUARRY_WEB_SMALL_TARGETS quarry_app game_saves game_persistence engine_log engine_json engine_resources
     engine_navigation engine_audio game_screens)

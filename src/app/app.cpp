@@ -17,8 +17,6 @@
 #include "app/start_pacing.h"
 #include "app/ui_boxes.h"
 #include "autoplay/autoplay_bot.h"
-#include "core/ui_in_it.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/application/application.h"
 #include "platform/debug/state_dump.h"
 #include "platform/files/files.h"
@@ -33,6 +31,8 @@
 #include "platform/screen/screen.h"
 #include "platform/time/time.h"
 #include "platform/window/window.h"
+#include "saves/game_cfg_mgr.h"
+#include "screens/ui_in_it.h"
 #include "screens/ui_initial_scene.h"
 
 namespace app {

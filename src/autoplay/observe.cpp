@@ -147,7 +147,7 @@ void Bot::ScanBlocks(const engine::GameObject& layer, bool onScreen, DigChoice* 
     c->lo = glm::min(c->lo, p);
     c->hi = glm::max(c->hi, p);
     const auto* m = o.GetComponent<Mineral>();
-    if (m && m->isDigged) continue;
+    if (m && m->isDug) continue;
     if (Skipped(p)) continue;
     if (onScreen && !Seen(p)) continue;
     const float d = FlatDistance(p, pos_);

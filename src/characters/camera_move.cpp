@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/feel_switches.h"
 #include "core/game_manager.h"
 #include "level/level1.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
 
@@ -61,7 +61,7 @@ void CameraMove::OnDisable() {
 }
 
 void CameraMove::Shake(float amplitude, float seconds) {
-  if (!GameCfgMgr::Instance().ShakeOn() || !enabled() || !(seconds > 0.0f)) return;
+  if (!feel::ShakeOn() || !enabled() || !(seconds > 0.0f)) return;
   const float now = shakeSeconds_ > 0.0f ? shakeAmplitude_ * shakeLeft_ / shakeSeconds_ : 0.0f;
   if (amplitude < now) return;
   shakeAmplitude_ = amplitude;

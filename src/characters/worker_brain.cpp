@@ -5,7 +5,6 @@
 #include "characters/character_places.h"
 #include "characters/player.h"
 #include "core/game_manager.h"
-#include "economy/structure_group.h"
 #include "level/level1.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
@@ -137,12 +136,7 @@ void WorkerBrain::MiningStep(Player& self, float dt, float speed) {
 
 bool WorkerBrain::DeliveryPoint(const Player& self, glm::vec3* out) {
   const Level1* l = self.Level();
-  const StructureGroup* group = l ? l->structureGroup.get() : nullptr;
-  const Structure* current = group ? group->currentStructure.get() : nullptr;
-  engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
-  if (!area) return false;
-  *out = area->position();
-  return true;
+  return l && l->CurrentDeliveryPoint(out);
 }
 
 glm::vec3 WorkerBrain::WayDownPoint(const Player& self) {

@@ -20,10 +20,10 @@ enum class EEventType : int32_t {
   UpdateLevelDisplay = 1000,
   SaveEvent = 1001,
   LoadEvent = 1002,
-  CameraTureDownEvent = 1003,
-  CameraTureUpEvent = 1004,
-  LevelTureDown = 1005,
-  LevelTureUp = 1006,
+  CameraTurnDownEvent = 1003,
+  CameraTurnUpEvent = 1004,
+  LevelTurnDown = 1005,
+  LevelTurnUp = 1006,
   MakeMineralLayerEvent = 1007,
   BuySlaveButtonEvent = 1008,
 };
@@ -34,7 +34,7 @@ namespace EventDate {
 class Event {
  public:
   Event() = default;
-  Event(EEventType t, std::any datas) : type(t), data(std::move(datas)) {}
+  Event(EEventType t, std::any payload) : type(t), data(std::move(payload)) {}
 
   EEventType type = static_cast<EEventType>(0);
   std::any data;

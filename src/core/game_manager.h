@@ -7,10 +7,10 @@
 #include <string>
 
 #include "core/game_state.h"
+#include "core/prop_types.h"
 #include "core/saturate.h"
 #include "core/singleton.h"
 #include "core/tuning.h"
-#include "items/prop_types.h"
 #include "platform/render/material.h"
 #include "platform/scene/scene.h"
 

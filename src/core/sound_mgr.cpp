@@ -1,22 +1,19 @@
 #include "core/sound_mgr.h"
 
 #include "core/ui_manager.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/resources/resources.h"
 
 template class Singleton<SoundMgr>;
 
-void SoundMgr::Set(engine::GameObject* effObj) {
+void SoundMgr::Set(engine::GameObject* effObj, bool musicOn, bool effectOn) {
   UiManager& ui = UiManager::Instance();
   if (!bkg)
     if (engine::GameObject* root = ui.uisRoot.get())
       bkg = root->GetComponent<engine::AudioSource>();
   if (!effObj) effObj = ui.levelsRoot.get();
   effect = effObj ? effObj->AddComponent<engine::AudioSource>() : nullptr;
-  // The first read of the switches is what loads both save files.
-  GameCfgMgr& cfg = GameCfgMgr::Instance();
-  if (auto* b = bkg.get()) b->SetVolume(cfg.MusicOn() ? 0.5f : 0.0f);
-  if (auto* e = effect.get()) e->SetVolume(cfg.EffectOn() ? 0.3f : 0.0f);
+  if (auto* b = bkg.get()) b->SetVolume(musicOn ? 0.5f : 0.0f);
+  if (auto* e = effect.get()) e->SetVolume(effectOn ? 0.3f : 0.0f);
 }
 
 bool SoundMgr::PlayMusic(const std::string& musPath) {
@@ -37,10 +34,9 @@ bool SoundMgr::PlayEffect(const std::string& musPath) {
   return true;
 }
 
-void SoundMgr::ApplySwitches() {
-  const GameCfgMgr& cfg = GameCfgMgr::Instance();
-  SetMusicVolume(cfg.MusicOn() ? kOnVolume : 0.0f);
-  SetEffectVolume(cfg.EffectOn() ? kOnVolume : 0.0f);
+void SoundMgr::ApplySwitches(bool musicOn, bool effectOn) {
+  SetMusicVolume(musicOn ? kOnVolume : 0.0f);
+  SetEffectVolume(effectOn ? kOnVolume : 0.0f);
 }
 
 void SoundMgr::Pause() {

@@ -12,8 +12,9 @@
 class SoundMgr : public Singleton<SoundMgr> {
  public:
   // Binds the music source (once) and adds a new effect source to `effObj`,
-  // or to the level root when it is empty; volumes follow the saved switches.
-  void Set(engine::GameObject* effObj);
+  // or to the level root when it is empty; volumes follow the switches (the
+  // saved settings, which the caller reads: sound knows no save).
+  void Set(engine::GameObject* effObj, bool musicOn, bool effectOn);
   // False, and the music untouched, when there is no clip at `musPath`.
   bool PlayMusic(const std::string& musPath);
   // Plays the clip once over any effect still playing.
@@ -25,8 +26,8 @@ class SoundMgr : public Singleton<SoundMgr> {
   // The level of a source whose switch is on; a switch that is off silences
   // its source.
   static constexpr float kOnVolume = 0.2f;
-  // Both volumes from the saved switches: kOnVolume when on, 0 when off.
-  void ApplySwitches();
+  // Both volumes from the switches: kOnVolume when on, 0 when off.
+  void ApplySwitches(bool musicOn, bool effectOn);
 
   float MusicVolume() const;
   void SetMusicVolume(float volume);

@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-class GameCfg;
-class Level1;
 struct StructureInfo;
 
 namespace away {
@@ -40,11 +38,6 @@ int Earned(int64_t seconds, double incomePerSecond);
 // The reward per item of the structure that `delivered` items have reached
 // in a group of `structures` (the last one takes items without end).
 int RewardAt(const std::vector<StructureInfo>& structures, int delivered);
-
-// The playing income of the workers of a saved game, coins a second: each
-// saved level's workers at their grade, delivering to the structure their
-// level has reached, with the round's bonus. Levels are found in `chain` by id.
-double SavedIncomePerSecond(const GameCfg& save, const std::vector<Level1*>& chain);
 
 // "2 h 05 min", "45 min".
 std::string DurationText(int64_t seconds);

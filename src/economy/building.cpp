@@ -113,7 +113,9 @@ void Building::OnOverlapStay(engine::Collider& other) {
       if (engine::Transform* top = stack->TopProp()) engine::Destroy(&top->gameObject());
     if (curLoadCapacity < total) ++curLoadCapacity;
   } else {
-    if (stack) stack->PropTranslateToCost(*this, paid);
+    // Counted here at once, before the item lands.
+    if (stack && stack->PropTranslateToCost(transform().position(), paid))
+      curLoadCapacity = SaturatingAdd(curLoadCapacity, 1);
     if (curLoadCapacity > total) curLoadCapacity = total;
   }
   BlockShowCheck();

@@ -4,24 +4,17 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "characters/cur_attribute.h"
 #include "core/event_manager.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
+#include "economy/hiring.h"
 #include "level/level1.h"
 #include "platform/ui/ui.h"
 
 QUARRY_COMPONENT(BuyPropUICtr);
 
 namespace {
-
-// (1 + rate * count) * base in single precision, truncated toward zero and
-// held inside the int range; never below 0, so that no purchase pays.
-int ScaledPrice(int base, float rate, int count) {
-  const float value = (1.0f + rate * static_cast<float>(count)) * static_cast<float>(base);
-  return std::max(0, SaturatingCast<int>(value));
-}
 
 void ShowObject(const engine::Handle<engine::Text>& text, bool on) {
   if (engine::Text* t = text.get()) t->gameObject().SetActive(on);
@@ -46,14 +39,6 @@ void BuyPropUICtr::Reflect(engine::TypeBuilder<BuyPropUICtr>& t) {
       .Field("curLevel", &BuyPropUICtr::curLevel);
   t.Method("Refresh", &BuyPropUICtr::Refresh);
   t.Method("ButtonEvent", &BuyPropUICtr::ButtonEvent);
-}
-
-int BuyPropUICtr::HirePrice(const Level1& level, int workers) {
-  return ScaledPrice(level.workerPrice, level.workerPriceRateIncreasement, workers);
-}
-
-int BuyPropUICtr::UpgradePrice(const Level1& level, int grade) {
-  return ScaledPrice(level.upgradePrice, level.upgradePriceRateIncreasement, grade);
 }
 
 std::string BuyPropUICtr::GradeLines(int grade) {
@@ -83,21 +68,21 @@ void BuyPropUICtr::Refresh() {
     const bool top = AtTopGrade();
     Write(curGrade, GradeLines(slaveGrade));
     Write(nextGrade, GradeLines(top ? slaveGrade : SaturatingAdd(slaveGrade, 1)));
-    setPrice = level && !top ? UpgradePrice(*level, slaveGrade) : 0;
+    setPrice = level && !top ? hiring::HouseUpgradePrice(*level, slaveGrade) : 0;
     Write(buttonText, top ? "MAX" : "UPGRADE");
   } else {
     ShowObject(grade, false);
     ShowObject(workerText, true);
     // Counted from 1, as a person counts them.
     Write(workerText, "Worker " + std::to_string(SaturatingAdd(slaveId, 1)));
-    setPrice = level ? HirePrice(*level, static_cast<int>(level->Workers().size())) : 0;
+    setPrice = level ? hiring::HousePrice(*level, static_cast<int>(level->Workers().size())) : 0;
     Write(buttonText, "HIRE");
   }
   Write(price, std::to_string(setPrice));
 }
 
 bool BuyPropUICtr::AtTopGrade() const {
-  return slaveGrade >= CurAttribute::kMaxGrade;
+  return !hiring::CanUpgrade(slaveGrade);
 }
 
 void BuyPropUICtr::OnUpdate() {
@@ -105,11 +90,14 @@ void BuyPropUICtr::OnUpdate() {
 }
 
 void BuyPropUICtr::ButtonEvent() {
-  if (AtTopGrade() || !GameManager::Instance().state.wallet.Spend(setPrice)) {
+  if (!hiring::CanPay(setPrice) || AtTopGrade()) {
     Feedback::Refused();
     return;
   }
+  // Paid at the press; the panel carries the hire or upgrade out when the
+  // bus delivers the request.
   EventManager::Instance().DispatchEvent(
       EventDate::Event(EEventType::BuySlaveButtonEvent, slaveId));
+  hiring::Pay(setPrice);
   slaveGrade = SaturatingAdd(slaveGrade, 1);
 }

@@ -48,10 +48,6 @@ class BuyPropUICtr : public engine::Component {
   // A worker at the highest grade: the row offers nothing and takes nothing.
   bool AtTopGrade() const;
 
-  // The price of hiring one more worker into a level that has `workers`.
-  static int HirePrice(const Level1& level, int workers);
-  // The price of raising a worker of grade `grade` by one.
-  static int UpgradePrice(const Level1& level, int grade);
   // Grade, load capacity and speed of a worker of that grade, one a line.
   static std::string GradeLines(int grade);
 };

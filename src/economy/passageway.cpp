@@ -6,9 +6,18 @@
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "platform/physics/physics.h"
-#include "screens/ui_panels.h"
 
 QUARRY_COMPONENT(Passageway);
+
+namespace {
+
+// The win panel, opened by name through the screen loader (the panels sit
+// above the economy).
+void OpenWinPanel() {
+  UiManager::Instance().Load("UIWinPanel", nullptr);
+}
+
+}  // namespace
 
 void Passageway::Reflect(engine::TypeBuilder<Passageway>& t) {
   t.Field("price", &Passageway::price)
@@ -80,8 +89,7 @@ void Passageway::OnFixedUpdate() {
   // A finished world offers the way on whenever it is played: after a start
   // or a load of a save made once the last passageway was paid, the win
   // panel comes back (it stops the game, so this asks once).
-  if (buyState && price == 0 && !nextLevel && GameManager::Instance().gameSwitch)
-    UIWinPanel::Open();
+  if (buyState && price == 0 && !nextLevel && GameManager::Instance().gameSwitch) OpenWinPanel();
 }
 
 void Passageway::OnOverlapStay(engine::Collider& other) {
@@ -90,7 +98,7 @@ void Passageway::OnOverlapStay(engine::Collider& other) {
   if (!payment::PayInstalment(price, timer, buySpeed, gainEffect.get(), transform().position()))
     return;
   // Paying off the last passageway of the chain finishes the world.
-  if (price == 0 && !nextLevel) UIWinPanel::Open();
+  if (price == 0 && !nextLevel) OpenWinPanel();
   ShowPrice();
   DisappearEffect();
 }

@@ -1,18 +1,14 @@
 #include "economy/ui_slave_house.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
-#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
-#include "core/saturate.h"
-#include "core/sound_clips.h"
 #include "core/ui_manager.h"
 #include "economy/buy_prop_ui_ctr.h"
+#include "economy/hiring.h"
 #include "economy/slave_house_payment.h"
-#include "items/rewards.h"
 #include "level/level1.h"
 #include "platform/tween/tween.h"
 
@@ -101,21 +97,17 @@ void UISlaveHouse::BuySlaveButtonEvent(const EventDate::Event& evt) {
   Level1* level = curLevel.get();
   if (!slot || !level) return;
   const std::vector<engine::GameObject*> workers = level->Workers();
+  // Paid at the press (BuyPropUICtr::ButtonEvent).
   if (static_cast<int>(workers.size()) < *slot + 1) {
     HireWorker(*level);
   } else if (*slot >= 0) {
-    if (auto* p = workers[*slot]->GetComponent<Player>())
-      p->curAttribute.SetCurGrade(
-          std::min(SaturatingAdd(p->curAttribute.CurGrade(), 1), CurAttribute::kMaxGrade));
+    if (auto* p = workers[*slot]->GetComponent<Player>()) hiring::Upgrade(*p, 0);
   }
   UpdateButton();
 }
 
 void UISlaveHouse::HireWorker(Level1& level) {
-  if (SpawnWorker(level, 1, WorkerHouseSpot(level))) {
-    SoundClips::Play(SoundClips::kHire);
-    Rewards::Hired();
-  }
+  hiring::Hire(level, 0);
 }
 
 void UISlaveHouse::UpdateButton() {

@@ -73,7 +73,7 @@ void Prop::TranslateTo(glm::vec3 position, float translateTime, float height) {
   });
 }
 
-void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPirce) {
+void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPrice) {
   if (engine::Transform* slot = transform().parent()) {
     // Copy first: detaching edits the list being walked.
     std::vector<engine::Transform*> children = slot->children();
@@ -85,16 +85,16 @@ void Prop::TranslateToCost(glm::vec3 position, float translateTime, float height
   // Carried above the drawn height it was hidden; its flight is seen.
   StackDrawCap::ShowItem(gameObject(), true);
   // Paid already: the counter holds the amount back until the coins fly.
-  if (UIDisplay* effect = gainEffect.get()) effect->Expect(gameObject(), sellPirce);
+  if (UIDisplay* effect = gainEffect.get()) effect->Expect(gameObject(), sellPrice);
   engine::Handle<Prop> self(this);
   // Only the player's own deliveries are heard; workers deliver all the time.
   const PropStack* from = backpack.get();
   const Player* carrier = from ? from->gameObject().GetComponentInParent<Player>() : nullptr;
   const bool heard = carrier && carrier->IsPlayer();
-  Fly(position, translateTime, height, [self, sellPirce, heard] {
+  Fly(position, translateTime, height, [self, sellPrice, heard] {
     if (!self) return;
     if (heard) SoundClips::Play(SoundClips::kDelivery);
-    self->PayOut(sellPirce);
+    self->PayOut(sellPrice);
     engine::Destroy(&self->gameObject());
   });
 }

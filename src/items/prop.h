@@ -7,7 +7,7 @@
 
 #include <glm/glm.hpp>
 
-#include "items/prop_types.h"
+#include "core/prop_types.h"
 #include "platform/scene/scene.h"
 
 namespace engine {
@@ -31,9 +31,9 @@ class Prop : public engine::Component {
   // Flies in an arc (up by `height` above the target at half time) to a world
   // position, then settles at its parent's origin with no rotation.
   void TranslateTo(glm::vec3 position, float translateTime, float height);
-  // Leaves its slot at once, flies like TranslateTo, then shows `sellPirce`
+  // Leaves its slot at once, flies like TranslateTo, then shows `sellPrice`
   // (credited already at the delivery) with the coin effect and vanishes.
-  void TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPirce);
+  void TranslateToCost(glm::vec3 position, float translateTime, float height, int sellPrice);
   // (temId mod 3, temId div 3, -1).
   static glm::vec3 GetLocalPositionToPlayer(int temId);
 

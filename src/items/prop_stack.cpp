@@ -7,7 +7,6 @@
 
 #include "characters/player.h"
 #include "core/saturate.h"
-#include "economy/building.h"
 #include "items/prop.h"
 
 QUARRY_COMPONENT(PropStack);
@@ -128,11 +127,10 @@ int PropStack::LoadedSlotNum() const {
   return n;
 }
 
-void PropStack::PropTranslateTo(Building& building) {
+void PropStack::PropTranslateTo(glm::vec3 target) {
   engine::Transform* top = TopProp();
   if (!top) return;
-  if (auto* prop = top->gameObject().GetComponent<Prop>())
-    prop->TranslateTo(building.transform().position(), 0.5f, 3.0f);
+  if (auto* prop = top->gameObject().GetComponent<Prop>()) prop->TranslateTo(target, 0.5f, 3.0f);
 }
 
 bool PropStack::PropTranslateToCost(glm::vec3 position, int sellPrice) {
@@ -141,12 +139,6 @@ bool PropStack::PropTranslateToCost(glm::vec3 position, int sellPrice) {
   auto* prop = top->gameObject().GetComponent<Prop>();
   if (!prop) return false;
   prop->TranslateToCost(position, 0.5f, top->position().y + 2.0f, sellPrice);
-  return true;
-}
-
-bool PropStack::PropTranslateToCost(Building& building, int sellPrice) {
-  if (!PropTranslateToCost(building.transform().position(), sellPrice)) return false;
-  building.curLoadCapacity = SaturatingAdd(building.curLoadCapacity, 1);
   return true;
 }
 

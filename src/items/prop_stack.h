@@ -9,8 +9,6 @@
 
 #include "platform/scene/scene.h"
 
-class Building;
-
 class PropStack : public engine::Component {
  public:
   int maxCapacity = 200;
@@ -33,13 +31,11 @@ class PropStack : public engine::Component {
   // The item of the last filled slot, or nullptr.
   engine::Transform* TopProp() const;
   int LoadedSlotNum() const;
-  // Flies the top item to the building and back into its slot.
-  void PropTranslateTo(Building& building);
+  // Flies the top item to `target` (a building) and back into its slot.
+  void PropTranslateTo(glm::vec3 target);
   // Hands the top item over for `sellPrice` money: it leaves its slot at once,
-  // flies 0.5 s to the target and pays through the coin effect on landing. The
-  // building form also counts the item on the building at once. Returns false
-  // when the stack had no item to give.
-  bool PropTranslateToCost(Building& building, int sellPrice);
+  // flies 0.5 s to the target and pays through the coin effect on landing.
+  // Returns false when the stack had no item to give.
   bool PropTranslateToCost(glm::vec3 position, int sellPrice);
 
   void OnStart() override;

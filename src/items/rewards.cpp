@@ -4,8 +4,8 @@
 #include <string>
 
 #include "characters/camera_move.h"
+#include "core/feel_switches.h"
 #include "core/saturate.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/haptics/haptics.h"
 #include "platform/particles/particles.h"
 #include "platform/time/time.h"
@@ -108,7 +108,7 @@ void Hired() {
 }
 
 void Vibrate(int milliseconds) {
-  if (GameCfgMgr::Instance().HapticsOn()) engine::Haptics::Vibrate(milliseconds);
+  if (feel::HapticsOn()) engine::Haptics::Vibrate(milliseconds);
 }
 
 }  // namespace Rewards

@@ -138,9 +138,9 @@ int UIDisplay::AllIconsInFlight() {
   return n;
 }
 
-void UIDisplay::IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, glm::vec3 endPoint,
+void UIDisplay::IconInit(int getMoneyNum, int spawnNum, glm::vec3 spawnPoint, glm::vec3 endPoint,
                          bool startEnlarge, bool endShrink) {
-  if (spwanNum <= 0) return;
+  if (spawnNum <= 0) return;
   engine::World& world = gameObject().world();
   std::erase_if(flying_, [](const Flight& f) { return !f.icon; });
 
@@ -155,11 +155,11 @@ void UIDisplay::IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, gl
   prototype->SetActive(false);
   icon = prototype;
 
-  const int share = getMoneyNum / spwanNum;
-  for (int i = 0; i < spwanNum; ++i) {
+  const int share = getMoneyNum / spawnNum;
+  for (int i = 0; i < spawnNum; ++i) {
     engine::GameObject* clone = world.Instantiate(prototype, &transform(), false);
     clone->SetActive(true);
-    clone->transform().SetPosition(spwanPoint);
+    clone->transform().SetPosition(spawnPoint);
     flying_.push_back({engine::Handle<engine::GameObject>(clone), getMoneyNum >= 0 ? share : 0});
 
     const float r = engine::Random::Range(-0.25f, 0.25f);

@@ -29,7 +29,7 @@ class UIDisplay : public engine::Component {
   static void Reflect(engine::TypeBuilder<UIDisplay>& t);
 
   // Points are in the UI's world space (screen pixels).
-  void IconInit(int getMoneyNum, int spwanNum, glm::vec3 spwanPoint, glm::vec3 endPoint,
+  void IconInit(int getMoneyNum, int spawnNum, glm::vec3 spawnPoint, glm::vec3 endPoint,
                 bool startEnlarge, bool endShrink);
 
   // A gain credited already whose coin icons start only when `carrier` (an

@@ -146,7 +146,7 @@ int BlocksLeft(const Level1& level) {
     const engine::GameObject& block = b->gameObject();
     if (block.destroyPending()) continue;
     const auto* m = block.GetComponent<Mineral>();
-    if (m && !m->isDigged) ++n;
+    if (m && !m->isDug) ++n;
   }
   return n;
 }

@@ -16,7 +16,6 @@
 #include "level/mineral.h"
 #include "level/pit_style.h"
 #include "level/world_select.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -24,6 +23,7 @@
 #include "platform/resources/resources.h"
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
+#include "saves/game_cfg_mgr.h"
 #include "transport/elevator.h"
 #include "transport/ladders.h"
 
@@ -248,6 +248,15 @@ bool Level1::ThisRaycastHit(int Mask, engine::RaycastHit* hit) const {
   glm::vec3 dir = to - from;
   if (glm::dot(dir, dir) <= 0.0f) return false;
   return engine::Physics::Raycast(from, glm::normalize(dir), 200.0f, 1u << Mask, hit);
+}
+
+bool Level1::CurrentDeliveryPoint(glm::vec3* out) const {
+  const StructureGroup* group = structureGroup.get();
+  const Structure* current = group ? group->currentStructure.get() : nullptr;
+  engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
+  if (!area) return false;
+  *out = area->position();
+  return true;
 }
 
 // -------------------------------------------------------- level manager --

@@ -66,6 +66,9 @@ class Level1 : public engine::Component {
   bool ThisRaycastHit(int Mask, engine::RaycastHit* hit) const;
 
   float SoilThickness() const { return soilThickness; }
+  // Where the structure this mine is building takes deliveries: the position
+  // of its delivery area. False, and `out` untouched, when there is none.
+  bool CurrentDeliveryPoint(glm::vec3* out) const;
   // The level's workers that still exist.
   std::vector<engine::GameObject*> Workers() const;
 

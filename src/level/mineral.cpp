@@ -23,7 +23,7 @@ bool IsCharacterCollider(const engine::Collider& other) {
 void Mineral::Reflect(engine::TypeBuilder<Mineral>& t) {
   t.Field("mineralType", &Mineral::mineralType)
       .Field("effect", &Mineral::effect)
-      .Field("isDigged", &Mineral::isDigged);
+      .Field("isDug", &Mineral::isDug);
 }
 
 void Mineral::OnEnable() {
@@ -58,7 +58,7 @@ void Mineral::SpawnProps() {
     if (glm::dot(look, look) > 1e-12f) item->transform().SetRotation(engine::LookRotation(look));
     Prop* prop = item->GetComponent<Prop>();
     if (prop) prop->StateSwitch(EPropState::InDirt);
-    propinDirt.emplace_back(prop);
+    propInDirt.emplace_back(prop);
     item->transform().SetParent(levelRoot, true);
   }
 }
@@ -66,12 +66,12 @@ void Mineral::SpawnProps() {
 void Mineral::OnUpdate() {
   if (gameObject().CompareTag(kActiveMineralTag))
     if (auto* c = GetComponent<engine::Collider>(); c && !c->isTrigger) c->SetTrigger(true);
-  if (isDigged) engine::Destroy(&gameObject());
+  if (isDug) engine::Destroy(&gameObject());
 }
 
 void Mineral::OnOverlapStay(engine::Collider& other) {
-  if (isDigged || !IsCharacterCollider(other)) return;
-  isDigged = true;
+  if (isDug || !IsCharacterCollider(other)) return;
+  isDug = true;
   if (const Player* digger = other.gameObject().GetComponent<Player>(); digger->IsPlayer())
     SoundClips::Play(SoundClips::kDig);
   if (engine::GameObject* tmpl = effect.get())
@@ -79,7 +79,7 @@ void Mineral::OnOverlapStay(engine::Collider& other) {
 }
 
 void Mineral::OnDestroy() {
-  for (auto& h : propinDirt) {
+  for (auto& h : propInDirt) {
     Prop* prop = h.get();
     if (!prop) continue;
     prop->StateSwitch(EPropState::InFreedom);
@@ -93,7 +93,7 @@ void DirtFrags::OnOverlapStay(engine::Collider& other) {
   // Only a block of the layer being dug: one of the floor under it is dug
   // from below by whoever ends up in it, and leaves a hole in the floor.
   Mineral* m = gameObject().GetComponentInParent<Mineral>();
-  if (m && !m->isDigged && m->gameObject().CompareTag(kActiveMineralTag)) m->isDigged = true;
+  if (m && !m->isDug && m->gameObject().CompareTag(kActiveMineralTag)) m->isDug = true;
 }
 
 QUARRY_COMPONENT(Mineral);

@@ -11,7 +11,7 @@
 
 #include <vector>
 
-#include "items/prop_types.h"
+#include "core/prop_types.h"
 #include "platform/scene/scene.h"
 
 class Prop;
@@ -19,9 +19,9 @@ class Prop;
 class Mineral : public engine::Component {
  public:
   EPropType mineralType = EPropType::Soil;
-  std::vector<engine::Handle<Prop>> propinDirt;  // not owned; entries may be gone
+  std::vector<engine::Handle<Prop>> propInDirt;  // not owned; entries may be gone
   engine::Handle<engine::GameObject> effect;     // the dirt burst template
-  bool isDigged = false;
+  bool isDug = false;
   // Items buried on top of the usual count (a rich block deep down); set on
   // the clone before its first frame.
   int bonusItems = 0;

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "items/prop_types.h"
+#include "core/prop_types.h"
 #include "platform/scene/scene.h"
 
 namespace engine {

@@ -8,13 +8,12 @@
 
 #include "characters/camera_move.h"
 #include "characters/player.h"
-#include "characters/worker_spawn.h"
 #include "core/feedback.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
+#include "economy/hiring.h"
 #include "economy/slave_house.h"
-#include "items/rewards.h"
 #include "level/level1.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
@@ -97,19 +96,6 @@ void TopViewMode::Reflect(engine::TypeBuilder<TopViewMode>& t) {
   t.Method("ExitTopViewMode", &TopViewMode::ExitTopViewMode);
   t.Method("CameraSwitch", &TopViewMode::CameraSwitch);
   t.Method("EnterButton", &TopViewMode::EnterButton);
-}
-
-int TopViewMode::HirePrice(const Level1& level, int workers) {
-  // Never below 0, so that no purchase pays.
-  return std::max(
-      0, SaturatingAffine(level.workerPrice, GameManager::Instance().tuning.workerPriceIncreasement,
-                          workers));
-}
-
-int TopViewMode::LevelUpPrice(const Level1& level, int grade) {
-  return std::max(
-      0, SaturatingAffine(level.workerPrice,
-                          GameManager::Instance().tuning.workerGradeUpIncreasement, grade));
 }
 
 std::string TopViewMode::WorkerInfo(const Player& worker) {
@@ -337,24 +323,18 @@ bool TopViewMode::SlaveHouseUnlocked() const {
 
 void TopViewMode::BuyWorker() {
   Level1* level = curLevel.get();
-  GameManager& gm = GameManager::Instance();
   if (level) {
     const int n = static_cast<int>(level->Workers().size());
-    const int price = HirePrice(*level, n);
-    Wallet& wallet = gm.state.wallet;
-    if (!wallet.CanAfford(price) && SlaveHouseUnlocked()) Feedback::Refused();
-    if (wallet.CanAfford(price) && SlaveHouseUnlocked()) {
-      if (engine::GameObject* worker = SpawnWorker(*level, 1, WorkerHouseSpot(*level))) {
-        Player* p = worker->GetComponent<Player>();
+    const int price = hiring::TopViewPrice(*level, n);
+    if (!hiring::CanPay(price) && SlaveHouseUnlocked()) Feedback::Refused();
+    if (hiring::CanPay(price) && SlaveHouseUnlocked()) {
+      hiring::Hire(*level, price, [&](engine::GameObject& worker) {
         if (engine::GameObject* fx = spwanEffect.get())
-          engine::Instantiate(fx, &worker->transform());
-        wallet.Spend(price);
-        SoundClips::Play(SoundClips::kHire);
-        Rewards::Hired();
-        selectedWorker = p;
+          engine::Instantiate(fx, &worker.transform());
+        selectedWorker = worker.GetComponent<Player>();
         isfollow = true;
         curSelectedWorkerIndex = n;
-      }
+      });
     }
   }
   ButtonUpdate();
@@ -363,19 +343,16 @@ void TopViewMode::BuyWorker() {
 void TopViewMode::WorkerLevelUpButton() {
   Level1* level = curLevel.get();
   Player* worker = selectedWorker.get();
-  GameManager& gm = GameManager::Instance();
-  if (level && worker && worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade) {
+  if (level && worker && !hiring::CanUpgrade(worker->curAttribute.CurGrade())) {
     Feedback::Refused();  // at the highest grade: nothing to buy
   } else if (level && worker) {
-    const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
-    if (SlaveHouseUnlocked()) {
-      if (!gm.state.wallet.Spend(price)) {
-        Feedback::Refused();
-      } else {
-        worker->curAttribute.SetCurGrade(SaturatingAdd(worker->curAttribute.CurGrade(), 1));
+    const int price = hiring::TopViewUpgradePrice(*level, worker->curAttribute.CurGrade());
+    if (!hiring::CanPay(price) && SlaveHouseUnlocked()) Feedback::Refused();
+    if (hiring::CanPay(price) && SlaveHouseUnlocked()) {
+      hiring::Upgrade(*worker, price, [&](Player& upgraded) {
         if (engine::GameObject* fx = levelUpEffect.get())
-          engine::Instantiate(fx, &worker->transform());
-      }
+          engine::Instantiate(fx, &upgraded.transform());
+      });
     }
   }
   ButtonUpdate();
@@ -436,8 +413,9 @@ void TopViewMode::ButtonUpdate() {
     SetInteractable(workerNumText, true);
     Show(addWorkerPriceText, true);
     if (level) {
-      Write(addWorkerPriceText, std::to_string(HirePrice(*level, n)));
-      Feedback::TintPrice(addWorkerPriceText.get(), HirePrice(*level, n), hirePriceColor);
+      Write(addWorkerPriceText, std::to_string(hiring::TopViewPrice(*level, n)));
+      Feedback::TintPrice(addWorkerPriceText.get(), hiring::TopViewPrice(*level, n),
+                          hirePriceColor);
     }
     Write(workerNumText, "Workers: " + count + "\nHire a worker");
   } else {
@@ -450,7 +428,7 @@ void TopViewMode::ButtonUpdate() {
     const bool top = worker->curAttribute.CurGrade() >= CurAttribute::kMaxGrade;
     Show(levelUpPriceText, !top);
     if (level && !top) {
-      const int price = LevelUpPrice(*level, worker->curAttribute.CurGrade());
+      const int price = hiring::TopViewUpgradePrice(*level, worker->curAttribute.CurGrade());
       Write(levelUpPriceText, std::to_string(price));
       Feedback::TintPrice(levelUpPriceText.get(), price, levelUpPriceColor);
     }

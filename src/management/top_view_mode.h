@@ -78,9 +78,6 @@ class TopViewMode : public engine::Component {
   void HighLightWorker(int workerIndex);
   void CancelHighLight();
 
-  // The prices of the panel for `level`.
-  static int HirePrice(const Level1& level, int workers);
-  static int LevelUpPrice(const Level1& level, int grade);
   // "Level: ...\nSpeed: ...\nStrength: ..." of the worker info label.
   static std::string WorkerInfo(const Player& worker);
 

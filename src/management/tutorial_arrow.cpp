@@ -143,7 +143,7 @@ engine::GameObject* TutorialArrow::LastBlocksTarget() const {
   for (engine::Transform* b : layer->transform().children()) {
     engine::GameObject& block = b->gameObject();
     const auto* mineral = block.GetComponent<Mineral>();
-    if (block.destroyPending() || !mineral || mineral->isDigged) continue;
+    if (block.destroyPending() || !mineral || mineral->isDug) continue;
     const glm::vec3 d = b->position() - at;
     const float dist = d.x * d.x + d.z * d.z;
     if (!best || dist < bestDist) best = &block, bestDist = dist;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 #include <unordered_set>
+#include <utility>
 
 #include "characters/player.h"
 #include "core/game_manager.h"
@@ -19,18 +20,24 @@
 #include "items/ui_display.h"
 #include "level/level1.h"
 #include "level/world_select.h"
-#include "persistence/game_cfg.h"
-#include "persistence/game_cfg_mgr.h"
+#include "persistence/away_income.h"
 #include "persistence/save_bounds.h"
 #include "platform/application/application.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
-#include "screens/ui_away_panel.h"
+#include "saves/game_cfg.h"
+#include "saves/game_cfg_mgr.h"
 #include "transport/elevator.h"
 
 QUARRY_COMPONENT(GameSave);
 
 namespace {
+
+// Made on first use: the panel is handed from a static initialiser of another file.
+GameSave::AwayOffer& AwayOfferSlot() {
+  static GameSave::AwayOffer offer;
+  return offer;
+}
 
 constexpr const char* kSaveLabel = "qsav";
 constexpr float kSaveGap = 1.0f;
@@ -258,7 +265,11 @@ void GameSave::OfferAwayEarnings() {
   g.savedAt = now;
   // Paid at once, so a save or a quit with the panel still up keeps it.
   State().Receive(earned);
-  UIAwayPanel::Offer(earned, seconds);
+  if (const AwayOffer& offer = AwayOfferSlot()) offer(earned, seconds);
+}
+
+void GameSave::SetAwayOffer(AwayOffer offer) {
+  AwayOfferSlot() = std::move(offer);
 }
 
 // The player's own speed and capacity are set on its first frame only; a load

@@ -8,6 +8,8 @@
 // the game view plays the transition of a load on its own).
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "core/event_manager.h"
@@ -47,6 +49,11 @@ class GameSave : public engine::Component {
   static Passageway* PassagewayOf(const Level1& level);
 
   bool SaveSwitch() const { return saveSwitch; }
+
+  // Shows the earnings while away once they are paid: the screens hand their
+  // panel here when the program starts (nothing shows without one).
+  using AwayOffer = std::function<void(int earned, int64_t seconds)>;
+  static void SetAwayOffer(AwayOffer offer);
 
   void OnCreate() override;
   void OnDestroy() override;

@@ -4,7 +4,7 @@
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
 #include "level/level1.h"
-#include "persistence/game_cfg.h"
+#include "saves/game_cfg.h"
 
 LevelSaveDate::LevelSaveDate(const Level1& level)
     : LevelSaveDate(Gather<SlaveHouse, Passageway, Player>(level)) {}

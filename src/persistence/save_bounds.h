@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "characters/cur_attribute.h"
-#include "persistence/game_cfg.h"
+#include "saves/game_cfg.h"
 
 struct SaveBounds {
   struct Level {

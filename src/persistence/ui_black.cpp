@@ -1,9 +1,9 @@
 #include "persistence/ui_black.h"
 
 #include "core/game_manager.h"
-#include "persistence/save_notice.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "saves/save_notice.h"
 
 QUARRY_COMPONENT(UIBlack);
 

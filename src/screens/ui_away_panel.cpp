@@ -5,10 +5,21 @@
 #include "core/saturate.h"
 #include "core/ui_manager.h"
 #include "economy/away_earnings.h"
+#include "persistence/game_save.h"
 #include "platform/ads/ads.h"
 #include "platform/time/time.h"
 
 QUARRY_COMPONENT(UIAwayPanel);
+
+namespace {
+
+// The save pays the earnings while away and shows them on this panel.
+const bool kOfferHanded = [] {
+  GameSave::SetAwayOffer([](int earned, int64_t seconds) { UIAwayPanel::Offer(earned, seconds); });
+  return true;
+}();
+
+}  // namespace
 
 namespace {
 constexpr const char* kName = "UIAwayPanel";

@@ -9,6 +9,7 @@
 #include "core/hints.h"
 #include "core/sound_clips.h"
 #include "economy/buy_prop_ui_ctr.h"
+#include "economy/hiring.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
@@ -74,7 +75,7 @@ int UIFeedback::DueHints() {
       if (auto* house = h->GetComponent<SlaveHouse>()) {
         if (!house->buyState && house->price > 0 && money >= house->price) due |= Hints::kHouse;
         if (house->buyState && workers < UISlaveHouse::kSlotCount &&
-            money >= BuyPropUICtr::HirePrice(*level, workers))
+            money >= hiring::HousePrice(*level, workers))
           due |= Hints::kHire;
       }
     if (workers > 0) due |= Hints::kTopView;

@@ -12,6 +12,7 @@
 #include "economy/structure_group.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
+#include "level/world_select.h"
 #include "platform/application/application.h"
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
@@ -23,19 +24,6 @@ QUARRY_COMPONENT(UIGameStart);
 QUARRY_COMPONENT(UIMenu);
 QUARRY_COMPONENT(UIGameOver);
 QUARRY_COMPONENT(UIWinPanel);
-
-namespace screens {
-
-std::string LevelName(int levelNumber) {
-  return "Level" + std::to_string(levelNumber);
-}
-
-int NextLevelNumber(int levelNumber) {
-  const int next = SaturatingAdd(levelNumber, 1);
-  return next > kLevelCount ? 1 : next;
-}
-
-}  // namespace screens
 
 namespace {
 
@@ -65,7 +53,7 @@ void ReplaceLevel(int levelNumber) {
   if (engine::GameObject* root = ui.levelsRoot.get(); root && root->transform().childCount() > 0)
     root->transform().GetChild(0)->gameObject().SetActive(false);
   ui.LevelMove();
-  ui.LevelLoad(screens::LevelName(levelNumber));
+  ui.LevelLoad(worlds::TemplateName(levelNumber));
   if (!engine::World::HasCurrent()) return;
   if (engine::GameObject* player = engine::World::Current().FindWithTag("Player"))
     player->transform().SetPosition(kWorldStart);
@@ -226,7 +214,7 @@ void UIWinPanel::OnUpdate() {
 
 void UIWinPanel::ShowSummary() {
   const GameManager& gm = GameManager::Instance();
-  const bool lastWorld = gm.state.nowLevel >= screens::kLevelCount;
+  const bool lastWorld = worlds::IsLast(gm.state.nowLevel);
   auto set = [](const engine::Handle<engine::Text>& h, std::string text) {
     if (engine::Text* t = h.get()) t->SetText(std::move(text));
   };
@@ -236,18 +224,17 @@ void UIWinPanel::ShowSummary() {
   set(structuresText, std::to_string(summary.structures));
   set(workersText, std::to_string(summary.workers));
   set(earnedText, std::to_string(summary.earned));
-  set(bonusText,
-      lastWorld ? "Next round: every income " +
-                      GameState::IncomeBonusText(SaturatingAdd(gm.state.round, 1))
-                : "Next: world " + std::to_string(screens::NextLevelNumber(gm.state.nowLevel)));
+  set(bonusText, lastWorld ? "Next round: every income " +
+                                 GameState::IncomeBonusText(SaturatingAdd(gm.state.round, 1))
+                           : "Next: world " + std::to_string(worlds::Next(gm.state.nowLevel)));
   set(nextLabel, lastWorld ? "NEW ROUND" : "NEXT WORLD");
 }
 
 void UIWinPanel::NextLevelButton() {
   GameManager& gm = GameManager::Instance();
-  if (gm.state.nowLevel >= screens::kLevelCount)
+  if (worlds::IsLast(gm.state.nowLevel))
     gm.state.round = std::min(SaturatingAdd(gm.state.round, 1), GameState::kMaxRound);
-  gm.state.nowLevel = screens::NextLevelNumber(gm.state.nowLevel);
+  gm.state.nowLevel = worlds::Next(gm.state.nowLevel);
   gm.state.worldTime = 0.0;
   gm.state.worldEarned = 0;
   ReplaceLevel(gm.state.nowLevel);

@@ -10,14 +10,6 @@
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
-namespace screens {
-// The template name of a level number: "Level" followed by the number.
-std::string LevelName(int levelNumber);
-// The level after `levelNumber`: one more, back to 1 after the last one.
-int NextLevelNumber(int levelNumber);
-constexpr int kLevelCount = 3;
-}  // namespace screens
-
 class UIGameStart : public engine::Component {
  public:
   static void Reflect(engine::TypeBuilder<UIGameStart>& t);

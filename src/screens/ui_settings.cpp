@@ -4,9 +4,9 @@
 #include "core/ui_manager.h"
 #include "economy/ui_slave_house.h"
 #include "level/level1.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
+#include "saves/game_cfg_mgr.h"
 #include "screens/ui_panels.h"
 
 QUARRY_COMPONENT(UISettings);
@@ -50,14 +50,14 @@ void UISettings::OnStart() {
 void UISettings::MusicButton() {
   GameCfgMgr& cfg = GameCfgMgr::Instance();
   cfg.SetMusicOn(!cfg.MusicOn());
-  SoundMgr::Instance().ApplySwitches();
+  SoundMgr::Instance().ApplySwitches(cfg.MusicOn(), cfg.EffectOn());
   Show();
 }
 
 void UISettings::EffectButton() {
   GameCfgMgr& cfg = GameCfgMgr::Instance();
   cfg.SetEffectOn(!cfg.EffectOn());
-  SoundMgr::Instance().ApplySwitches();
+  SoundMgr::Instance().ApplySwitches(cfg.MusicOn(), cfg.EffectOn());
   Show();
 }
 

@@ -9,7 +9,7 @@
 QUARRY_COMPONENT(UITureDown);
 
 namespace {
-constexpr float kTureDownSeconds = 1.5f;
+constexpr float kTurnDownSeconds = 1.5f;
 constexpr float kReturnSeconds = 2.0f;
 }  // namespace
 
@@ -25,22 +25,22 @@ void UITureDown::ShowButton(bool shown) {
 void UITureDown::TureDownButton() {
   if (!GameManager::Instance().gameSwitch) return;
   EventManager::Instance().DispatchEvent(
-      {EEventType::LevelTureDown, engine::Handle<engine::GameObject>(&gameObject())});
+      {EEventType::LevelTurnDown, engine::Handle<engine::GameObject>(&gameObject())});
   engine::Handle<UITureDown> self(this);
-  TimerMgr::Instance().OneShot("UITureDown", kTureDownSeconds, [self] {
-    if (UITureDown* panel = self.get()) panel->isTureDown = true;
+  TimerMgr::Instance().OneShot("UITureDown", kTurnDownSeconds, [self] {
+    if (UITureDown* panel = self.get()) panel->isTurnedDown = true;
   });
   ShowButton(false);
 }
 
 void UITureDown::OnUpdate() {
-  if (!isTureDown) return;
+  if (!isTurnedDown) return;
   const engine::World& world = gameObject().world();
   if (world.FindWithTag("PlayerProp") || world.FindWithTag("EnemyProp")) return;
-  EventManager::Instance().DispatchEvent({EEventType::LevelTureUp, std::any{}});
-  isTureDown = false;
+  EventManager::Instance().DispatchEvent({EEventType::LevelTurnUp, std::any{}});
+  isTurnedDown = false;
   engine::Handle<UITureDown> self(this);
-  TimerMgr::Instance().OneShot("DisplayTureDownButton", kReturnSeconds, [self] {
+  TimerMgr::Instance().OneShot("DisplayTurnDownButton", kReturnSeconds, [self] {
     if (UITureDown* panel = self.get()) panel->ShowButton(true);
   });
 }

@@ -13,9 +13,9 @@ class UITureDown : public engine::Component {
   void TureDownButton();
   void OnUpdate() override;
 
-  bool IsTureDown() const { return isTureDown; }
+  bool IsTurnedDown() const { return isTurnedDown; }
 
  private:
   void ShowButton(bool shown);
-  bool isTureDown = false;
+  bool isTurnedDown = false;
 };

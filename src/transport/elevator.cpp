@@ -4,7 +4,6 @@
 #include "characters/ui_joystick.h"
 #include "core/game_manager.h"
 #include "core/sound_clips.h"
-#include "economy/structure_group.h"
 #include "level/level1.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
@@ -121,12 +120,12 @@ void Elevator::Reflect(engine::TypeBuilder<Elevator>& t) {
 }
 
 void Elevator::OnCreate() {
-  EventManager::Instance().AddListener(EEventType::LevelTureDown,
+  EventManager::Instance().AddListener(EEventType::LevelTurnDown,
                                        EventListener(this, &Elevator::TakePlayerDown));
 }
 
 void Elevator::OnDestroy() {
-  EventManager::Instance().DeleteListener(EEventType::LevelTureDown,
+  EventManager::Instance().DeleteListener(EEventType::LevelTurnDown,
                                           EventListener(this, &Elevator::TakePlayerDown));
 }
 
@@ -241,11 +240,9 @@ void ElevatorExit::OnOverlapStay(engine::Collider& other) {
     if (a) a->SetEnabled(true);
     if (engine::Animator* anim = r->animator.get()) anim->Play("Walk");
     const Level1* l = lv.get();
-    const StructureGroup* group = l ? l->structureGroup.get() : nullptr;
-    const Structure* current = group ? group->currentStructure.get() : nullptr;
-    engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
-    if (!area) return;
-    r->destinationPosition = area->position();
+    glm::vec3 at;
+    if (!l || !l->CurrentDeliveryPoint(&at)) return;
+    r->destinationPosition = at;
     if (a) {
       a->SetDestination(r->destinationPosition);
       a->speed = r->curAttribute.curMoveSpeed;

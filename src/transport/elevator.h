@@ -36,7 +36,7 @@ class Elevator : public engine::Component {
   engine::Handle<Level1> level;
 
   static void Reflect(engine::TypeBuilder<Elevator>& t);
-  // The DOWN button (event LevelTureDown): the player, out of the pit of
+  // The DOWN button (event LevelTurnDown): the player, out of the pit of
   // this mine, rides down from its entrance to the floor where he digs.
   void TakePlayerDown(const EventDate::Event& evt);
   void OnCreate() override;

@@ -27,7 +27,7 @@ bool Overlaps(const engine::Bounds& a, const engine::Bounds& b) {
 
 void Ladder::Reflect(engine::TypeBuilder<Ladder>& t) {
   t.Field("enterPointDown", &Ladder::enterPointDown)
-      .Field("exitPiontDown", &Ladder::exitPiontDown)
+      .Field("exitPointDown", &Ladder::exitPointDown)
       .Field("enterPointUp", &Ladder::enterPointUp)
       .Field("exitPointUp", &Ladder::exitPointUp)
       .Field("movePoint", &Ladder::movePoint)
@@ -47,7 +47,7 @@ void Ladder::OnCreate() {
     return c ? &c->gameObject() : nullptr;
   };
   enterPointDown = collider(0);
-  exitPiontDown = collider(1);
+  exitPointDown = collider(1);
   enterPointUp = collider(2);
   exitPointUp = collider(3);
   movePoint = point(4);
@@ -57,7 +57,7 @@ void Ladder::OnCreate() {
 
 void Ladder::ShutAllCollider() {
   for (engine::Collider* c :
-       {enterPointDown.get(), exitPiontDown.get(), enterPointUp.get(), exitPointUp.get()})
+       {enterPointDown.get(), exitPointDown.get(), enterPointUp.get(), exitPointUp.get()})
     if (c) c->SetEnabled(false);
 }
 
@@ -112,7 +112,7 @@ void Ladders::LadderUpdate() {
   if (first) enable(first->exitPointUp);
   if (last) {
     enable(last->enterPointUp);
-    enable(last->exitPiontDown);
+    enable(last->exitPointDown);
   }
 }
 
@@ -143,7 +143,7 @@ void Ladders::OnFixedUpdate() {
   std::vector<engine::Collider*> inside;
   for (Ladder* seg : {firstLadder.get(), lastLadder.get()}) {
     if (!seg) continue;
-    for (engine::Collider* v : {seg->enterPointDown.get(), seg->exitPiontDown.get(),
+    for (engine::Collider* v : {seg->enterPointDown.get(), seg->exitPointDown.get(),
                                 seg->enterPointUp.get(), seg->exitPointUp.get()})
       if (v && v->isActiveAndEnabled() && Overlaps(body, v->bounds()) &&
           std::find(inside.begin(), inside.end(), v) == inside.end())

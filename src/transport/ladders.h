@@ -23,7 +23,7 @@ class Level1;
 class Ladder : public engine::Component {
  public:
   engine::Handle<engine::Collider> enterPointDown;   // child 0, tag "EnterPointDown"
-  engine::Handle<engine::Collider> exitPiontDown;    // child 1, tag "ExitPointDown"
+  engine::Handle<engine::Collider> exitPointDown;    // child 1, tag "ExitPointDown"
   engine::Handle<engine::Collider> enterPointUp;     // child 2, tag "EnterPointUp"
   engine::Handle<engine::Collider> exitPointUp;      // child 3, tag "ExitPointUp"
   engine::Handle<engine::GameObject> movePoint;      // child 4: where a climber gets on

@@ -58,9 +58,9 @@ TEST_F(EventManagerTest, EventsPostedByAListenerComeInTheSamePumpAfterTheQueuedO
                       // Many posts, so the queue grows while it is walked.
                       if (++saves == 1)
                         for (int i = 0; i < 40; ++i)
-                          bus().DispatchEvent(Event(EEventType::LevelTureUp, {}));
+                          bus().DispatchEvent(Event(EEventType::LevelTurnUp, {}));
                     }));
-  bus().AddListener(EEventType::LevelTureUp, EventListener(&tail, &Recorder::OnEvent));
+  bus().AddListener(EEventType::LevelTurnUp, EventListener(&tail, &Recorder::OnEvent));
   bus().AddListener(EEventType::LoadEvent, EventListener(&tail, &Recorder::OnEvent));
 
   bus().DispatchEvent(Event(EEventType::SaveEvent, {}));
@@ -78,7 +78,7 @@ TEST_F(EventManagerTest, EventWithoutListenersIsDropped) {
   std::vector<std::string> log;
   Recorder a(&log, "a");
   bus().AddListener(EEventType::SaveEvent, EventListener(&a, &Recorder::OnEvent));
-  bus().DispatchEvent(Event(EEventType::LevelTureDown, {}));
+  bus().DispatchEvent(Event(EEventType::LevelTurnDown, {}));
   bus().Update();
   EXPECT_TRUE(log.empty());
   EXPECT_TRUE(bus().events.empty());

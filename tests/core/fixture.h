@@ -15,10 +15,10 @@
 #include "core/sound_mgr.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/ads/ads.h"
 #include "platform/files/files.h"
 #include "platform/resources/resources.h"
+#include "saves/game_cfg_mgr.h"
 #include "support/game_services.h"
 #include "support/scratch_folders.h"
 

@@ -6,12 +6,12 @@
 #include <climits>
 
 #include "ads/ads_manager.h"
+#include "ads/game_init.h"
 #include "core/fixture.h"
-#include "core/game_init.h"
-#include "core/ui_in_it.h"
 #include "platform/debug/state_dump.h"
 #include "platform/files/files.h"
 #include "platform/input/input.h"
+#include "screens/ui_in_it.h"
 #include "support/test_world.h"
 
 namespace {
@@ -119,7 +119,8 @@ TEST_F(StartUpTest, SoundSetFollowsTheSavedSwitches) {
     if (c.file) core_testing::WriteText(VolumePath(), c.file);
     GameCfgMgr::ResetForTests();
     SoundMgr::ResetForTests();
-    SoundMgr::Instance().Set(ui);
+    GameCfgMgr& cfg = GameCfgMgr::Instance();
+    SoundMgr::Instance().Set(ui, cfg.MusicOn(), cfg.EffectOn());
     EXPECT_EQ(SoundMgr::Instance().bkg.get(), source);
     EXPECT_FLOAT_EQ(SoundMgr::Instance().MusicVolume(), c.music);
     EXPECT_FLOAT_EQ(SoundMgr::Instance().EffectVolume(), c.effect);
@@ -129,11 +130,11 @@ TEST_F(StartUpTest, SoundSetFollowsTheSavedSwitches) {
 TEST_F(StartUpTest, SetWithoutAnObjectAddsTheEffectSourceToTheLevelRoot) {
   BuildScene();
   SoundMgr& sound = SoundMgr::Instance();
-  sound.Set(nullptr);
+  sound.Set(nullptr, true, true);
   ASSERT_NE(sound.effect.get(), nullptr);
   EXPECT_EQ(&sound.effect->gameObject(), levelRoot);
   engine::AudioSource* first = sound.effect.get();
-  sound.Set(nullptr);
+  sound.Set(nullptr, true, true);
   EXPECT_NE(sound.effect.get(), first) << "every call adds another source";
   EXPECT_EQ(levelRoot->GetComponents<engine::AudioSource>().size(), 2u);
   EXPECT_EQ(sound.bkg.get(), music) << "the music source is bound once";

@@ -3,7 +3,7 @@
 # and the money for its passageway walks there and pays it off; the win panel
 # opens. Next brings up the second world (a fresh first mine, `nowLevel` 2),
 # the periodic save then belongs to that world, and a new run on the same
-# folder comes back to it. Next from the third world goes back to the first.
+# folder comes back to it. Next from the last world goes back to the first.
 #
 # usage: level_win.sh <quarry-binary> <source-dir>
 source "$2/tests/e2e/lib/common.sh"
@@ -37,7 +37,9 @@ play win
 cp "$work/data/GameCfgMgr.txt" "$work/after_win.json"
 printf '%s\n' "wait 1" "dump" >"$work/again.txt"
 play again
-python3 "$src/tests/e2e/lib/saves.py" "$work/data" 20000 21:0:0:0:0 22:0:0:0:1 || fail "no save"
+last=$(shipped_worlds)
+python3 "$src/tests/e2e/lib/saves.py" "$work/data" 20000 "$((10 * (last - 1) + 1)):0:0:0:0" \
+  "$((10 * (last - 1) + 2)):0:0:0:1" || fail "no save"
 {
   echo "wait 1"
   to_second_passageway
@@ -46,10 +48,10 @@ python3 "$src/tests/e2e/lib/saves.py" "$work/data" 20000 21:0:0:0:0 22:0:0:0:1 |
   echo "press $win"
   echo "wait 0.5"
   echo "dump"
-} >"$work/third.txt"
-play third
+} >"$work/last_world.txt"
+play last_world
 
-python3 - "$work" <<'PY' || exit 1
+python3 - "$work" "$last" <<'PY' || exit 1
 import json, os, sys
 import dump
 from dump import fail
@@ -79,11 +81,12 @@ if list(saved["levelsDate"]) != ["11"]:
 (again,) = dump.read(os.path.join(work, "again.out"))
 if again["nowLevel"] != 2 or again["levels"][0]["id"] != 11:
     fail(f"the second world's save brought back world {again['nowLevel']}")
-won3, wrapped = dump.read(os.path.join(work, "third.out"))
-if won3["nowLevel"] != 3 or "UIWinPanel(Clone)" not in won3["screens"]:
-    fail(f"no win panel in the third world: {won3['nowLevel']}, {won3['screens']}")
+won_last, wrapped = dump.read(os.path.join(work, "last_world.out"))
+last = int(sys.argv[2])
+if won_last["nowLevel"] != last or "UIWinPanel(Clone)" not in won_last["screens"]:
+    fail(f"no win panel in the last world: {won_last['nowLevel']}, {won_last['screens']}")
 if wrapped["nowLevel"] != 1 or wrapped["levels"][0]["id"] != 1:
-    fail(f"Next from the third world went to world {wrapped['nowLevel']}")
-print(f"won world 1 with {won['money']} left; world 2 shown and saved; world 3 wraps to 1")
+    fail(f"Next from the last world went to world {wrapped['nowLevel']}")
+print(f"won world 1 with {won['money']} left; world 2 shown and saved; world {last} wraps to 1")
 PY
 echo "level_win: ok"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A save made in any of the three worlds brings that world back: its mines,
+# A save made in any of the worlds shipped brings that world back: its mines,
 # their depth, their worker house and their structures, with `nowLevel`
 # naming it in the dump; with no save the first world is shown.
 #
@@ -10,14 +10,15 @@ need_python "for the saves and the dumps"
 printf '%s\n' "wait 1" "dump" >"$work/s.txt"
 "$quarry" --headless --seed 3 --script "$work/s.txt" --data-dir "$work/fresh" >"$work/fresh.out" \
   2>"$work/err" || fail "fresh run exited $?: $(tail -3 "$work/err")"
-for w in 1 2 3; do
+worlds=$(shipped_worlds)
+for w in $(seq 1 "$worlds"); do
   first=$(( (w - 1) * 10 + 1 ))
   python3 "$src/tests/e2e/lib/saves.py" "$work/w$w" 777 "$first:40:0:3:500" || fail "no save"
   "$quarry" --headless --seed 3 --script "$work/s.txt" --data-dir "$work/w$w" >"$work/w$w.out" \
     2>"$work/err" || fail "world $w exited $?: $(tail -3 "$work/err")"
 done
 
-python3 - "$work" <<'PY' || exit 1
+python3 - "$work" "$worlds" <<'PY' || exit 1
 import os, sys
 import dump
 from dump import fail
@@ -25,7 +26,7 @@ work = sys.argv[1]
 (fresh,) = dump.read(os.path.join(work, "fresh.out"))
 if fresh["nowLevel"] != 1 or fresh["levels"][0]["id"] != 1 or fresh["levels"][0]["curMineralLayerCount"]:
     fail(f"a fresh game does not start in the first world: {fresh['nowLevel']}")
-for w in (1, 2, 3):
+for w in range(1, int(sys.argv[2]) + 1):
     (d,) = dump.read(os.path.join(work, f"w{w}.out"))
     first = d["levels"][0]
     want = (w - 1) * 10 + 1

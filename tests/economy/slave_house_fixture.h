@@ -22,12 +22,12 @@
 #include "economy/ui_slave_house.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/files/files.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
+#include "saves/game_cfg_mgr.h"
 #include "support/game_services.h"
 #include "support/test_world.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/timer_mgr.h"
 #include "economy/structure_fixture.h"
-#include "persistence/game_cfg_mgr.h"
 #include "persistence/game_save.h"
+#include "saves/game_cfg_mgr.h"
 #include "support/game_services.h"
 #include "support/scratch_folders.h"
 

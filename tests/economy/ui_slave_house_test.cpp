@@ -1,6 +1,7 @@
 // The worker hiring panel: its rows, prices, hiring and upgrading.
 #include <gtest/gtest.h>
 
+#include "economy/hiring.h"
 #include "economy/slave_house_fixture.h"
 #include "management/top_view_mode.h"
 
@@ -107,10 +108,10 @@ TEST(HiringPanel, NoGradeOrCountGivesANegativePrice) {
   Level1* level = scene.AddLevels();
   for (int n : {INT32_MIN, -1000, -1, 0, INT32_MAX}) {
     SCOPED_TRACE(n);
-    EXPECT_GE(BuyPropUICtr::UpgradePrice(*level, n), 0);
-    EXPECT_GE(BuyPropUICtr::HirePrice(*level, n), 0);
-    EXPECT_GE(TopViewMode::LevelUpPrice(*level, n), 0);
-    EXPECT_GE(TopViewMode::HirePrice(*level, n), 0);
+    EXPECT_GE(hiring::HouseUpgradePrice(*level, n), 0);
+    EXPECT_GE(hiring::HousePrice(*level, n), 0);
+    EXPECT_GE(hiring::TopViewUpgradePrice(*level, n), 0);
+    EXPECT_GE(hiring::TopViewPrice(*level, n), 0);
   }
 }
 
@@ -195,7 +196,7 @@ TEST(HiringPanel, AWorkerAtTheTopGradeIsNotUpgradedNorCharged) {
   Player* p = w->GetComponent<Player>();
   EXPECT_EQ(p->curAttribute.CurGrade(), CurAttribute::kMaxGrade);
   EXPECT_EQ(EconomyScene::Money(),
-            (1 << 30) - BuyPropUICtr::UpgradePrice(*level, CurAttribute::kMaxGrade - 1));
+            (1 << 30) - hiring::HouseUpgradePrice(*level, CurAttribute::kMaxGrade - 1));
   BuyPropUICtr* row = EconomyScene::Rows(*panel)[0];
   EXPECT_EQ(row->buttonText->text, "MAX");
   EXPECT_EQ(row->setPrice, 0);

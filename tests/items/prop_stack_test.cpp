@@ -112,7 +112,7 @@ TEST(PropStackTest, LoadFollowsFilledSlotsWithinOneFrame) {
   EXPECT_FALSE(c.stack->slots[1]->GetComponent<PropContainer>()->isContaining);
 }
 
-TEST(PropStackTest, HandOverToABuildingCountsOnlyWhenAnItemLeaves) {
+TEST(PropStackTest, HandOverToABuildingPaysOnlyWhenAnItemLeaves) {
   ItemScene s;
   s.MakeDisplay();
   auto c = s.MakeCharacter();
@@ -122,15 +122,13 @@ TEST(PropStackTest, HandOverToABuildingCountsOnlyWhenAnItemLeaves) {
   building->SetEnabled(false);
   s.Frame();
 
-  EXPECT_FALSE(c.stack->PropTranslateToCost(*building, 5));
-  EXPECT_EQ(building->curLoadCapacity, 0);
+  EXPECT_FALSE(c.stack->PropTranslateToCost(building->transform().position(), 5));
 
   Prop* p = s.MakeProp(EPropType::Stone, {1, 0, 0});
   s.Frame();
   s.Touch(*p, c);
   s.Frames(s.FramesFor(0.3f));
-  EXPECT_TRUE(c.stack->PropTranslateToCost(*building, 5));
-  EXPECT_EQ(building->curLoadCapacity, 1) << "counted before the item lands";
+  EXPECT_TRUE(c.stack->PropTranslateToCost(building->transform().position(), 5));
   s.Frames(s.FramesFor(2.0f));
   EXPECT_EQ(ItemScene::Money(), 0) << "the building pays at the delivery, not the item";
 }
@@ -148,7 +146,7 @@ TEST(PropStackTest, FlightToABuildingSettlesBackIntoTheSlot) {
   s.Touch(*p, c);
   s.Frames(s.FramesFor(0.3f));
   engine::Transform* slot = p->transform().parent();
-  c.stack->PropTranslateTo(*building);
+  c.stack->PropTranslateTo(building->transform().position());
   s.Frames(s.FramesFor(0.25f));
   EXPECT_GT(p->transform().position().y, slot->position().y + 1.0f) << "no arc";
   s.Frames(s.FramesFor(0.3f));

@@ -7,9 +7,9 @@
 
 #include "characters/camera_move.h"
 #include "items/item_fixture.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/haptics/haptics.h"
 #include "platform/particles/particles.h"
+#include "saves/game_cfg_mgr.h"
 #include "support/scratch_folders.h"
 
 namespace {

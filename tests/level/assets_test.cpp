@@ -15,6 +15,7 @@
 #include "level/level1.h"
 #include "level/level_fixture.h"
 #include "level/mineral.h"
+#include "level/world_select.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
 #include "platform/render/render.h"
@@ -119,8 +120,10 @@ TEST_F(RealAssets, JoystickTemplateFollowsTheFinger) {
 }
 
 TEST_F(RealAssets, EveryLevelTheWinPanelLoadsExists) {
-  for (const char* name : {"Level1", "Level2", "Level3"}) {
-    engine::GameObject* t = engine::Resources::LoadTemplate(std::string("Prefabs/Levels/") + name);
+  ASSERT_GE(worlds::Count(), 2) << "the worlds shipped";
+  for (int w = 1; w <= worlds::Count(); ++w) {
+    const std::string name = worlds::TemplateName(w);
+    engine::GameObject* t = engine::Resources::LoadTemplate("Prefabs/Levels/" + name);
     ASSERT_NE(t, nullptr) << name;
     EXPECT_NE(t->GetComponentInChildren<Level1>(true), nullptr) << name;
     EXPECT_NE(t->GetComponentInChildren<LevelManager>(true), nullptr) << name;

@@ -36,8 +36,8 @@ TEST(LevelDump, ListsTheLevelsInChainOrderWithTheirPit) {
 
   // One block dug: one block fewer, its items free; the pit's extent stays.
   Mineral* m = Children(first->curMineralLayer.get())[0]->GetComponent<Mineral>();
-  const int buried = int(m->propinDirt.size());
-  m->isDigged = true;
+  const int buried = int(m->propInDirt.size());
+  m->isDug = true;
   s.Frame();
   engine::Json later = DumpLevel(*first);
   EXPECT_EQ(later["blocksLeft"], 3);

@@ -39,8 +39,8 @@ TEST(Mineral, BlocksAreOneLayerHighAndBuryItemsUnderTheLevel) {
     engine::GameObject* b = pit.Block(i);
     EXPECT_FLOAT_EQ(b->transform().localScale().y, 0.25f);
     Mineral* m = pit.MineralOf(i);
-    ASSERT_EQ(m->propinDirt.size(), 1u);
-    Prop* p = m->propinDirt[0].get();
+    ASSERT_EQ(m->propInDirt.size(), 1u);
+    Prop* p = m->propInDirt[0].get();
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->propType, m->mineralType);
     EXPECT_EQ(p->propState, EPropState::InDirt);
@@ -62,7 +62,7 @@ TEST(Mineral, DefaultBoundsBuryNoneOrOneItem) {
     engine::GameObject* l =
         layer ? pit.level->downMineralLayer.get() : pit.level->curMineralLayer.get();
     for (engine::GameObject* b : Children(l)) {
-      size_t n = b->GetComponent<Mineral>()->propinDirt.size();
+      size_t n = b->GetComponent<Mineral>()->propInDirt.size();
       EXPECT_LE(n, 1u);
       total += int(n);
     }
@@ -83,12 +83,12 @@ TEST(Mineral, TwoCharactersInOneStepMakeOneBurstAndOneRelease) {
   auto a = pit.s.MakeCharacter("A", {-0.5f, 0, -0.5f});
   auto b = pit.s.MakeCharacter("B", {-0.5f, 0, -0.5f});
   Mineral* m = pit.MineralOf(0);
-  engine::Handle<Prop> item = m->propinDirt[0];
+  engine::Handle<Prop> item = m->propInDirt[0];
   engine::Handle<engine::GameObject> block = pit.Block(0);
 
   m->OnOverlapStay(*a.mover);
   m->OnOverlapStay(*b.mover);
-  EXPECT_TRUE(m->isDigged);
+  EXPECT_TRUE(m->isDug);
   EXPECT_EQ(pit.Bursts(), 1);
   glm::vec3 burstAt = pit.s.world().FindComponent<DirtEffect>()->transform().position();
   EXPECT_EQ(burstAt, block->transform().position());
@@ -115,7 +115,7 @@ TEST(Mineral, APlayerDigIsHeardOnceAndAWorkerDigNotAtAll) {
   EXPECT_EQ(sound.Heard(), (std::map<std::string, int>{{"Dig", 1}}));
   sound.Clear();
   pit.MineralOf(1)->OnOverlapStay(*worker.mover);
-  EXPECT_TRUE(pit.MineralOf(1)->isDigged);
+  EXPECT_TRUE(pit.MineralOf(1)->isDug);
   EXPECT_TRUE(sound.Heard().empty());
 }
 
@@ -123,10 +123,10 @@ TEST(Mineral, DiggingThroughAFragmentShowsNoBurst) {
   Pit pit;
   auto a = pit.s.MakeCharacter("A", {0.5f, 0, -0.5f});
   engine::GameObject* block = pit.Block(1);
-  engine::Handle<Prop> item = pit.MineralOf(1)->propinDirt[0];
+  engine::Handle<Prop> item = pit.MineralOf(1)->propInDirt[0];
   engine::GameObject* frag = Children(block)[0];
   frag->GetComponent<DirtFrags>()->OnOverlapStay(*a.mover);
-  EXPECT_TRUE(pit.MineralOf(1)->isDigged);
+  EXPECT_TRUE(pit.MineralOf(1)->isDug);
   pit.s.Frame();
   EXPECT_EQ(pit.Bursts(), 0);
   EXPECT_EQ(pit.level->curMineralLayer->transform().childCount(), 3);
@@ -143,7 +143,7 @@ TEST(Mineral, ACharacterInsideTheFloorLeavesItWholeButDigsTheCurrentLayer) {
   pit.s.MakeCharacter("Worker", inFloor).player->GiveBrain();
   pit.s.Frames(3);
   EXPECT_EQ(floor->transform().childCount(), 4);
-  for (engine::GameObject* b : Children(floor)) EXPECT_FALSE(b->GetComponent<Mineral>()->isDigged);
+  for (engine::GameObject* b : Children(floor)) EXPECT_FALSE(b->GetComponent<Mineral>()->isDug);
 
   // The same overlap with a block of the current layer digs it.
   engine::GameObject* layer = pit.level->curMineralLayer.get();
@@ -161,15 +161,15 @@ TEST(Mineral, OnlyCharactersDig) {
   auto* box = rock->AddComponent<engine::BoxCollider>();
   pit.MineralOf(0)->OnOverlapStay(*box);
   Children(pit.Block(0))[0]->GetComponent<DirtFrags>()->OnOverlapStay(*box);
-  EXPECT_FALSE(pit.MineralOf(0)->isDigged);
+  EXPECT_FALSE(pit.MineralOf(0)->isDug);
   EXPECT_EQ(pit.Bursts(), 0);
 }
 
 TEST(Mineral, ItemsGoneBeforeTheReleaseAreSkipped) {
   Pit pit;
   Mineral* m = pit.MineralOf(2);
-  engine::Destroy(&m->propinDirt[0]->gameObject());
-  m->isDigged = true;
+  engine::Destroy(&m->propInDirt[0]->gameObject());
+  m->isDug = true;
   pit.s.Frame();
   pit.s.Frame();
   EXPECT_EQ(pit.level->curMineralLayer->transform().childCount(), 3);
@@ -177,7 +177,7 @@ TEST(Mineral, ItemsGoneBeforeTheReleaseAreSkipped) {
 
 TEST(Mineral, DugOutLayerCountsNoChildrenWhileItsItemsLieAround) {
   Pit pit;
-  for (int i = 0; i < 4; ++i) pit.MineralOf(i)->isDigged = true;
+  for (int i = 0; i < 4; ++i) pit.MineralOf(i)->isDug = true;
   engine::GameObject* emptied = pit.level->curMineralLayer.get();
   pit.s.Frame();
   EXPECT_EQ(emptied->transform().childCount(), 0);
@@ -192,7 +192,7 @@ TEST(Mineral, DugOutLayerCountsNoChildrenWhileItsItemsLieAround) {
 TEST(Mineral, CoinLayerBlocksShowCoinDirtAndBuryCoins) {
   Pit pit;
   pit.level->curMineralLayerCount = 24;
-  for (int i = 0; i < 4; ++i) pit.MineralOf(i)->isDigged = true;
+  for (int i = 0; i < 4; ++i) pit.MineralOf(i)->isDug = true;
   pit.s.Frames(3);  // deepen, then the new layer's first frame
   ASSERT_EQ(pit.level->curMineralLayerCount, 25);
   auto coinMat = GameManager::Instance().coinDirtMaterial;
@@ -201,8 +201,8 @@ TEST(Mineral, CoinLayerBlocksShowCoinDirtAndBuryCoins) {
     auto* m = b->GetComponent<Mineral>();
     EXPECT_EQ(m->mineralType, EPropType::Coin);
     EXPECT_EQ(b->GetComponent<engine::MeshRenderer>()->sharedMaterial(), coinMat);
-    ASSERT_EQ(m->propinDirt.size(), 1u);
-    EXPECT_EQ(m->propinDirt[0]->propType, EPropType::Coin);
+    ASSERT_EQ(m->propInDirt.size(), 1u);
+    EXPECT_EQ(m->propInDirt[0]->propType, EPropType::Coin);
   }
 }
 

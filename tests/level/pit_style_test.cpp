@@ -14,6 +14,7 @@
 #include "level/level1.h"
 #include "level/level_fixture.h"
 #include "level/mineral.h"
+#include "level/world_select.h"
 #include "platform/random/random.h"
 #include "platform/render/material.h"
 #include "platform/render/render.h"
@@ -204,7 +205,7 @@ TEST_F(PitStyleTest, PaintingALayerSetsKindsColoursAndRichBlocks) {
 
 TEST_F(PitStyleTest, EachWorldDigsInAStyleOfItsOwn) {
   std::vector<std::unique_ptr<PitStyle>> firsts;
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= worlds::Count(); ++w) {
     SCOPED_TRACE(w);
     engine::GameObject* root =
         engine::Resources::LoadTemplate("Prefabs/Levels/Level" + std::to_string(w));

@@ -4,6 +4,7 @@
 // its pad has room, and every mine has its own pit camera.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,9 +17,11 @@
 #include "level/level_fixture.h"
 #include "level/pit_style.h"
 #include "level/world_select.h"
+#include "platform/files/files.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/render/render.h"
+#include "support/scratch_folders.h"
 
 namespace {
 
@@ -233,7 +236,7 @@ TEST(ShippedWorldsPits, EachWorldsPitHasASizeOfItsOwn) {
   level_test::ResetServices();
   engine::Resources::ClearCache();
   std::vector<size_t> blocks;
-  for (int w = 1; w <= 3; ++w) {
+  for (int w = 1; w <= worlds::Count(); ++w) {
     engine::GameObject* root =
         engine::Resources::LoadTemplate("Prefabs/Levels/Level" + std::to_string(w));
     ASSERT_NE(root, nullptr);
@@ -258,6 +261,41 @@ TEST_P(ShippedWorlds, LevelIdsTellTheirWorld) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Worlds, ShippedWorlds, ::testing::Values(1, 2, 3));
+// Every world shipped: the generator's table decides how many.
+INSTANTIATE_TEST_SUITE_P(Worlds, ShippedWorlds, ::testing::Range(1, worlds::Count() + 1));
+
+}  // namespace
+
+namespace {
+
+// The worlds are counted from the templates in the asset root: a fourth one
+// written there is a fourth world, played after the third and wrapping back
+// to the first; a gap ends the count.
+TEST(WorldCount, FollowsTheTemplatesShipped) {
+  struct Case {
+    std::vector<int> shipped;
+    int count;
+  };
+  for (const Case& c :
+       {Case{{1, 2, 3, 4}, 4}, Case{{1, 2, 3}, 3}, Case{{1, 2, 4}, 2}, Case{{1}, 1}, Case{{}, 1}}) {
+    testing_support::ScratchFolders folders("world-count");
+    std::filesystem::create_directories(folders.assets() / "Prefabs/Levels");
+    for (int w : c.shipped)
+      engine::Files::WriteAllText(
+          (folders.assets() / ("Prefabs/Levels/Level" + std::to_string(w) + ".json")).string(),
+          R"({"name": "Level)" + std::to_string(w) + R"("})");
+    SCOPED_TRACE(c.count);
+    EXPECT_EQ(worlds::Count(), c.count);
+    EXPECT_TRUE(worlds::IsLast(c.count));
+    EXPECT_EQ(worlds::Next(c.count), 1);
+    if (c.count > 1) {
+      EXPECT_FALSE(worlds::IsLast(c.count - 1));
+      EXPECT_EQ(worlds::Next(c.count - 1), c.count);
+    }
+    // The last world's level ids tell it; those of one past it the first.
+    EXPECT_EQ(worlds::WorldOfLevelId(worlds::kIdsPerWorld * (c.count - 1) + 1), c.count);
+    EXPECT_EQ(worlds::WorldOfLevelId(worlds::kIdsPerWorld * c.count + 1), 1);
+  }
+}
 
 }  // namespace

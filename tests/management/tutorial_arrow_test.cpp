@@ -93,13 +93,13 @@ TEST(TutorialArrow, ShowsAMinerInThePitTheLastFewBlocks) {
   // them to the miner is where the arrow should be.
   auto leave = [&](size_t n) {
     for (size_t i = 0; i + n < blocks.size(); ++i)
-      if (Mineral* m = blocks[i].get()) m->isDigged = true;
+      if (Mineral* m = blocks[i].get()) m->isDug = true;
   };
   auto nearest = [&]() {
     glm::vec3 best{1e9f};
     for (const auto& h : blocks) {
       const Mineral* m = h.get();
-      if (!m || m->isDigged) continue;
+      if (!m || m->isDug) continue;
       const glm::vec3 p = m->transform().position();
       if (glm::length(glm::vec2(p.x - inPit.x, p.z - inPit.z)) <
           glm::length(glm::vec2(best.x - inPit.x, best.z - inPit.z)))

@@ -12,11 +12,12 @@
 #include "economy/structure_fixture.h"
 #include "items/prop_stack.h"
 #include "items/ui_display.h"
-#include "persistence/file_utils.h"
-#include "persistence/save_notice.h"
+#include "persistence/away_income.h"
 #include "persistence/ui_black.h"
 #include "platform/files/files.h"
 #include "platform/time/time.h"
+#include "saves/file_utils.h"
+#include "saves/save_notice.h"
 #include "screens/ui_away_panel.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "economy/slave_house.h"
 #include "economy/structure_group.h"
 #include "level/level1.h"
-#include "persistence/game_cfg.h"
+#include "saves/game_cfg.h"
 #include "support/test_world.h"
 
 namespace {

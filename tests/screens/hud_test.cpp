@@ -48,7 +48,7 @@ TEST_F(TureDownTest, DoesNothingWhileTheGameIsStopped) {
   EXPECT_TRUE(received.empty());
   EXPECT_TRUE(TimerMgr::Instance().mAll.empty());
   EXPECT_TRUE(button->activeSelf());
-  EXPECT_FALSE(tureDown->IsTureDown());
+  EXPECT_FALSE(tureDown->IsTurnedDown());
 }
 
 TEST_F(TureDownTest, TurnsBackOnlyOnceNoItemIsOnItsWayThenShowsTheButton) {
@@ -57,37 +57,37 @@ TEST_F(TureDownTest, TurnsBackOnlyOnceNoItemIsOnItsWayThenShowsTheButton) {
   tureDown->TureDownButton();
   EXPECT_FALSE(button->activeSelf());
   Pump();
-  ASSERT_EQ(Count(EEventType::LevelTureDown), 1);
+  ASSERT_EQ(Count(EEventType::LevelTurnDown), 1);
   const auto* from = received[0].DataAs<engine::Handle<engine::GameObject>>();
   ASSERT_NE(from, nullptr);
   EXPECT_EQ(from->get(), panel);
 
   Pump(FramesFor(1.5f) - 2);
-  EXPECT_FALSE(tureDown->IsTureDown()) << "before 1.5 s";
+  EXPECT_FALSE(tureDown->IsTurnedDown()) << "before 1.5 s";
   Pump(2);
-  EXPECT_TRUE(tureDown->IsTureDown());
+  EXPECT_TRUE(tureDown->IsTurnedDown());
   Pump(FramesFor(1.0f));
-  EXPECT_EQ(Count(EEventType::LevelTureUp), 0) << "an item is still on its way";
-  EXPECT_TRUE(tureDown->IsTureDown());
+  EXPECT_EQ(Count(EEventType::LevelTurnUp), 0) << "an item is still on its way";
+  EXPECT_TRUE(tureDown->IsTurnedDown());
 
   engine::Destroy(carried);
   Pump(2);
-  EXPECT_EQ(Count(EEventType::LevelTureUp), 1);
-  EXPECT_FALSE(tureDown->IsTureDown());
+  EXPECT_EQ(Count(EEventType::LevelTurnUp), 1);
+  EXPECT_FALSE(tureDown->IsTurnedDown());
   EXPECT_FALSE(received.back().data.has_value());
   Pump(FramesFor(2.0f) - 3);
   EXPECT_FALSE(button->activeSelf()) << "shown before 2 s";
   Pump(3);
   EXPECT_TRUE(button->activeSelf());
   Pump(FramesFor(3.0f));
-  EXPECT_EQ(Count(EEventType::LevelTureUp), 1) << "turned back up twice";
+  EXPECT_EQ(Count(EEventType::LevelTurnUp), 1) << "turned back up twice";
 }
 
 TEST_F(TureDownTest, APanelGoneBeforeItsTimerLeavesNothingBehind) {
   tureDown->TureDownButton();
   engine::Destroy(panel);
   Pump(FramesFor(4.0f));
-  EXPECT_EQ(Count(EEventType::LevelTureUp), 0);
+  EXPECT_EQ(Count(EEventType::LevelTurnUp), 0);
 }
 
 // The shipped money counter at one physics step per frame.

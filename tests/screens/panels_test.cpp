@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "core/game_manager.h"
+#include "level/world_select.h"
 #include "platform/particles/particles.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
@@ -45,7 +46,7 @@ TEST_F(PanelsTest, NextLevelWrapsAfterTheLastLevel) {
   };
   for (Case c : {Case{1, 2}, Case{2, 3}, Case{3, 1}, Case{INT_MAX, 1}}) {
     SCOPED_TRACE(c.now);
-    ASSERT_TRUE(UiManager::Instance().LevelLoad(screens::LevelName(c.now == 3 ? 3 : 1)));
+    ASSERT_TRUE(UiManager::Instance().LevelLoad(worlds::TemplateName(c.now == 3 ? 3 : 1)));
     Pump();
     gm().state.nowLevel = c.now;
     engine::GameObject* panel = Open("UIWinPanel");
@@ -53,7 +54,7 @@ TEST_F(PanelsTest, NextLevelWrapsAfterTheLastLevel) {
     panel->GetComponent<UIWinPanel>()->NextLevelButton();
     Pump();
     EXPECT_EQ(gm().state.nowLevel, c.next);
-    EXPECT_EQ(Levels(), std::vector<std::string>{screens::LevelName(c.next) + "(Clone)"});
+    EXPECT_EQ(Levels(), std::vector<std::string>{worlds::TemplateName(c.next) + "(Clone)"});
     EXPECT_TRUE(OpenScreens().empty()) << "the win panel stays open";
     EXPECT_EQ(uiRoot->transform().childCount(), 0);
     UiManager::Instance().LevelMove();

@@ -27,8 +27,8 @@ class ScreensTest : public core_testing::CoreTest {
     uiRoot = world->CreateObject("UICanvas");
     levelRoot = world->CreateObject("Level");
     ASSERT_TRUE(UiManager::Instance().InIt(uiRoot, levelRoot));
-    for (EEventType t : {EEventType::SaveEvent, EEventType::LoadEvent, EEventType::LevelTureDown,
-                         EEventType::LevelTureUp})
+    for (EEventType t : {EEventType::SaveEvent, EEventType::LoadEvent, EEventType::LevelTurnDown,
+                         EEventType::LevelTurnUp})
       EventManager::Instance().AddListener(
           t, EventListener(this, "record", [this](const EventDate::Event& e) { Record(e); }));
   }

@@ -11,6 +11,7 @@
 #include "economy/structure_group.h"
 #include "items/ui_display.h"
 #include "level/level1.h"
+#include "level/world_select.h"
 #include "platform/ads/ads.h"
 #include "platform/resources/resources.h"
 #include "platform/ui/ui.h"
@@ -115,7 +116,7 @@ TEST_F(ShippedPanelsTest, TimesReadAsMinutesAndSecondsOrHours) {
 }
 
 TEST_F(ShippedPanelsTest, AfterTheLastWorldANewRoundRaisesEveryIncome) {
-  gm().state.nowLevel = 3;
+  gm().state.nowLevel = worlds::Count();  // the last world shipped
   gm().state.worldTime = 100;
   gm().state.worldEarned = 900;
   ASSERT_TRUE(UIWinPanel::Open());

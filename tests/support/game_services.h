@@ -6,7 +6,7 @@
 #include "core/game_manager.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
-#include "persistence/game_cfg_mgr.h"
+#include "saves/game_cfg_mgr.h"
 
 namespace testing_support {
 

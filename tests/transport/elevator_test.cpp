@@ -147,7 +147,7 @@ TEST(Elevator, TheDownButtonTakesThePlayerToTheFloor) {
     Player* p = site.Spawn(false, c.at);
     site.s.Frame();
     ASSERT_FALSE(site.Riding(p));
-    EventManager::Instance().DispatchEvent({EEventType::LevelTureDown, std::any{}});
+    EventManager::Instance().DispatchEvent({EEventType::LevelTurnDown, std::any{}});
     EventManager::Instance().Update();
     EXPECT_EQ(site.Riding(p), c.rides);
     if (!c.rides) continue;

@@ -15,7 +15,7 @@ struct Volumes {
   bool operator==(const Volumes&) const = default;
 };
 Volumes On(const Ladder* l) {
-  return {Enabled(l->enterPointDown), Enabled(l->exitPiontDown), Enabled(l->enterPointUp),
+  return {Enabled(l->enterPointDown), Enabled(l->exitPointDown), Enabled(l->enterPointUp),
           Enabled(l->exitPointUp)};
 }
 void PrintTo(const Volumes& v, std::ostream* os) {

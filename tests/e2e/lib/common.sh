@@ -16,6 +16,13 @@ export PYTHONDONTWRITEBYTECODE=1
 fail() { echo "FAIL: $*"; exit 1; }
 
 # need_python WHAT-FOR
+# The number of worlds shipped: Prefabs/Levels/Level1, Level2, ... up to the
+# first one missing, as the game counts them.
+shipped_worlds() {
+  local n=1
+  while [ -f "$src/assets/Prefabs/Levels/Level$((n + 1)).json" ]; do n=$((n + 1)); done
+  echo "$n"
+}
 need_python() { command -v python3 >/dev/null || fail "python3 is needed $*"; }
 
 # The screenshot scripts draw in a window: without a display they exit 77,

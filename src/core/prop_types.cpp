@@ -1,4 +1,4 @@
-#include "items/prop_types.h"
+#include "core/prop_types.h"
 
 #include <array>
 

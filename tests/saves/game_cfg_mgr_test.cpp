@@ -1,6 +1,6 @@
 // The save manager: reading both files on first use, writing them back, and
 // keeping an unreadable save aside instead of overwriting it.
-#include "persistence/game_cfg_mgr.h"
+#include "saves/game_cfg_mgr.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -1,6 +1,6 @@
 // File functions: results, logged errors, and writes that never leave a
 // half-written or emptied file behind.
-#include "persistence/file_utils.h"
+#include "saves/file_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -59,17 +59,17 @@ TEST_F(FileUtilsTest, ReadingAMissingFileLogsAndEmptiesTheOutput) {
 
 TEST_F(FileUtilsTest, FoldersAndFiles) {
   testing_support::LogCapture log;
-  EXPECT_FALSE(FileUtils::IsDirExist(P("d")));
+  EXPECT_FALSE(FileUtils::DirExists(P("d")));
   EXPECT_TRUE(FileUtils::CreateDir(P("d/e/f")));
-  EXPECT_TRUE(FileUtils::IsDirExist(P("d/e/f")));
+  EXPECT_TRUE(FileUtils::DirExists(P("d/e/f")));
   WriteText(P("d/e/f/g.txt"), "g");
-  EXPECT_TRUE(FileUtils::IsFileExist(P("d/e/f/g.txt")));
-  EXPECT_FALSE(FileUtils::IsFileExist(P("d/e")));
+  EXPECT_TRUE(FileUtils::FileExists(P("d/e/f/g.txt")));
+  EXPECT_FALSE(FileUtils::FileExists(P("d/e")));
   EXPECT_TRUE(FileUtils::DeleteFile(P("d/e/f/g.txt")));
   EXPECT_FALSE(FileUtils::DeleteFile(P("d/e/f/g.txt")));
   WriteText(P("d/e/h.txt"), "h");
   EXPECT_TRUE(FileUtils::DeleteDir(P("d")));
-  EXPECT_FALSE(FileUtils::IsDirExist(P("d")));
+  EXPECT_FALSE(FileUtils::DirExists(P("d")));
   EXPECT_FALSE(FileUtils::DeleteDir(P("d")));
   EXPECT_GE(log.lines().size(), 2u) << "each failure is logged";
 }

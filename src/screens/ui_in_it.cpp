@@ -1,4 +1,4 @@
-#include "core/ui_in_it.h"
+#include "screens/ui_in_it.h"
 
 #include "core/event_manager.h"
 #include "core/game_manager.h"
@@ -6,11 +6,11 @@
 #include "core/sound_mgr.h"
 #include "core/timer_mgr.h"
 #include "core/ui_manager.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/input/input.h"
 #include "platform/log/log.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "saves/game_cfg_mgr.h"
 
 QUARRY_COMPONENT(UiInIt);
 
@@ -29,7 +29,10 @@ void UiInIt::OnCreate() {
   world.DontDestroyOnLoad(uIRoot.get());
   world.DontDestroyOnLoad(levelRoot.get());
   SoundMgr& sound = SoundMgr::Instance();
-  sound.Set(uIRoot.get());
+  // The first read of the switches is what loads both save files.
+  GameCfgMgr& settings = GameCfgMgr::Instance();
+  const bool musicOn = settings.MusicOn();
+  sound.Set(uIRoot.get(), musicOn, settings.EffectOn());
   // A first run has no volume file (nor has a run whose file could not be
   // read): sound starts on, and the file is written so the settings panel
   // shows what plays.
@@ -38,7 +41,7 @@ void UiInIt::OnCreate() {
     cfg.SetEffectOn(true);
   }
   // A switch that is on plays at the quiet level, one that is off is silent.
-  sound.ApplySwitches();
+  sound.ApplySwitches(settings.MusicOn(), settings.EffectOn());
   if (!sound.IsPlayMusic()) sound.PlayMusic(SoundClips::kMusic);
   engine::Button::SetClickObserver([](engine::Button&, bool accepted) {
     SoundClips::Play(accepted ? SoundClips::kButton : SoundClips::kRefuse);

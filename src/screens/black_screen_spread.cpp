@@ -1,4 +1,4 @@
-#include "persistence/black_screen_spread.h"
+#include "screens/black_screen_spread.h"
 
 #include "core/game_manager.h"
 #include "platform/time/time.h"

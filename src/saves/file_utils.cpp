@@ -1,4 +1,4 @@
-#include "persistence/file_utils.h"
+#include "saves/file_utils.h"
 
 #include <filesystem>
 #include <system_error>
@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace Utils {
 
-bool FileUtils::IsDirExist(const std::string& path) {
+bool FileUtils::DirExists(const std::string& path) {
   return engine::Files::DirectoryExists(path);
 }
 
@@ -32,7 +32,7 @@ bool FileUtils::DeleteDir(const std::string& path) {
   return true;
 }
 
-bool FileUtils::IsFileExist(const std::string& path) {
+bool FileUtils::FileExists(const std::string& path) {
   return engine::Files::Exists(path);
 }
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <random>
 
-#include "persistence/game_cfg.h"
-#include "persistence/save_json.h"
+#include "saves/game_cfg.h"
+#include "saves/save_json.h"
 
 namespace {
 

@@ -8,12 +8,12 @@ namespace Utils {
 
 class FileUtils {
  public:
-  static bool IsDirExist(const std::string& path);
+  static bool DirExists(const std::string& path);
   // Creates it with any missing parents.
   static bool CreateDir(const std::string& path);
   // Deletes it with everything inside.
   static bool DeleteDir(const std::string& path);
-  static bool IsFileExist(const std::string& path);
+  static bool FileExists(const std::string& path);
   static bool DeleteFile(const std::string& path);
   // 1 with `file` := the whole text; -1 with `file` empty on error.
   static int ReadFromFile(const std::string& path, std::string& file);

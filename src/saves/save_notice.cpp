@@ -1,9 +1,9 @@
-#include "persistence/save_notice.h"
+#include "saves/save_notice.h"
 
-#include "persistence/game_cfg_mgr.h"
 #include "platform/debug/state_dump.h"
 #include "platform/time/time.h"
 #include "platform/ui/ui.h"
+#include "saves/game_cfg_mgr.h"
 
 QUARRY_COMPONENT(SaveNotice);
 

@@ -1,4 +1,4 @@
-#include "persistence/save_json.h"
+#include "saves/save_json.h"
 
 #include <cmath>
 #include <unordered_map>

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/singleton.h"
-#include "persistence/game_cfg.h"
+#include "saves/game_cfg.h"
 
 class GameCfgMgr : public Singleton<GameCfgMgr> {
  public:

@@ -1,4 +1,4 @@
-#include "persistence/game_cfg_mgr.h"
+#include "saves/game_cfg_mgr.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "persistence/file_utils.h"
 #include "platform/files/files.h"
 #include "platform/log/log.h"
+#include "saves/file_utils.h"
 
 const std::string GameCfgMgr::gameFileName = "GameCfgMgr.txt";
 const std::string GameCfgMgr::volumeFileName = "VolumeCfgMgr.Drag.Cfg";

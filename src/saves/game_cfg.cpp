@@ -1,4 +1,4 @@
-#include "persistence/game_cfg.h"
+#include "saves/game_cfg.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "persistence/save_json.h"
+#include "saves/save_json.h"
 
 bool LevelsDate::Add(int id, LevelSaveDate date) {
   if (!index_.emplace(id, entries_.size()).second) return false;

@@ -1,7 +1,7 @@
 // The screen transition on the camera: it opens from black on the first frame
 // and on every load, runs until the picture is whole, and hands the shader
 // the circle it stands at.
-#include "persistence/black_screen_spread.h"
+#include "screens/black_screen_spread.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/game_init.h"
+#include "ads/game_init.h"
 
 #include "ads/ads_manager.h"
 #include "core/analytics.h"

@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "core/fixture.h"
-#include "persistence/game_cfg_mgr.h"
 #include "platform/log/log.h"
+#include "saves/game_cfg_mgr.h"
 
 namespace {
 
