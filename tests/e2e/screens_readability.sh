@@ -49,19 +49,35 @@ for plan in $plans; do
   shot "$name" "$size"
 done
 # The backpack just filled up, in each world, in a fresh mine: the miner digs
-# along its rows, a quarter second of walking at a time, until the 50th item
-# (on the walk named per world), and the "BACKPACK FULL!" banner is up
-# beside the pit's sign, the elevator's gantry and the nearest pad's count.
-for plan in 1:553 2:337 3:338; do
-  w="${plan%:*}"
+# along its rows, a quarter second of walking at a time, and the picture is
+# taken just after the walk that brings the 50th item, with the "BACKPACK
+# FULL!" banner up beside the pit's sign, the elevator's gantry and the
+# nearest pad's count. Which walk that is depends on how the blocks break, so
+# a headless run of the same walks, dumped after each, finds it first.
+for w in 1 2 3; do
   name="w${w}_360x640_full"
   python3 "$saves" "$work/$name" 5000 "$(( (w - 1) * 10 + 1 )):0:0:0:500" || fail "no save"
-  python3 - "${plan#*:}" >"$work/$name.txt" <<'PY'
-import sys
+  cp -r "$work/$name" "$work/$name.probe"
+  python3 - >"$work/$name.walks" <<'PY'
 walks = [f"walkto {x} {z} 0.25" for _ in (1, 2)
          for z in (-4.2, -3.2, -2.2, -1.2, -0.2, 0.8, 1.8) for x in (-4, 4) for _ in range(24)]
-print("wait 1", *walks[:int(sys.argv[1]) + 1], "wait 0.3", sep="\n")
+print(*walks, sep="\n")
 PY
+  { echo "wait 1"; sed 's/$/\ndump/' "$work/$name.walks"; echo quit; } >"$work/$name.probe.txt"
+  "$quarry" --headless --seed 3 --dt 0.05 --width 360 --height 640 --script "$work/$name.probe.txt" \
+    --data-dir "$work/$name.probe" >"$work/$name.probe.out" 2>"$work/$name.probe.err" ||
+    fail "$name's probe exited $?: $(tail -3 "$work/$name.probe.err")"
+  n=$(python3 - "$work/$name.probe.out" <<'PY'
+import json, sys
+for i, line in enumerate(l for l in open(sys.argv[1]) if l.startswith("{")):
+    p = json.loads(line).get("player") or {}
+    if p and p["curLoadCapacity"] >= p["loadCapacity"]:
+        print(i + 1)
+        break
+PY
+  )
+  [ -n "$n" ] || fail "$name: the walks never fill the backpack"
+  { echo "wait 1"; head -n "$n" "$work/$name.walks"; echo "wait 0.3"; } >"$work/$name.txt"
   shot "$name" 360x640
 done
 # The panels over the game: the earnings while away (a save an hour old with
