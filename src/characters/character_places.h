@@ -19,6 +19,10 @@ namespace character {
 // from the top starts.
 inline constexpr float kLadderTopOffset = 0.75f;
 
+// The walking press toward the ground, as a multiple of the step length, for
+// the player's walk and a worker's alike.
+inline constexpr float kGroundPress = 20.0f;
+
 inline bool IsZero(glm::vec3 v) {
   return glm::dot(v, v) < 1e-10f;
 }

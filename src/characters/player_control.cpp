@@ -12,13 +12,12 @@
 
 using character::ColumnOf;
 using character::IsZero;
+using character::kGroundPress;
 using character::kLadderTopOffset;
 using character::PointOf;
 
 namespace {
 
-// The walking press toward the ground, as a multiple of the step length.
-constexpr float kGroundPress = 20.0f;
 constexpr float kClimbStartStick = 0.85f;
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 using character::ColumnOf;
 using character::IsZero;
+using character::kGroundPress;
 using character::kLadderTopOffset;
 using character::PointOf;
 
@@ -23,8 +24,6 @@ namespace {
 
 constexpr float kSurfaceHeight = 0.875f;
 constexpr float kArriveDistance = 1.5f;
-// The walking press toward the ground, as a multiple of the step length.
-constexpr float kGroundPress = 20.0f;
 // The slowest pace of the walk to the way up (units of offset per second of
 // speed), for a backpack that filled right at the station.
 constexpr float kMinPitPace = 1.0f;
