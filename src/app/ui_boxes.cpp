@@ -71,7 +71,7 @@ void WorldTexts(engine::World& world, const DrawList& drawn, engine::Json& texts
   for (engine::WorldText* wt : world.FindComponents<engine::WorldText>()) {
     if (!wt->isActiveAndEnabled() || wt->text.empty() || wt->color.a <= 0.05f) continue;
     const auto box = wt->ScreenBoxThrough(*cam);
-    if (!box.inView) continue;
+    if (!box.inView || wt->CutOff(*cam)) continue;  // not drawn
     if (box.max.x < 0 || box.max.y < 0 || box.min.x > engine::Screen::width() ||
         box.min.y > engine::Screen::height())
       continue;

@@ -224,6 +224,31 @@ void KeepTextsApart(const std::vector<WorldText*>& texts, const Camera& cam) {
 }
 }  // namespace render_internal
 
+namespace {
+bool CutOffAlone(const WorldText& wt, const Camera& cam) {
+  const WorldText::ScreenBox box = wt.ScreenBoxThrough(cam);
+  if (!box.inView) return false;  // the drawing leaves it out anyway
+  const float w = float(Screen::width()), h = float(Screen::height());
+  return box.min.x < 0.0f || box.max.x > w || box.max.y > h || box.min.y < wt.clearOfBottom * h;
+}
+}  // namespace
+
+bool WorldText::CutOff(const Camera& cam) const {
+  if (clearOfBottom < 0.0f) return false;
+  if (CutOffAlone(*this, cam)) return true;
+  // The texts of one sign (a number and its caption side by side) go together.
+  const Transform* parent = transform().parent();
+  if (!parent) return false;
+  for (const Transform* sibling : parent->children()) {
+    if (sibling == &transform()) continue;
+    const auto* other = sibling->gameObject().GetComponent<WorldText>();
+    if (other && other->clearOfBottom >= 0.0f && other->isActiveAndEnabled() &&
+        !other->text.empty() && CutOffAlone(*other, cam))
+      return true;
+  }
+  return false;
+}
+
 float WorldText::ScreenScale(const Camera& cam) const {
   if (!(minPixelSize > 0) || !(size > 0) || Screen::height() <= 0) return 1.0f;
   // One line's height on the screen, along the text's own up (so a text

@@ -293,6 +293,7 @@ void DrawWorldTexts(RenderSystem& sys, const Camera& cam, const glm::mat4& viewP
   render_internal::KeepTextsApart(sys.texts, cam);
   for (WorldText* wt : sys.texts) {
     if (wt->text.empty() || wt->size <= 0 || wt->color.a <= 0) continue;
+    if (wt->CutOff(cam)) continue;
     auto font = wt->font ? wt->font : Font::Default();
     if (!font) continue;
     const glm::mat4 m = render_internal::WorldTextModel(*wt, cam);

@@ -132,6 +132,11 @@ class WorldText : public Component {
   bool keepApart = false;
   // Lines it is lifted by, this frame, to keep apart (set as it is drawn).
   float lift = 0.0f;
+  // Below 0: drawn wherever it falls. Otherwise drawn only while the whole
+  // of it is on the screen and at least this share of the screen's height
+  // above its bottom (a strip a banner covers): a sign cut in half reads wrong.
+  // Texts side by side under one parent that both keep clear go together.
+  float clearOfBottom = -1.0f;
 
   static void Reflect(TypeBuilder<WorldText>& t) {
     t.Field("text", &WorldText::text)
@@ -145,11 +150,14 @@ class WorldText : public Component {
         .Field("minPixelSize", &WorldText::minPixelSize)
         .Field("onTop", &WorldText::onTop)
         .Field("plateColor", &WorldText::plateColor)
-        .Field("keepApart", &WorldText::keepApart);
+        .Field("keepApart", &WorldText::keepApart)
+        .Field("clearOfBottom", &WorldText::clearOfBottom);
   }
   void SetText(std::string t) { text = std::move(t); }
   // Size of the laid-out text in world units (before the object's scale).
   glm::vec2 extent() const;
+  // Whether `clearOfBottom` keeps it from being drawn through `cam` now.
+  bool CutOff(const Camera& cam) const;
   // How much the drawing through `cam` enlarges it to keep minPixelSize (1: not at all).
   float ScreenScale(const Camera& cam) const;
   // Where it is drawn through `cam`: screen pixels (origin bottom left) of

@@ -196,4 +196,58 @@ TEST(CameraTest, CameraFieldsLoadFromPrefabData) {
   EXPECT_FLOAT_EQ(Camera::main()->fieldOfView, 40.0f);
 }
 
+// A sign that keeps clear of the bottom strip is left out while any of it
+// would be off the screen or in the strip, and drawn whole otherwise; one
+// without the setting is drawn wherever it falls.
+TEST(WorldTextCutOff, LeftOutWhileAnyOfItIsOffTheScreenOrInTheBottomStrip) {
+  ScreenSize screen(540, 960);
+  testing_support::TestWorld w;
+  Camera* cam = MakeCamera(w.world(), {0, 0, -10}, {0, 0, 0});
+  auto* sign = w->CreateObject("Sign")->AddComponent<engine::WorldText>();
+  sign->text = "DEPTH";
+  sign->size = 0.5f;
+  sign->faceCamera = true;
+  struct Case {
+    const char* where;
+    glm::vec3 at;
+    float clear;
+    bool cut;
+  };
+  const Case cases[] = {
+      {"the middle of the screen", {0, 0, 0}, 0.08f, false},
+      {"just above the strip", {0, -4.3f, 0}, 0.08f, false},
+      {"across the strip's edge", {0, -4.85f, 0}, 0.08f, true},
+      {"across the right edge", {3.2f, 0, 0}, 0.08f, true},
+      {"across the top edge", {0, 5.8f, 0}, 0.08f, true},
+      {"across the strip, not asked to keep clear", {0, -4.85f, 0}, -1.0f, false},
+      {"behind the camera (not drawn at all)", {0, 0, -20}, 0.08f, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.where);
+    sign->transform().SetPosition(c.at);
+    sign->clearOfBottom = c.clear;
+    EXPECT_EQ(sign->CutOff(*cam), c.cut);
+  }
+
+  // A number and its caption on one board: the caption in the clear goes
+  // with the number cut by the screen's edge.
+  GameObject* board = w->CreateObject("Board");
+  auto* number = w->CreateObject("Number")->AddComponent<engine::WorldText>();
+  auto* caption = w->CreateObject("Caption")->AddComponent<engine::WorldText>();
+  for (engine::WorldText* t : {number, caption}) {
+    t->gameObject().transform().SetParent(&board->transform(), false);
+    t->size = 0.5f;
+    t->faceCamera = true;
+    t->clearOfBottom = 0.08f;
+  }
+  number->text = "12";
+  caption->text = "DEPTH";
+  number->transform().SetPosition({3.1f, 0, 0});
+  caption->transform().SetPosition({1.0f, 0, 0});
+  EXPECT_TRUE(number->CutOff(*cam));
+  EXPECT_TRUE(caption->CutOff(*cam));
+  number->transform().SetPosition({2.0f, 0, 0});
+  EXPECT_FALSE(caption->CutOff(*cam));
+}
+
 }  // namespace
