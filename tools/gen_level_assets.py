@@ -29,9 +29,10 @@ GRID = (10, 10)
 def pit_widths():
     """The pits of the worlds, each as deep from the landing to the far wall
     (the ladders and the elevator stand there), wider or narrower across: the
-    widths of tools/gen_world_assets.py's table of worlds, which imports this."""
+    widths of tools/gen_world_assets.py's table of worlds (a world's, or a
+    mine's own), which imports this."""
     from gen_world_assets import WORLDS
-    return sorted({world["pit"] for world in WORLDS})
+    return sorted({mine.get("pit", world["pit"]) for world in WORLDS for mine in world["mines"]})
 
 
 def pit_suffix(nx):
@@ -43,6 +44,11 @@ SURFACE = 1.0  # height of the ground around the pit
 # Behind a world text whose ground may be as pale as the text: a dark plate.
 PLATE = [0.1, 0.07, 0.04, 0.85]
 LIGHT_PLATE = [1, 0.95, 0.82, 0.95]  # behind a dark text
+# The landing's depth sign lies near the bottom of the screen when the camera
+# looks far into the pit: it is left out while any of it would be off the
+# screen or under the banner (150 of a 1920-unit-tall screen), and the far
+# wall's sign still shows the depth.
+CLEAR_OF_BANNER = 0.08
 LANDING = 1.0  # depth of the landing strip along z
 FLOOR = -0.5 * T  # top of the layer under the current one at depth 0
 
@@ -476,6 +482,7 @@ def pit_scenery(nx, nz, size):
                      "scale": r3((1.0 / (2 * hx), 1.0 / ls, 1.0)),
                      "components": [{"type": "WorldText", "text": "0", "size": 0.7,
                                      "alignment": "Left", "minPixelSize": 48, "onTop": True,
+                                     "clearOfBottom": CLEAR_OF_BANNER,
                                      "color": [1, 0.97, 0.88, 1],
                                      "outlineColor": [0.25, 0.15, 0.07, 1],
                                      "plateColor": PLATE}]},
@@ -484,6 +491,7 @@ def pit_scenery(nx, nz, size):
                      "scale": r3((1.0 / (2 * hx), 1.0 / ls, 1.0)),
                      "components": [{"type": "WorldText", "text": "DEPTH", "size": 0.26,
                                      "alignment": "Right", "minPixelSize": 34, "onTop": True,
+                                     "clearOfBottom": CLEAR_OF_BANNER,
                                      "color": [1, 0.97, 0.88, 1],
                                      "outlineColor": [0.25, 0.15, 0.07, 1],
                                      "plateColor": PLATE}]},

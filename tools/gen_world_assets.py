@@ -125,6 +125,70 @@ STYLE_FIELDS = {
                 "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
                 "shares": [0.6, 0.06, 0.3, 0.04], "deepShares": [0.45, 0.3, 0.15, 0.1],
                 "deepAt": 24, "tint": [0.8, 0.92, 1.2]},
+    "Oasis": {"patterns": ["Rings", "Spots", "Diamond", "Waves"],
+              "kinds": ["Soil", "Wood", "Stone", "Diamonds"],
+              "shares": [0.52, 0.3, 0.15, 0.03], "deepShares": [0.3, 0.25, 0.27, 0.18],
+              "deepAt": 18, "tint": [1.1, 1.04, 0.8]},
+    "Mesa": {"patterns": ["Stripes", "Cross", "Checker", "Waves"],
+             "kinds": ["Stone", "Soil", "Wood", "Diamonds"],
+             "shares": [0.48, 0.4, 0.1, 0.02], "deepShares": [0.46, 0.22, 0.12, 0.2],
+             "deepAt": 20, "tint": [1.2, 0.86, 0.66]},
+    "Saltflat": {"patterns": ["Checker", "Diamond", "Spots", "Stripes"],
+                 "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
+                 "shares": [0.56, 0.05, 0.34, 0.05], "deepShares": [0.45, 0.25, 0.22, 0.08],
+                 "deepAt": 20, "tint": [1.14, 1.12, 1.1]},
+    "Savanna": {"patterns": ["Waves", "Spots", "Rings", "Cross"],
+                "kinds": ["Soil", "Wood", "Stone", "Diamonds"],
+                "shares": [0.5, 0.34, 0.13, 0.03], "deepShares": [0.3, 0.28, 0.24, 0.18],
+                "deepAt": 20, "tint": [1.12, 0.98, 0.7]},
+    "Badlands": {"patterns": ["Stripes", "Diamond", "Cross", "Checker"],
+                 "kinds": ["Stone", "Soil", "Wood", "Diamonds"],
+                 "shares": [0.55, 0.33, 0.1, 0.02], "deepShares": [0.52, 0.16, 0.1, 0.22],
+                 "deepAt": 22, "tint": [1.06, 0.82, 0.74]},
+    "Volcano": {"patterns": ["Cross", "Rings", "Waves", "Diamond"],
+                "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
+                "shares": [0.62, 0.06, 0.28, 0.04], "deepShares": [0.5, 0.3, 0.14, 0.06],
+                "deepAt": 22, "tint": [0.8, 0.66, 0.64]},
+    "Tundra": {"patterns": ["Spots", "Stripes", "Checker", "Cross"],
+               "kinds": ["Soil", "Stone", "Wood", "Diamonds"],
+               "shares": [0.5, 0.36, 0.12, 0.02], "deepShares": [0.3, 0.4, 0.1, 0.2],
+               "deepAt": 22, "tint": [0.92, 0.96, 0.98]},
+    "Taiga": {"patterns": ["Waves", "Checker", "Rings", "Stripes"],
+              "kinds": ["Wood", "Soil", "Stone", "Diamonds"],
+              "shares": [0.42, 0.38, 0.17, 0.03], "deepShares": [0.3, 0.22, 0.28, 0.2],
+              "deepAt": 22, "tint": [0.88, 1.0, 0.9]},
+    "Fjord": {"patterns": ["Stripes", "Waves", "Diamond", "Spots"],
+              "kinds": ["Stone", "Soil", "Wood", "Diamonds"],
+              "shares": [0.58, 0.26, 0.14, 0.02], "deepShares": [0.46, 0.18, 0.12, 0.24],
+              "deepAt": 24, "tint": [0.78, 0.9, 1.06]},
+    "Aurora": {"patterns": ["Rings", "Diamond", "Cross", "Waves", "Spots"],
+               "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
+               "shares": [0.6, 0.07, 0.28, 0.05], "deepShares": [0.42, 0.32, 0.16, 0.1],
+               "deepAt": 24, "tint": [0.86, 1.02, 1.1]},
+    "Crystal": {"patterns": ["Diamond", "Checker", "Rings", "Cross"],
+                "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
+                "shares": [0.58, 0.1, 0.27, 0.05], "deepShares": [0.4, 0.36, 0.16, 0.08],
+                "deepAt": 24, "tint": [0.94, 0.86, 1.16]},
+    "Steppe": {"patterns": ["Waves", "Stripes", "Spots", "Checker"],
+               "kinds": ["Soil", "Stone", "Wood", "Diamonds"],
+               "shares": [0.58, 0.24, 0.15, 0.03], "deepShares": [0.32, 0.32, 0.14, 0.22],
+               "deepAt": 22, "tint": [1.04, 1.02, 0.82]},
+    "Lagoon": {"patterns": ["Rings", "Waves", "Spots", "Diamond"],
+               "kinds": ["Soil", "Stone", "Diamonds", "Wood"],
+               "shares": [0.56, 0.3, 0.06, 0.08], "deepShares": [0.3, 0.34, 0.26, 0.1],
+               "deepAt": 24, "tint": [1.08, 1.06, 0.92]},
+    "Icecave": {"patterns": ["Cross", "Rings", "Checker", "Diamond"],
+                "kinds": ["Stone", "Diamonds", "Soil", "Wood"],
+                "shares": [0.62, 0.1, 0.24, 0.04], "deepShares": [0.44, 0.36, 0.14, 0.06],
+                "deepAt": 26, "tint": [0.76, 0.86, 1.14]},
+    "Polar": {"patterns": ["Spots", "Cross", "Waves", "Stripes", "Rings"],
+              "kinds": ["Stone", "Soil", "Diamonds", "Wood"],
+              "shares": [0.6, 0.3, 0.06, 0.04], "deepShares": [0.46, 0.16, 0.32, 0.06],
+              "deepAt": 26, "tint": [0.96, 0.98, 1.04]},
+    "Summit": {"patterns": ["Cross", "Stripes", "Spots", "Diamond", "Waves"],
+               "kinds": ["Stone", "Soil", "Diamonds", "Wood"],
+               "shares": [0.64, 0.26, 0.06, 0.04], "deepShares": [0.5, 0.14, 0.3, 0.06],
+               "deepAt": 26, "tint": [0.9, 0.92, 0.98]},
 }
 
 
@@ -156,10 +220,46 @@ TUNING = {
     "cameraMoveSensitivity": 5.0,
 }
 
+# Later worlds: chains of short mines, each a town of eleven to fourteen on the
+# way to its passageway (more along the chain, none much bigger than the
+# first mines' largest, so that something new is never far off). A world's first mine
+# asks more for its worker house than its first structures pay (the new
+# world's start); later mines of a world are reached with the last one's
+# savings and ask less. Prices, rewards and costs rise along the chain.
+TOWN_PRICES = [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 140, 140, 150]
+TOWN_ENDS = ["Gate", "Market", "Keep", "Square"]
+TOWN_REWARDS = [0, 1, 2, 3, 4, 5, 6, 7, 7, 8, 8, 9, 9, 10]  # on top of the world's and the mine's base
+WORLD2 = {"house": 450, "later_house": 500, "worker": 300, "reward": 3, "sell": 5, "workshop": 10}
+WORLD3 = {"house": 650, "later_house": 650, "worker": 400, "reward": 4, "sell": 6, "workshop": 12}
+
+
+def later_mine(world, k, theme, names, pit=None):
+    """Mine k (from 0) of a later world. Its rewards grow by a quarter a mine,
+    and its passageway asks most of its town's money, so that the savings
+    brought from the mine before pay only a part of it: each town is built
+    before the way on opens."""
+    grow = 1.25 ** k
+    n = min(len(TOWN_PRICES), 11 + k // 2)
+    prices = [int(round(p * (1.0 + 0.03 * k) / 5.0)) * 5 for p in TOWN_PRICES[:n]]
+    rewards = [int(round((world["reward"] + r) * grow)) for r in TOWN_REWARDS[:n]]
+    # The last ones of a longer town are named after the place.
+    names = (names + [f"{theme} {x}" for x in TOWN_ENDS if f"{theme} {x}" not in names])[:n]
+    worker = int(round(world["worker"] * grow, -1))
+    house = world["house"] if k == 0 else int(round(world["later_house"] * grow, -1))
+    plan = {"theme": theme, "house": house,
+            "worker": worker, "workerRise": 0.5, "upgrade": worker // 2, "upgradeRise": 0.4,
+            "passageShare": 0.62 if k == 0 else 0.85, "sell": int(round(world["sell"] * grow)),
+            "workshop": int(round(world["workshop"] * grow)),
+            "town": town(names, prices, rewards)}
+    if pit:
+        plan["pit"] = pit
+    return plan
+
+
 WORLDS = [
     {"pit": 10, "mines": [
         {"theme": "Meadow", "house": 120, "worker": 150, "workerRise": 0.5, "upgrade": 100,
-         "upgradeRise": 0.4, "passageShare": 0.7, "sell": 4, "workshop": True,
+         "upgradeRise": 0.4, "passageShare": 0.7, "sell": 4, "workshop": 8,
          "town": town(["Shed", "Tower", "Hall", "Cabin", "Mill", "Store", "Manor", "Belfry", "Bakery",
                        "Clocktower", "Guildhall", "Steeple", "Smithy", "Chapel", "Watermill", "Town Hall"],
                       [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 150, 160, 170, 180, 200],
@@ -173,36 +273,64 @@ WORLDS = [
                       [5, 6, 6, 7, 8, 9, 10, 11, 12, 12, 13, 14, 14, 15, 15, 16])},
     ]},
     {"pit": 12, "mines": [
-        {"theme": "Dunes", "house": 450, "worker": 300, "workerRise": 0.5, "upgrade": 150,
-         "upgradeRise": 0.4, "passageShare": 0.62, "sell": 5,
-         "town": town(["Tent", "Minaret", "Bazaar", "Kiln", "Watchtower", "Caravanserai", "Palace",
-                       "Obelisk", "Bathhouse", "Sun Tower", "Library", "Pyramid", "Spice House", "Water Clock", "Sphinx",
-                       "Sultan's Hall"],
-                      [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 150, 160, 170, 180, 200],
-                      [3, 4, 5, 6, 7, 8, 9, 10, 10, 11, 11, 12, 12, 13, 13, 14])},
-        {"theme": "Canyon", "house": 900, "worker": 600, "workerRise": 0.5, "upgrade": 300,
-         "upgradeRise": 0.4, "passageShare": 0.9, "sell": 8,
-         "town": town(["Hut", "Lookout", "Smelter", "Saloon", "Derrick", "Depot", "Ranch", "Beacon",
-                       "Mill House", "Water Tower", "Courthouse", "Signal Mast", "Assay Office", "Stables",
-                       "Rail Depot", "Grand Hotel"],
-                      [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
-                      [6, 7, 8, 9, 10, 11, 12, 14, 14, 15, 16, 17, 17, 18, 18, 19])},
+        later_mine(WORLD2, 0, "Dunes", ["Tent", "Minaret", "Bazaar", "Kiln", "Watchtower", "Caravanserai",
+                                        "Palace", "Obelisk", "Bathhouse", "Sun Tower", "Library"]),
+        later_mine(WORLD2, 1, "Canyon", ["Hut", "Lookout", "Smelter", "Saloon", "Derrick", "Depot", "Ranch",
+                                         "Beacon", "Mill House", "Water Tower", "Courthouse"]),
+        later_mine(WORLD2, 2, "Oasis", ["Well", "Palm Tower", "Cistern", "Date Store", "Pavilion", "Fountain",
+                                        "Garden House", "Dovecote", "Tea House", "Aqueduct", "Water Court"],
+                   pit=10),
+        later_mine(WORLD2, 3, "Mesa", ["Adobe", "Kiva", "Trading Post", "Pueblo", "Mesa Tower", "Chapel",
+                                       "Granary", "Sky Ladder", "Potter's House", "Cliff House", "Sun Hall"],
+                   pit=14),
+        later_mine(WORLD2, 4, "Saltflat", ["Salt Shed", "Evaporator", "Brine House", "Weigh House", "Crane",
+                                           "Packing Hall", "Salt Tower", "Boiling House", "Warehouse",
+                                           "Signal Tower", "Salt Exchange"]),
+        later_mine(WORLD2, 5, "Savanna", ["Lodge", "Lookout Post", "Boma", "Ranger Hut", "Baobab House",
+                                          "Safari Camp", "Water Hole", "Grain Tower", "Drum House",
+                                          "Chief's Hall", "Sky Watch"], pit=10),
+        later_mine(WORLD2, 6, "Badlands", ["Shack", "Windpump", "Assay Hut", "Cantina", "Headframe",
+                                           "Bunkhouse", "Stamp Mill", "Fire Tower", "Jailhouse",
+                                           "Bank", "Opera House"], pit=14),
+        later_mine(WORLD2, 7, "Volcano", ["Ash Hut", "Vent Tower", "Foundry", "Glass Works", "Lava Forge",
+                                          "Obsidian Hall", "Fire Temple", "Ember Spire", "Sulphur Works",
+                                          "Cinder Keep", "Magma Hall"]),
+        later_mine(WORLD2, 8, "Steppe", ["Felt Tent", "Horse Post", "Herder's Hut", "Wind Shrine",
+                                         "Caravan Stop", "Archer Tower", "Khan's Tent", "Grass Temple",
+                                         "Saddlery", "Moot Hall", "Sky Pavilion"], pit=12),
+        later_mine(WORLD2, 9, "Lagoon", ["Beach Hut", "Pier", "Net House", "Coral Shop", "Lagoon Tower",
+                                         "Shell Temple", "Dive House", "Palm Hall", "Harbour Light",
+                                         "Sea Market", "Pearl Palace"], pit=14),
     ]},
     {"pit": 14, "mines": [
-        {"theme": "Snow", "house": 650, "worker": 400, "workerRise": 0.5, "upgrade": 200,
-         "upgradeRise": 0.4, "passageShare": 0.62, "sell": 6,
-         "town": town(["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall", "Lighthouse",
-                       "Boathouse", "Ice Tower", "Great Lodge", "Aurora Spire", "Fur Trader", "Bell Lodge",
-                       "Ski Hall", "Snow Keep"],
-                      [10, 20, 30, 40, 50, 60, 80, 100, 110, 120, 130, 150, 160, 170, 180, 200],
-                      [4, 5, 6, 7, 8, 9, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15])},
-        {"theme": "Glacier", "house": 1200, "worker": 800, "workerRise": 0.5, "upgrade": 400,
-         "upgradeRise": 0.4, "passageShare": 0.9, "sell": 10,
-         "town": town(["Cabin", "Spire", "Forge", "Observatory", "Citadel", "Keep", "Castle", "Pinnacle",
-                       "Armoury", "Frost Tower", "Throne Hall", "Crown Spire", "Ice Forge", "Star Tower",
-                       "Crystal Hall", "Winter Palace"],
-                      [20, 30, 40, 60, 80, 100, 120, 150, 160, 170, 180, 200, 210, 220, 230, 250],
-                      [8, 9, 10, 11, 12, 13, 15, 17, 17, 18, 19, 20, 20, 21, 21, 22])},
+        later_mine(WORLD3, 0, "Snow", ["Igloo", "Steeple", "Lodge", "Sauna", "Tower", "Chalet", "Hall",
+                                       "Lighthouse", "Boathouse", "Ice Tower", "Great Lodge"]),
+        later_mine(WORLD3, 1, "Glacier", ["Cabin", "Spire", "Forge", "Observatory", "Citadel", "Keep",
+                                          "Castle", "Pinnacle", "Armoury", "Frost Tower", "Throne Hall"]),
+        later_mine(WORLD3, 2, "Tundra", ["Yurt", "Reindeer Shed", "Smokehouse", "Trading Hut", "Drum Tower",
+                                         "Fur Store", "Longhouse", "Moss Tower", "Elder Hall", "Sled Works",
+                                         "Northern Hall"], pit=12),
+        later_mine(WORLD3, 3, "Taiga", ["Log Cabin", "Sawmill", "Trapper's Hut", "Resin Works", "Fire Watch",
+                                        "Timber Hall", "Wood Chapel", "Tall Tower", "Bear Lodge",
+                                        "Carpenter's Hall", "Forest Keep"]),
+        later_mine(WORLD3, 4, "Fjord", ["Fish Hut", "Net Loft", "Boat Shed", "Harbour Tower", "Smokery",
+                                        "Stave Church", "Rope Walk", "Sea Beacon", "Jarl's Hall",
+                                        "Ship House", "Fjord Keep"], pit=12),
+        later_mine(WORLD3, 5, "Aurora", ["Star Hut", "Sky Mast", "Lantern House", "Dream Lodge",
+                                         "Light Tower", "Night Hall", "Glow Spire", "Moon House",
+                                         "Aurora Temple", "Comet Tower", "Sky Palace"]),
+        later_mine(WORLD3, 6, "Crystal", ["Geode Hut", "Prism Tower", "Cutter's House", "Quartz Hall",
+                                          "Crystal Spire", "Facet House", "Gem Vault", "Shard Tower",
+                                          "Jeweller's Hall", "Lens Tower", "Crystal Keep"], pit=12),
+        later_mine(WORLD3, 7, "Summit", ["Shelter", "Cairn Tower", "Hut of Ropes", "Base Camp", "Peak Watch",
+                                         "Alpine Hall", "Cable House", "Eagle Spire", "Mountain Inn",
+                                         "Cloud Tower", "Summit Palace"]),
+        later_mine(WORLD3, 8, "Icecave", ["Ice Hut", "Icicle Tower", "Cold Store", "Echo Hall", "Frost Forge",
+                                          "Blue Vault", "Cave Chapel", "Deep Spire", "Ice Market",
+                                          "Hall of Echoes", "Frozen Throne"], pit=12),
+        later_mine(WORLD3, 9, "Polar", ["Research Hut", "Radio Mast", "Supply Depot", "Polar Lab",
+                                        "Weather Tower", "Ice Station", "Penguin House", "Pole Beacon",
+                                        "Expedition Hall", "Star Dome", "Polar Citadel"]),
     ]},
 ]
 
@@ -243,6 +371,86 @@ THEMES = {
                 "decor": "pine", "scatter": ["spike", "tree", "spike", "rock", "spike"],
                 "walls": [(0.8, 0.86, 0.95), (0.6, 0.66, 0.8), (0.92, 0.94, 0.98)],
                 "roofs": [(0.25, 0.35, 0.65), (0.55, 0.7, 0.9), (0.4, 0.25, 0.55)]},
+    "Oasis": {"grass": (0.9, 0.84, 0.6), "side": (0.8, 0.6, 0.4), "wall": (0.82, 0.64, 0.44),
+              "leaves": (0.2, 0.58, 0.3), "trunk": (0.55, 0.4, 0.24), "rock": (0.78, 0.7, 0.56),
+              "decor": "round", "scatter": ["tree", "pots", "tree", "flowers", "tree"],
+              "walls": [(0.98, 0.95, 0.86), (0.86, 0.9, 0.94), (0.95, 0.86, 0.7)],
+              "roofs": [(0.2, 0.52, 0.7), (0.2, 0.6, 0.46), (0.82, 0.62, 0.24)]},
+    "Mesa": {"grass": (0.9, 0.62, 0.42), "side": (0.78, 0.44, 0.3), "wall": (0.82, 0.5, 0.34),
+             "leaves": (0.48, 0.56, 0.3), "trunk": (0.46, 0.52, 0.26), "rock": (0.74, 0.42, 0.3),
+             "decor": "cactus", "scatter": ["mesa", "tree", "mesa", "pots", "rock"],
+             "walls": [(0.9, 0.72, 0.54), (0.96, 0.86, 0.72), (0.8, 0.58, 0.42)],
+             "roofs": [(0.5, 0.3, 0.2), (0.2, 0.45, 0.5), (0.72, 0.5, 0.22)]},
+    "Saltflat": {"grass": (0.96, 0.95, 0.92), "side": (0.7, 0.64, 0.58), "wall": (0.76, 0.7, 0.64),
+                 "leaves": (0.6, 0.64, 0.5), "trunk": (0.5, 0.44, 0.36), "rock": (0.9, 0.88, 0.86),
+                 "decor": "cactus", "scatter": ["rock", "barrel", "rock", "pots", "barrel"],
+                 "walls": [(0.82, 0.78, 0.72), (0.7, 0.74, 0.8), (0.9, 0.82, 0.7)],
+                 "roofs": [(0.3, 0.3, 0.36), (0.7, 0.36, 0.26), (0.26, 0.44, 0.62)]},
+    "Savanna": {"grass": (0.84, 0.76, 0.4), "side": (0.72, 0.5, 0.3), "wall": (0.74, 0.54, 0.34),
+                "leaves": (0.44, 0.56, 0.22), "trunk": (0.4, 0.3, 0.2), "rock": (0.66, 0.58, 0.48),
+                "decor": "round", "scatter": ["tree", "hay", "rock", "tree", "hay"],
+                "walls": [(0.86, 0.72, 0.5), (0.94, 0.88, 0.74), (0.7, 0.5, 0.34)],
+                "roofs": [(0.78, 0.66, 0.36), (0.55, 0.36, 0.2), (0.66, 0.28, 0.18)]},
+    "Badlands": {"grass": (0.7, 0.5, 0.42), "side": (0.56, 0.36, 0.3), "wall": (0.62, 0.4, 0.32),
+                 "leaves": (0.5, 0.5, 0.32), "trunk": (0.44, 0.46, 0.3), "rock": (0.52, 0.36, 0.32),
+                 "decor": "cactus", "scatter": ["rock", "barrel", "mesa", "rock", "tree"],
+                 "walls": [(0.74, 0.6, 0.5), (0.6, 0.52, 0.46), (0.84, 0.76, 0.64)],
+                 "roofs": [(0.34, 0.24, 0.2), (0.5, 0.5, 0.5), (0.6, 0.22, 0.2)]},
+    "Volcano": {"grass": (0.36, 0.32, 0.32), "side": (0.28, 0.22, 0.22), "wall": (0.32, 0.26, 0.26),
+                "leaves": (0.9, 0.4, 0.16), "trunk": (0.2, 0.18, 0.18), "rock": (0.22, 0.2, 0.22),
+                "decor": "pine", "scatter": ["spike", "rock", "spike", "barrel", "rock"],
+                "walls": [(0.5, 0.44, 0.42), (0.64, 0.58, 0.54), (0.42, 0.36, 0.36)],
+                "roofs": [(0.86, 0.32, 0.12), (0.96, 0.62, 0.16), (0.5, 0.14, 0.12)]},
+    "Tundra": {"grass": (0.7, 0.74, 0.62), "side": (0.5, 0.5, 0.46), "wall": (0.56, 0.56, 0.5),
+               "leaves": (0.46, 0.54, 0.4), "trunk": (0.4, 0.34, 0.28), "rock": (0.6, 0.62, 0.6),
+               "decor": "round", "scatter": ["rock", "tree", "rock", "snowman", "hay"],
+               "walls": [(0.7, 0.56, 0.42), (0.82, 0.8, 0.74), (0.6, 0.5, 0.42)],
+               "roofs": [(0.36, 0.46, 0.3), (0.62, 0.3, 0.22), (0.3, 0.36, 0.46)]},
+    "Taiga": {"grass": (0.86, 0.92, 0.9), "side": (0.46, 0.42, 0.36), "wall": (0.52, 0.46, 0.4),
+              "leaves": (0.1, 0.3, 0.18), "trunk": (0.36, 0.22, 0.14), "rock": (0.58, 0.6, 0.6),
+              "decor": "pine", "scatter": ["tree", "tree", "barrel", "tree", "rock"],
+              "walls": [(0.56, 0.38, 0.24), (0.66, 0.48, 0.32), (0.46, 0.32, 0.22)],
+              "roofs": [(0.24, 0.36, 0.24), (0.6, 0.2, 0.16), (0.9, 0.92, 0.94)]},
+    "Fjord": {"grass": (0.56, 0.72, 0.52), "side": (0.4, 0.46, 0.5), "wall": (0.46, 0.52, 0.56),
+              "leaves": (0.16, 0.36, 0.26), "trunk": (0.34, 0.26, 0.2), "rock": (0.5, 0.56, 0.62),
+              "decor": "pine", "scatter": ["rock", "tree", "barrel", "rock", "tree"],
+              "walls": [(0.72, 0.18, 0.16), (0.92, 0.88, 0.78), (0.3, 0.42, 0.56)],
+              "roofs": [(0.22, 0.24, 0.26), (0.36, 0.5, 0.36), (0.18, 0.2, 0.3)]},
+    "Aurora": {"grass": (0.8, 0.86, 0.96), "side": (0.3, 0.34, 0.5), "wall": (0.36, 0.4, 0.56),
+               "leaves": (0.3, 0.76, 0.6), "trunk": (0.26, 0.24, 0.34), "rock": (0.62, 0.58, 0.8),
+               "decor": "pine", "scatter": ["spike", "snowman", "tree", "spike", "rock"],
+               "walls": [(0.86, 0.9, 1.0), (0.7, 0.64, 0.86), (0.6, 0.84, 0.8)],
+               "roofs": [(0.3, 0.7, 0.56), (0.58, 0.36, 0.78), (0.2, 0.3, 0.56)]},
+    "Crystal": {"grass": (0.86, 0.8, 0.96), "side": (0.46, 0.38, 0.58), "wall": (0.52, 0.44, 0.64),
+                "leaves": (0.7, 0.5, 0.9), "trunk": (0.4, 0.34, 0.5), "rock": (0.8, 0.66, 0.96),
+                "decor": "pine", "scatter": ["spike", "spike", "rock", "tree", "spike"],
+                "walls": [(0.94, 0.9, 1.0), (0.76, 0.7, 0.9), (0.86, 0.94, 0.98)],
+                "roofs": [(0.5, 0.26, 0.7), (0.26, 0.56, 0.76), (0.8, 0.4, 0.66)]},
+    "Steppe": {"grass": (0.76, 0.78, 0.46), "side": (0.6, 0.5, 0.34), "wall": (0.64, 0.54, 0.38),
+               "leaves": (0.5, 0.6, 0.3), "trunk": (0.44, 0.34, 0.22), "rock": (0.64, 0.6, 0.52),
+               "decor": "round", "scatter": ["hay", "rock", "tree", "hay", "flowers"],
+               "walls": [(0.94, 0.9, 0.8), (0.8, 0.66, 0.5), (0.9, 0.82, 0.66)],
+               "roofs": [(0.2, 0.4, 0.66), (0.72, 0.22, 0.2), (0.86, 0.7, 0.3)]},
+    "Lagoon": {"grass": (0.96, 0.9, 0.7), "side": (0.7, 0.62, 0.46), "wall": (0.74, 0.66, 0.5),
+               "leaves": (0.16, 0.62, 0.42), "trunk": (0.56, 0.42, 0.28), "rock": (0.92, 0.62, 0.56),
+               "decor": "round", "scatter": ["tree", "pots", "rock", "tree", "barrel"],
+               "walls": [(0.98, 0.98, 0.94), (0.62, 0.86, 0.9), (0.98, 0.8, 0.72)],
+               "roofs": [(0.16, 0.62, 0.7), (0.9, 0.5, 0.4), (0.3, 0.7, 0.5)]},
+    "Icecave": {"grass": (0.6, 0.72, 0.86), "side": (0.24, 0.3, 0.46), "wall": (0.3, 0.36, 0.52),
+                "leaves": (0.5, 0.8, 0.96), "trunk": (0.22, 0.26, 0.38), "rock": (0.7, 0.86, 0.98),
+                "decor": "pine", "scatter": ["spike", "rock", "spike", "spike", "tree"],
+                "walls": [(0.7, 0.8, 0.92), (0.5, 0.6, 0.78), (0.84, 0.9, 0.98)],
+                "roofs": [(0.14, 0.22, 0.46), (0.36, 0.6, 0.86), (0.22, 0.44, 0.6)]},
+    "Polar": {"grass": (0.98, 0.98, 1.0), "side": (0.5, 0.56, 0.64), "wall": (0.56, 0.62, 0.7),
+              "leaves": (0.22, 0.34, 0.36), "trunk": (0.34, 0.3, 0.3), "rock": (0.3, 0.32, 0.36),
+              "decor": "pine", "scatter": ["snowman", "rock", "barrel", "snowman", "spike"],
+              "walls": [(0.9, 0.36, 0.2), (0.96, 0.8, 0.2), (0.86, 0.88, 0.92)],
+              "roofs": [(0.3, 0.32, 0.36), (0.62, 0.64, 0.7), (0.2, 0.3, 0.5)]},
+    "Summit": {"grass": (0.94, 0.95, 0.97), "side": (0.4, 0.4, 0.44), "wall": (0.46, 0.46, 0.5),
+               "leaves": (0.18, 0.3, 0.26), "trunk": (0.3, 0.24, 0.2), "rock": (0.46, 0.48, 0.52),
+               "decor": "pine", "scatter": ["rock", "spike", "rock", "tree", "snowman"],
+               "walls": [(0.6, 0.56, 0.52), (0.82, 0.8, 0.76), (0.5, 0.4, 0.32)],
+               "roofs": [(0.58, 0.16, 0.14), (0.2, 0.22, 0.26), (0.86, 0.6, 0.2)]},
 }
 
 
@@ -467,7 +675,8 @@ def mine(world, index, plan, last):
             "structureGroup": pre + "Structures", "slaveHouse": pre + "SlaveHouse",
             "passageway": pre + "Passageway", "ladder": pre + "Ladders", "elevator": pre + "Elevator"}
     passage = {"type": "Passageway", "price": passage_price(plan)}
-    pit = level.pit_suffix(WORLDS[world]["pit"])
+    width = pit_of(world, plan)
+    pit = level.pit_suffix(width)
     if not last:
         passage["nextLevel"] = f"Mine{index + 2}"
     children = [
@@ -477,10 +686,12 @@ def mine(world, index, plan, last):
         {"prefab": f"Prefabs/Levels/Towns/{theme}", "name": "Structures"},
     ]
     if plan.get("workshop"):
-        children.append({"prefab": "Prefabs/Structures/Workshop", "name": "Workshop"})
+        children.append({"prefab": "Prefabs/Structures/Workshop", "name": "Workshop",
+                         "position": r3(workshop_at(width)),
+                         "components": [{"type": "Building", "sellPrice": plan["workshop"]}]})
     children += [
         {"prefab": "Prefabs/Economy/SlaveHouse", "name": "SlaveHouse",
-         "position": r3(house_at(WORLDS[world]["pit"])), "rotation": r3(HOUSE_AT[1])},
+         "position": r3(house_at(width)), "rotation": r3(HOUSE_AT[1])},
         {"prefab": "Prefabs/Economy/Passageway", "name": "Passageway",
          "position": r3(PASSAGE_AT[0]), "rotation": r3(PASSAGE_AT[1]), "components": [passage]},
         {"prefab": f"Prefabs/Levels/Decor/{theme}", "name": "Decor"},
@@ -501,6 +712,17 @@ def mine(world, index, plan, last):
         out["active"] = False
         out["position"] = [MINE_SPACING * index, 0, 0]
     return out
+
+
+def pit_of(world, plan):
+    """A mine's pit width in blocks: its own, else its world's."""
+    return plan.get("pit", WORLDS[world]["pit"])
+
+
+def workshop_at(pit_width):
+    """The workshop on the east rim, its pad as far from the rim as beside the
+    first world's pit."""
+    return (pit_width * level.BLOCK / 2.0 + 2.7, SURFACE, 0.8)
 
 
 def economy_ladder_at():

@@ -20,6 +20,13 @@ to_second_passageway() {
   printf '%s\n' "walkto 8.5 4.5 6" "walkto 16 0 6" "walkto 28 -5.5 8" "walkto 44 -5.5 10" \
     "walkto 48.7 0 6"
 }
+# From mine M's passageway pad (from 1) on through its open gate to the next
+# mine's, round the south of that mine's pit the same way.
+to_next_passageway() {
+  local x=$((36 * ($1 - 1)))
+  printf '%s\n' "walkto $((x + 22)) 0 6" "walkto $((x + 28)) -5.5 8" "walkto $((x + 44)) -5.5 10" \
+    "walkto $((x + 48)).7 0 6"
+}
 
 python3 "$src/tests/e2e/lib/saves.py" "$work/data" 12500 1:40:0:3:0 2:0:600:0:12000 || fail "no save"
 {
@@ -38,11 +45,15 @@ cp "$work/data/GameCfgMgr.txt" "$work/after_win.json"
 printf '%s\n' "wait 1" "dump" >"$work/again.txt"
 play again
 last=$(shipped_worlds)
-python3 "$src/tests/e2e/lib/saves.py" "$work/data" 20000 "$((10 * (last - 1) + 1)):0:0:0:0" \
-  "$((10 * (last - 1) + 2)):0:0:0:1" || fail "no save"
+mines=$(shipped_mines "$last")
+# Every mine of the last world open up to its last, whose passageway asks 1.
+levels=()
+for m in $(seq 1 "$mines"); do levels+=("$((10 * (last - 1) + m)):0:0:0:$((m == mines))"); done
+python3 "$src/tests/e2e/lib/saves.py" "$work/data" 20000 "${levels[@]}" || fail "no save"
 {
   echo "wait 1"
   to_second_passageway
+  for m in $(seq 2 $((mines - 1))); do to_next_passageway "$m"; done
   echo "wait 2"
   echo "dump"
   echo "press $win"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "economy/building.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "economy/structure.h"
@@ -116,6 +117,11 @@ TEST_P(ShippedWorlds, EveryPayAreaStandsOnGround) {
     for (Structure* s : l->structureGroup->gameObject().GetComponentsInChildren<Structure>(true))
       if (engine::BoxCollider* c = trigger(&s->gameObject()))
         areas.push_back({s->gameObject().name, Box(*c)});
+    // The workshop (a mine's own child) and its pad by the pit's rim.
+    for (engine::Transform* child : l->transform().children())
+      if (child->gameObject().GetComponent<Building>())
+        if (engine::BoxCollider* c = trigger(&child->gameObject()))
+          areas.push_back({child->gameObject().name, Box(*c)});
     for (const auto& [name, b] : areas) {
       // The middle and every corner of its footprint, a miner's radius in.
       const float in = kRadius;
@@ -231,23 +237,27 @@ TEST_P(ShippedWorlds, EveryMineHasItsOwnPitCamera) {
   }
 }
 
-// Each world digs a pit of its own size; all of a world's mines share it.
-TEST(ShippedWorldsPits, EachWorldsPitHasASizeOfItsOwn) {
+// Each world starts in a pit of its own size, and a world of more than two
+// mines digs pits of more than one size; every mine's layer template exists.
+TEST(ShippedWorldsPits, WorldsAndTheirMinesDigPitsOfTheirOwnSizes) {
   level_test::ResetServices();
   engine::Resources::ClearCache();
-  std::vector<size_t> blocks;
+  std::vector<size_t> firsts;
   for (int w = 1; w <= worlds::Count(); ++w) {
     engine::GameObject* root =
         engine::Resources::LoadTemplate("Prefabs/Levels/Level" + std::to_string(w));
     ASSERT_NE(root, nullptr);
-    std::set<std::string> layers;
-    for (PitStyle* s : root->GetComponentsInChildren<PitStyle>(true)) layers.insert(s->layer);
-    ASSERT_EQ(layers.size(), 1u) << "world " << w;
-    engine::GameObject* layer = engine::Resources::LoadTemplate(*layers.begin());
-    ASSERT_NE(layer, nullptr) << *layers.begin();
-    blocks.push_back(layer->transform().childCount());
-    for (size_t i = 0; i + 1 < blocks.size(); ++i)
-      EXPECT_NE(blocks[i], blocks.back()) << "world " << w;
+    std::vector<size_t> blocks;
+    for (PitStyle* s : root->GetComponentsInChildren<PitStyle>(true)) {
+      engine::GameObject* layer = engine::Resources::LoadTemplate(s->layer);
+      ASSERT_NE(layer, nullptr) << s->layer;
+      blocks.push_back(layer->transform().childCount());
+    }
+    ASSERT_FALSE(blocks.empty()) << "world " << w;
+    for (size_t other : firsts) EXPECT_NE(other, blocks.front()) << "world " << w;
+    firsts.push_back(blocks.front());
+    if (blocks.size() > 2)
+      EXPECT_GT(std::set<size_t>(blocks.begin(), blocks.end()).size(), 1u) << "world " << w;
   }
   level_test::ResetServices();
 }

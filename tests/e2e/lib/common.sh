@@ -23,6 +23,11 @@ shipped_worlds() {
   while [ -f "$src/assets/Prefabs/Levels/Level$((n + 1)).json" ]; do n=$((n + 1)); done
   echo "$n"
 }
+# The number of mines of world W as shipped.
+shipped_mines() {
+  python3 -c 'import json, sys
+print(len(json.load(open(sys.argv[1]))["components"][0]["levels"]))' "$src/assets/Prefabs/Levels/Level$1.json"
+}
 need_python() { command -v python3 >/dev/null || fail "python3 is needed $*"; }
 
 # The screenshot scripts draw in a window: without a display they exit 77,
