@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "characters/camera_move.h"
 #include "characters/player.h"
-#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
@@ -15,6 +15,7 @@
 #include "level/fracture.h"
 #include "level/mineral.h"
 #include "level/pit_style.h"
+#include "level/worker_spawn.h"
 #include "level/world_select.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
@@ -37,6 +38,14 @@ const GameCfg* FirstSavedGame() {
   const auto& cfgs = GameCfgMgr::Instance().cfgs;
   return cfgs.empty() ? nullptr : &cfgs.front();
 }
+
+// The camera, a folder below, leans toward the pit it finds here.
+const bool kPitFinderHanded = (CameraMove::SetPitFinder([](glm::vec3 at, glm::vec3* centre) {
+                                 const Level1* l = LevelManager::NearestOpen(at);
+                                 if (l) *centre = l->transform().position();
+                                 return l != nullptr;
+                               }),
+                               true);
 
 }  // namespace
 
