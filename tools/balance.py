@@ -34,8 +34,8 @@ BOUNDS = [
     ("world 1 finished", 45 * 60),
 ]
 FORBIDDEN_PROBLEMS = ("fall", "stuck", "frozen panel", "ride while digging", "no progress")
-# Every world a run finished must have taken at most this long, and every mine
-# of it must have had its worker house paid.
+# Every world a fast run finished must have taken at most this long, and every
+# mine of any run must have had its worker house paid.
 WORLD_BOUND = 60 * 60
 # Shown in the table even when no run reached them.
 EXPECTED = ["first money", "mine 1 worker house paid", "mine 1 worker 1 hired", "mine 1 passageway paid",
@@ -220,13 +220,16 @@ def mine_prefix(world, mine):
 
 
 def world_misses(r, t):
-    """Worlds that took too long, and mines left without their worker house."""
+    """Worlds that took the fast bot too long, and mines left without their
+    worker house."""
+    fast = r.get("meta", {}).get("mode", "fast") == "fast"
     misses = []
     start = 0.0
     world = 1
     while f"world {world} finished" in t:
         end = t[f"world {world} finished"]
-        if end - start > WORLD_BOUND:
+        # The bound is the fast bot's: a person takes longer over a world.
+        if fast and end - start > WORLD_BOUND:
             misses.append(f"world {world}: finished after {fmt_time(end - start)}, bound {fmt_time(WORLD_BOUND)}")
         mine = 1
         while mine == 1 or any(n.startswith(mine_prefix(world, mine) + " ") for n in t):
