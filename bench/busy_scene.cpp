@@ -6,11 +6,12 @@
 // time and reports median, p99 and worst, and game seconds per CPU second.
 //
 // One row per case: 0, 5, 10 (the game's cap: 5 a mine), 15, 30 and 60
-// workers at the surface, and 15 workers after 50 and 500 layers dug. By default each case plays
-// one game minute; --minutes N (or QUARRY_BENCH_MINUTES=N) plays N, the long form being 30.
-// --profile FILE writes the frame profiler's summary of the 15 worker case; --seed N plays another
-// random sequence; --write-save DIR only writes that case's save and stops (to play it: quarry
-// --data-dir DIR).
+// workers at the surface, and 15 workers after 50 and 500 layers dug. By
+// default each case plays one game minute; --minutes N (or
+// QUARRY_BENCH_MINUTES=N) plays N, the long form being 30. --profile FILE
+// writes the frame profiler's summary of the 15 worker case; --seed N plays
+// another random sequence; --write-save DIR only writes that case's save and
+// stops (to play it: quarry --data-dir DIR).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
