@@ -235,11 +235,9 @@ WORLD3 = {"house": 650, "later_house": 650, "worker": 400, "reward": 4, "sell": 
 
 def later_mine(world, k, theme, names, pit=None):
     """Mine k (from 0) of a later world. Its rewards grow by a quarter a mine,
-    and its passageway asks most of its town's money, and more along the
-    chain (the savings brought along grow, and the last town's workers keep
-    paying after the miner has left it), so that they pay only a part of it:
-    each town is built before the way on opens. What the sell area pays
-    bridges the rest quickly."""
+    and its passageway asks most of its town's money, so that the savings
+    brought from the mine before pay only a part of it: each town is built
+    before the way on opens."""
     grow = 1.25 ** k
     n = min(len(TOWN_PRICES), 11 + k // 2)
     prices = [int(round(p * (1.0 + 0.03 * k) / 5.0)) * 5 for p in TOWN_PRICES[:n]]
@@ -250,8 +248,7 @@ def later_mine(world, k, theme, names, pit=None):
     house = world["house"] if k == 0 else int(round(world["later_house"] * grow, -1))
     plan = {"theme": theme, "house": house,
             "worker": worker, "workerRise": 0.5, "upgrade": worker // 2, "upgradeRise": 0.4,
-            "passageShare": 0.62 if k == 0 else 0.85 + 0.025 * k,
-            "sell": int(round(1.5 * world["sell"] * grow)),
+            "passageShare": 0.62 if k == 0 else 0.85, "sell": int(round(world["sell"] * grow)),
             "workshop": int(round(world["workshop"] * grow)),
             "town": town(names, prices, rewards)}
     if pit:
