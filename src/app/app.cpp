@@ -199,7 +199,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_flag("--draw-last", o.drawLast,
                "With a script: step its frames unseen but for the last few "
-               "(a quick screenshot of its end)");
+               "before its end and its shots (quick screenshots)");
   cli.add_option("--ui-boxes", o.uiBoxes,
                  "Write where the last frame's texts and buttons are on the screen (JSON)");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
@@ -362,6 +362,9 @@ class MainLoop {
         window_(window),
         runner_(runner),
         dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {
+    if (runner_)
+      runner_->SetShooter(
+          [this](const std::string& name, std::string& error) { return Shoot(name, error); });
     if (o.autoplay) {
       autoplay::BotOptions bo;
       bo.gameSeconds = o.gameSeconds;
@@ -407,6 +410,25 @@ class MainLoop {
   // With --draw-last: the frames drawn at the script's end (the first one
   // drawn sets up what later ones reuse).
   static constexpr int kDrawnAtTheEnd = 2;
+
+  // A script's shot: the frame just drawn and its boxes, as the end of a
+  // screenshot run writes them, so one run can picture states that follow
+  // each other.
+  bool Shoot(const std::string& name, std::string& error) {
+    if (!window_) {
+      error = "this run has no window to take it from";
+      return false;
+    }
+    if (!drawn_) {
+      error = "the frame before it was not drawn";
+      return false;
+    }
+    if (!window_->SaveScreenshot(name + ".png") || !WriteUiBoxes(name + ".json")) {
+      error = "could not write " + name + ".png and " + name + ".json";
+      return false;
+    }
+    return true;
+  }
 
   bool ShouldStop() {
     if (o_.frames >= 0 && frame_ >= o_.frames) return true;
