@@ -155,10 +155,6 @@ const CLI::Validator NotEmpty(
     [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
     "DIR");
 
-// How long a run that is loading, or stuck in the display, has to reach the
-// end of its frame after a stop signal before it is ended where it stands.
-constexpr double kSignalGraceSeconds = 3.0;
-
 // Two copies of the game on one save folder would each save over the
 // other's game; the second one is turned away.
 std::optional<int> LockSaveFolder() {
@@ -221,6 +217,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--autoplay-worlds", o.autoplayWorlds,
                  "With --autoplay: stop once this many worlds are finished (0: play on)")
       ->check(WholeNumber(0, 1000));
+  cli.add_option("--stop-grace", o.stopGrace,
+                 "Seconds a run that is loading or waiting on the display has, after a stop "
+                 "signal, to reach the end of its frame and save before it is ended unsaved")
+      ->check(FiniteIn(0.1, 60.0));
   auto* clock =
       cli.add_option("--clock", o.clock,
                      "Wall clock at the start, in seconds since 1970 UTC; it then runs with the "
@@ -610,7 +610,7 @@ struct Game {
 };
 
 int Run(const Options& o) {
-  engine::Application::CatchStopSignals(kSignalGraceSeconds);
+  engine::Application::CatchStopSignals(o.stopGrace);
   auto game = std::make_unique<Game>();
   game->options = o;
   if (auto code = SetUpFolders(o)) return *code;
