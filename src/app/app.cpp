@@ -413,18 +413,18 @@ class MainLoop {
 
   // A script's shot: the frame just drawn and its boxes, as the end of a
   // screenshot run writes them, so one run can picture states that follow
-  // each other.
+  // each other. A headless run has boxes only.
   bool Shoot(const std::string& name, std::string& error) {
-    if (!window_) {
-      error = "this run has no window to take it from";
-      return false;
-    }
-    if (!drawn_) {
+    if (window_ && !drawn_) {
       error = "the frame before it was not drawn";
       return false;
     }
-    if (!window_->SaveScreenshot(name + ".png") || !WriteUiBoxes(name + ".json")) {
-      error = "could not write " + name + ".png and " + name + ".json";
+    if (window_ && !window_->SaveScreenshot(name + ".png")) {
+      error = "could not write " + name + ".png";
+      return false;
+    }
+    if (!WriteUiBoxes(name + ".json")) {
+      error = "could not write " + name + ".json";
       return false;
     }
     return true;

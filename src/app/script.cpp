@@ -239,7 +239,7 @@ bool ScriptRunner::Start(const ScriptCommand& c, engine::World& world) {
       quit_ = true;
       return false;
     case ScriptCommand::Shot: {
-      std::string why = "this run has no window to take it from";
+      std::string why = "this run cannot take shots";
       if (!shooter_ || !shooter_(c.path, why)) return Fail(c, "shot " + c.path + ": " + why);
       return true;
     }

@@ -2,8 +2,8 @@
 //   wait SECONDS          stick X Y SECONDS     key DIGIT (or key esc)
 //   tap X Y               press PATH            walkto X Z SECONDS
 //   pause  resume  dump  quit
-//   shot NAME             (with a window: the frame just drawn as NAME.png and
-//                          its text and button boxes as NAME.json)
+//   shot NAME             (the text and button boxes of the frame just drawn
+//                          as NAME.json, and with a window its picture as NAME.png)
 // Coordinates of tap are reference UI units (1080 x 1920, origin bottom left).
 #pragma once
 

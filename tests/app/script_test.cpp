@@ -156,6 +156,6 @@ TEST(ScriptRun, AShotThatCannotBeTakenFailsTheScriptNamingItsLine) {
     while (r.Before(w.world())) w.Frame();
     EXPECT_TRUE(r.failed());
     EXPECT_EQ(r.error(), withShooter ? "s.txt:2: shot a: the frame before it was not drawn"
-                                     : "s.txt:2: shot a: this run has no window to take it from");
+                                     : "s.txt:2: shot a: this run cannot take shots");
   }
 }
