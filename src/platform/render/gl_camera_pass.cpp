@@ -92,6 +92,16 @@ void ApplyFrameUniforms(Program& p, const glm::mat4& viewProj, const LightSetup&
   }
 }
 
+// The lit shader without its texture lookup for materials that have no
+// image: most blocks, characters and particles.
+const Shader* ShaderFor(const Material& m) {
+  const Shader* s = m.shader.get();
+  if (s != B().lit.get()) return s;
+  auto it = m.textures().find("_MainTex");
+  if (it != m.textures().end() && it->second) return s;
+  return Variant(s, "NO_TEXTURE");
+}
+
 // A mesh at least this many pixels across is drawn in full detail.
 constexpr float kCoarseBelowPixels = 20.0f;
 
@@ -125,8 +135,13 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pix
       for (size_t i = 0; i < mr->sharedMaterials.size(); ++i) {
         const Material* m = mr->sharedMaterials[i].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{
-            shape, std::min(int(i), subs - 1), m, {w, glm::vec4(1.0f)}, dist, mr->castShadows});
+        b.items.push_back(DrawItem{shape,
+                                   std::min(int(i), subs - 1),
+                                   m,
+                                   ShaderFor(*m),
+                                   {w, glm::vec4(1.0f)},
+                                   dist,
+                                   mr->castShadows});
       }
     } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
       if (sr->sharedMaterials.empty()) continue;
@@ -136,8 +151,13 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pix
         size_t mi = std::min(size_t(part.material), sr->sharedMaterials.size() - 1);
         const Material* m = sr->sharedMaterials[mi].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{
-            mesh.get(), 0, m, {PartMatrix(*sr, part), glm::vec4(1.0f)}, dist, sr->castShadows});
+        b.items.push_back(DrawItem{mesh.get(),
+                                   0,
+                                   m,
+                                   ShaderFor(*m),
+                                   {PartMatrix(*sr, part), glm::vec4(1.0f)},
+                                   dist,
+                                   sr->castShadows});
       }
     }
   }
@@ -151,6 +171,7 @@ void CollectParticles(RenderSystem& sys, const Camera& cam, Bounds& drawn) {
     return m;
   }();
   auto& b = B();
+  const Shader* shader = ShaderFor(*mat);
   auto cube = Mesh::Find("Cube");
   auto quad = Mesh::Find("Quad");
   glm::quat facing = cam.gameObject().transform().rotation();
@@ -165,6 +186,7 @@ void CollectParticles(RenderSystem& sys, const Camera& cam, Bounds& drawn) {
       b.items.push_back(DrawItem{isCube ? cube.get() : quad.get(),
                                  0,
                                  mat.get(),
+                                 shader,
                                  {m, p.color},
                                  glm::length(p.position - eye),
                                  false});
@@ -176,8 +198,7 @@ bool ItemOrder(const DrawItem& a, const DrawItem& b) {
   bool ta = a.material->transparent, tb = b.material->transparent;
   if (ta != tb) return !ta;
   if (ta) return a.distance > b.distance;  // far to near
-  if (a.material->shader.get() != b.material->shader.get())
-    return a.material->shader.get() < b.material->shader.get();
+  if (a.shader != b.shader) return a.shader < b.shader;
   if (a.material != b.material) return a.material < b.material;
   if (a.mesh != b.mesh) return a.mesh < b.mesh;
   return a.subMesh < b.subMesh;
@@ -389,8 +410,8 @@ void OrderNearToFar(size_t opaqueEnd) {
     runs.push_back(Run{start, count, b.items[start].distance});
   });
   std::stable_sort(runs.begin(), runs.end(), [&](const Run& x, const Run& y) {
-    const Shader* sx = b.items[x.start].material->shader.get();
-    const Shader* sy = b.items[y.start].material->shader.get();
+    const Shader* sx = b.items[x.start].shader;
+    const Shader* sy = b.items[y.start].shader;
     if (sx != sy) return sx < sy;
     return x.nearest < y.nearest;
   });
@@ -451,8 +472,8 @@ void DrawItemRuns(PassState& st, size_t begin, size_t end) {
   ForEachRun(begin, end, [&](size_t start, size_t count) {
     if (++batches % kBatchesPerFlush == 0) glFlush();
     const DrawItem& it = b.items[start];
-    if (it.material->shader.get() != st.boundShader) {
-      st.boundShader = it.material->shader.get();
+    if (it.shader != st.boundShader) {
+      st.boundShader = it.shader;
       st.prog = ProgramOf(st.boundShader);
       st.boundMaterial = nullptr;
       if (st.prog) {

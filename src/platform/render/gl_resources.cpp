@@ -73,6 +73,42 @@ Program* ProgramOf(const Shader* shader) {
 
 namespace {
 
+// The source with a #define line per word of `defines` after its #version line.
+std::string WithDefines(const std::string& source, const std::string& defines) {
+  std::string lines;
+  size_t i = 0;
+  while (i < defines.size()) {
+    size_t j = defines.find(' ', i);
+    if (j == std::string::npos) j = defines.size();
+    if (j > i) lines += "#define " + defines.substr(i, j - i) + "\n";
+    i = j + 1;
+  }
+  size_t at = 0;
+  if (source.rfind("#version", 0) == 0) {
+    at = source.find('\n');
+    at = at == std::string::npos ? source.size() : at + 1;
+  }
+  std::string out = source.substr(0, at);
+  if (at > 0 && out.back() != '\n') out += '\n';
+  return out + lines + source.substr(at);
+}
+
+}  // namespace
+
+const Shader* Variant(const Shader* base, const std::string& defines) {
+  if (!base || defines.empty()) return base;
+  auto& b = B();
+  std::string key = base->name() + "|" + defines;
+  auto it = b.variants.find(key);
+  if (it != b.variants.end()) return it->second.get();
+  auto made = std::make_shared<Shader>(base->name() + " [" + defines + "]",
+                                       WithDefines(base->vertexSource(), defines),
+                                       WithDefines(base->fragmentSource(), defines));
+  return b.variants.emplace(std::move(key), std::move(made)).first->second.get();
+}
+
+namespace {
+
 // Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
 // each level the mean of 2 x 2 texels of the one above.
 void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
