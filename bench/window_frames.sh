@@ -47,6 +47,8 @@ for size in $sizes; do
     python3 - "$work/profile.json" "$size" "$i" >> "$work/rows" << 'PY' || cat "$work/err" >&2
 import json, sys
 fig = json.load(open(sys.argv[1]))["figures"]
+if "frameUs" not in fig:
+    sys.exit("no frame figures in the profile (a build from before frameUs)")
 g = lambda k, f="median": fig[k][f] if k in fig else 0
 print("%-10s %3s %8.2f %8.2f %7.2f %5d/%-4d %5d/%-4d %6d/%-5d %5d/%-4d" % (
     sys.argv[2], sys.argv[3], g("frameUs") / 1000, g("frameUs", "max") / 1000,
