@@ -98,6 +98,11 @@ struct Backend {
   // (a software rasteriser runs both sides of a branch): by base and defines.
   std::unordered_map<std::string, std::shared_ptr<Shader>> variants;
   std::vector<DrawItem> items;
+  // Scratch of the batching of lit materials that differ only in colour: each
+  // material's stand-in, and the stand-in of each set of other parameters.
+  std::unordered_map<const Material*, const Material*> standIn;
+  std::unordered_map<std::string, const Material*> standInByKey;
+  std::string key;
   std::vector<Run> runs;          // scratch of the opaque ordering
   std::vector<DrawItem> ordered;  // same
   std::vector<Instance> instances;

@@ -155,6 +155,34 @@ TEST_F(GlFrameTest, UntexturedMaterialsLookAsWithAWhiteImage) {
   EXPECT_EQ(differing, 0);
 }
 
+// Copies of a material in other colours (a renderer's own instance) draw in
+// the batch of the first: as few draw calls as one shared material, and each
+// cube keeps its colour.
+TEST_F(GlFrameTest, MaterialsDifferingOnlyInColourShareABatchAndKeepTheirColours) {
+  BuildStage(false);
+  auto red = std::make_shared<Material>();
+  red->SetColor({1, 0, 0, 1});
+  AddCube({-1, 0, 0}, {}, red);
+  MeshRenderer* second = AddCube({1, 0, 0}, {}, red);
+  Draw();
+  const int shared = Graphics::lastFrameStats().drawCalls;
+  auto green = red->Clone();
+  green->SetColor({0, 1, 0, 1});
+  second->sharedMaterials = {green};
+  Draw();
+  EXPECT_EQ(Graphics::lastFrameStats().drawCalls, shared);
+  glm::vec3 left = AtWorld({-1, 0.5f, 0}), right = AtWorld({1, 0.5f, 0});
+  EXPECT_GT(left.r, 0.4f);
+  EXPECT_LT(left.g, 0.1f);
+  EXPECT_GT(right.g, 0.4f);
+  EXPECT_LT(right.r, 0.1f);
+  // Another outline is another batch.
+  green->SetFloat("_OutlineWidth", 2);
+  green->SetColor("_OutlineColor", {0, 0, 0, 1});
+  Draw();
+  EXPECT_GT(Graphics::lastFrameStats().drawCalls, shared);
+}
+
 TEST_F(GlFrameTest, ObjectsOutsideTheViewAreCulled) {
   BuildStage(false);
   AddCube({0, 0, 0}, {1, 0, 0, 1});
