@@ -109,10 +109,10 @@ const Shader* Variant(const Shader* base, const std::string& defines) {
 
 namespace {
 
-// Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
-// each level the mean of 2 x 2 texels of the one above.
-void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
-  constexpr size_t n = 4;
+// Uploads levels 1 and up of a bound texture of `n` bytes a texel (RGBA8 or
+// R8) whose level 0 is `pixels`: each level the mean of 2 x 2 texels of the
+// one above.
+void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels, size_t n) {
   std::vector<uint8_t> next;
   for (GLint level = 1; w > 1 || h > 1; ++level) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
@@ -129,7 +129,11 @@ void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
                            4);
       }
     }
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    if (n == 1)
+      glTexImage2D(GL_TEXTURE_2D, level, GL_R8, nw, nh, 0, GL_RED, GL_UNSIGNED_BYTE, next.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   next.data());
     pixels.swap(next);
     w = nw;
     h = nh;
@@ -148,11 +152,20 @@ void UploadTexture(Texture& t) {
   glBindTexture(GL_TEXTURE_2D, t.handle);
   // Our images keep their top row first; GL's first row is v = 0, which we
   // want at the image's bottom.
-  // Alpha-only images go up as white RGBA: a software rasteriser samples
-  // RGBA8 on its fast path and one-channel formats on a slower one.
   const size_t w = size_t(t.width()), h = size_t(t.height());
-  std::vector<uint8_t> flipped(w * h * 4);
-  if (t.channels() == 1) {
+  // Alpha-only images (font atlases) are one byte a texel that reads as white
+  // with that alpha, a quarter of the memory of RGBA. WebGL has no swizzle:
+  // there they go up as white RGBA.
+#ifdef __EMSCRIPTEN__
+  const bool oneByte = false;
+#else
+  const bool oneByte = t.channels() == 1;
+#endif
+  const size_t n = oneByte ? 1 : 4;
+  std::vector<uint8_t> flipped(w * h * n);
+  if (oneByte) {
+    for (size_t y = 0; y < h; ++y) std::copy_n(&t.pixels()[(h - 1 - y) * w], w, &flipped[y * w]);
+  } else if (t.channels() == 1) {
     for (size_t y = 0; y < h; ++y) {
       const uint8_t* from = &t.pixels()[(h - 1 - y) * w];
       uint8_t* to = &flipped[y * w * 4];
@@ -166,14 +179,23 @@ void UploadTexture(Texture& t) {
       std::copy_n(&t.pixels()[(h - 1 - y) * w * 4], w * 4, &flipped[y * w * 4]);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               flipped.data());
+  if (oneByte) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+  }
   bool linear = t.filter == TextureFilter::Linear;
   // The smaller levels are made here rather than by glGenerateMipmap, which a
   // software rasteriser runs as draws through shaders of its own that it
   // must first compile: tens of milliseconds and megabytes at the first
   // texture of a run.
-  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped));
+  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped), n);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
