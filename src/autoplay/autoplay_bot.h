@@ -43,6 +43,7 @@ class World;
 
 class Level1;
 class Player;
+class Prop;
 
 namespace autoplay {
 
@@ -231,6 +232,30 @@ class Bot {
   std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
   std::vector<FlatBox> pitBoxes_;                      // per level in chain order
   std::vector<int64_t> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
+
+  // What the walks over a mine's objects found, kept while nothing below
+  // the walk's root changed (GameObject::subtreeVersion; poses do not
+  // count): those walks, every frame, were the bot's dearest look.
+  struct MineCache {
+    const Level1* level = nullptr;
+    uint64_t propsVersion = 0;  // of the level's object, when props was made
+    std::vector<const Prop*> props;
+    const engine::GameObject* layer = nullptr;  // the layer the pit box was last grown from
+    uint64_t layerVersion = 0;
+    uint64_t marks = 0;  // what the milestones were last checked against; 0: never
+    bool reached = false;
+  };
+  mutable std::vector<MineCache> mineCache_;  // of this world's levels
+  MineCache& CacheOf(const Level1& l) const;
+  // This frame's dig target (the choice of goal and the digging ask for it alike).
+  int64_t frame_ = 0;
+  struct DigMemo {
+    int64_t frame = -1;
+    const Level1* level = nullptr;
+    glm::vec3 target{0.0f};
+    bool found = false;
+  };
+  mutable DigMemo digMemo_;
 };
 
 }  // namespace autoplay
