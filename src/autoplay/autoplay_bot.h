@@ -54,6 +54,25 @@ struct FlatBox {
   glm::vec2 Center() const { return 0.5f * (lo + hi); }
 };
 
+// Whether the way to a dig target gets anywhere: it is given up once the
+// target stayed the same through kGiveUpSeconds of pursuit without the miner
+// getting closer. A pursuit broken off (a ride, another goal, a new world
+// whose pit has the same blocks where the old one had them) starts afresh,
+// whatever it aimed at before.
+class DigWatch {
+ public:
+  static constexpr double kGiveUpSeconds = 4.0;
+  // One frame of pursuit of `target`, `distance` away on the ground, at
+  // game time `t` in frame `frame`; true when the target is to be given up.
+  bool Pursue(glm::vec3 target, float distance, double t, int64_t frame);
+
+ private:
+  glm::vec3 target_{1e9f};
+  float best_ = 0;
+  double since_ = 0;
+  int64_t lastFrame_ = -2;
+};
+
 struct BotOptions {
   double gameSeconds = 0;        // game-time budget; 0: none
   int worlds = 0;                // stop once this many worlds are finished; 0: play on
@@ -226,9 +245,7 @@ class Bot {
   // Looked up anew every frame, never kept past it.
   Level1* here_ = nullptr;  // the mine the miner is at
   Level1* home_ = nullptr;  // the furthest mine that is open
-  glm::vec3 digTarget_{1e9f};
-  float digBest_ = 0;
-  double digSince_ = 0;
+  DigWatch digWatch_;
   std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
   std::vector<FlatBox> pitBoxes_;                      // per level in chain order
   std::vector<int64_t> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
