@@ -10,8 +10,8 @@
 #include <string>
 
 #include "characters/player.h"
-#include "characters/player_control.h"
 #include "core/game_manager.h"
+#include "drives/player_control.h"
 #include "game_session.h"
 #include "items/prop.h"
 #include "level/dirt_effect.h"

@@ -5,9 +5,19 @@
 
 #include "core/feel_switches.h"
 #include "core/game_manager.h"
-#include "level/level1.h"
 #include "platform/render/render.h"
 #include "platform/time/time.h"
+
+namespace {
+
+// Constant-initialised, so set before any registration runs.
+CameraMove::PitFinder pitFinder = nullptr;
+
+}  // namespace
+
+void CameraMove::SetPitFinder(PitFinder find) {
+  pitFinder = find;
+}
 
 void CameraMove::Reflect(engine::TypeBuilder<CameraMove>& t) {
   t.Field("curPlayer", &CameraMove::curPlayer)
@@ -79,23 +89,9 @@ glm::vec3 CameraMove::FollowPoint(const engine::GameObject& player) const {
   const glm::vec3 at = player.transform().position();
   glm::vec3 point = player.transform().TransformPoint(startVector);
   if (pitLean <= 0.0f) return point;
-  const LevelManager* manager = LevelManager::instance.get();
-  if (!manager) return point;
-  // The nearest active level on the ground plane.
-  const Level1* nearest = nullptr;
-  float best = INFINITY;
-  for (const auto& h : manager->levels) {
-    const Level1* l = h.get();
-    if (!l || !l->gameObject().activeInHierarchy()) continue;
-    const glm::vec3 d = l->transform().position() - at;
-    const float d2 = d.x * d.x + d.z * d.z;
-    if (d2 < best) {
-      best = d2;
-      nearest = l;
-    }
-  }
-  if (!nearest) return point;
-  const glm::vec3 d = nearest->transform().position() - at;
+  glm::vec3 centre;
+  if (!pitFinder || !pitFinder(at, &centre)) return point;
+  const glm::vec3 d = centre - at;
   glm::vec2 lean = glm::vec2(d.x, d.z) * pitLean;
   const float len = glm::length(lean);
   if (len > maxLean && len > 0.0f) lean *= maxLean / len;

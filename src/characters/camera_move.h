@@ -26,6 +26,12 @@ class CameraMove : public engine::Component {
  public:
   static void Reflect(engine::TypeBuilder<CameraMove>& t);
 
+  // The middle of the open pit nearest to `at` along the ground: true and
+  // `centre` set, or false when there is none. The mines, a folder above,
+  // hand it over when the program starts; without it nothing leans.
+  using PitFinder = bool (*)(glm::vec3 at, glm::vec3* centre);
+  static void SetPitFinder(PitFinder find);
+
   // One easing step toward the follow point.
   void CameraMove1();
   glm::vec3 StartVector() const { return startVector; }

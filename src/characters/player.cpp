@@ -2,12 +2,8 @@
 
 #include <string>
 
-#include "characters/character_places.h"
-#include "characters/player_control.h"
 #include "characters/ui_joystick.h"
-#include "characters/worker_brain.h"
 #include "core/ui_manager.h"
-#include "level/level1.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
@@ -17,6 +13,28 @@
 namespace {
 
 constexpr const char* kWorkerBody = "Prefabs/Player/Body2";
+
+// The makers the drives handed over, by kind (0: the player's control, 1: a
+// worker's brain). Constant-initialised, so set before any registration runs.
+Player::DriveMaker driveMakers[2] = {nullptr, nullptr};
+
+// What steers a character whose kind has no maker: nothing moves it.
+class StandStill final : public CharacterDrive {
+ public:
+  void Start(Player&) override {}
+  void Decide(Player&) override {}
+  void Act(Player&) override {}
+  void OnOverlapStay(Player&, engine::Collider&) override {}
+};
+
+std::unique_ptr<CharacterDrive> MakeDrive(bool brain) {
+  if (Player::DriveMaker make = driveMakers[brain ? 1 : 0]) return make();
+  return std::make_unique<StandStill>();
+}
+
+bool IsZero(glm::vec3 v) {
+  return glm::dot(v, v) < 1e-10f;
+}
 
 }  // namespace
 
@@ -49,14 +67,11 @@ void Player::Reflect(engine::TypeBuilder<Player>& t) {
   t.Method("LoadCapacityTextUpdate", &Player::LoadCapacityTextUpdate);
 }
 
-void Player::Init(int grade, Level1* curLevel) {
+void Player::Init(int grade, engine::Handle<Level1> curLevel) {
   curAttribute = CurAttribute(grade);
   level = curLevel;
 }
 
-Level1* Player::Level() const {
-  return level.get();
-}
 engine::SkinnedMeshRenderer* Player::Skin() const {
   return skin.get();
 }
@@ -67,9 +82,13 @@ engine::Transform* Player::Body() const {
 
 // ------------------------------------------------------------ the drive --
 
+void Player::SetDriveMaker(bool brain, DriveMaker make) {
+  driveMakers[brain ? 1 : 0] = make;
+}
+
 void Player::GiveBrain() {
   isAI = true;
-  drive_ = std::make_unique<WorkerBrain>();
+  drive_ = MakeDrive(true);
   driveIsBrain_ = true;
 }
 
@@ -77,22 +96,10 @@ void Player::GiveBrain() {
 // the drive then follows the field.
 CharacterDrive& Player::Drive() {
   if (!drive_ || driveIsBrain_ != isAI) {
-    if (isAI) {
-      drive_ = std::make_unique<WorkerBrain>();
-    } else {
-      drive_ = std::make_unique<PlayerControl>();
-    }
+    drive_ = MakeDrive(isAI);
     driveIsBrain_ = isAI;
   }
   return *drive_;
-}
-
-WorkerBrain* Player::Brain() {
-  return isAI ? static_cast<WorkerBrain*>(&Drive()) : nullptr;
-}
-
-PlayerControl* Player::Control() {
-  return isAI ? nullptr : static_cast<PlayerControl*>(&Drive());
 }
 
 // ---------------------------------------------------------------- set-up --
@@ -180,7 +187,7 @@ void Player::Walk(glm::vec3 step, glm::vec3 facing) {
 
 void Player::Face(glm::vec3 facing) {
   const glm::vec3 ground{facing.x, 0.0f, facing.z};
-  if (engine::Transform* b = Body(); b && !character::IsZero(ground))
+  if (engine::Transform* b = Body(); b && !IsZero(ground))
     b->SetRotation(engine::LookRotation(ground));
 }
 

@@ -32,9 +32,7 @@ class WorldText;
 }  // namespace engine
 
 class Level1;
-class PlayerControl;
 class UIJoystick;
-class WorkerBrain;
 
 class Player : public engine::Component {
  public:
@@ -84,7 +82,12 @@ class Player : public engine::Component {
   static void Reflect(engine::TypeBuilder<Player>& t);
 
   // Must run before the character's first frame.
-  void Init(int grade, Level1* curLevel);
+  void Init(int grade, engine::Handle<Level1> curLevel);
+
+  // The drives live in a folder above the mines they walk: each kind hands
+  // the character its maker when the program starts.
+  using DriveMaker = std::unique_ptr<CharacterDrive> (*)();
+  static void SetDriveMaker(bool brain, DriveMaker make);
 
   // --- Who steers ---
   // Steered by the player's control: the one the player moves.
@@ -93,9 +96,8 @@ class Player : public engine::Component {
   bool HasBrain() const { return isAI; }
   // Makes the character a worker: its brain steers it from now on.
   void GiveBrain();
-  // The drive of the kind above; nullptr for the other kind.
-  WorkerBrain* Brain();
-  PlayerControl* Control();
+  // The drive of the kind above (WorkerBrain::Of and PlayerControl::Of
+  // give it by its type).
   CharacterDrive& Drive();
 
   // --- Movement, for whichever drive steers ---
@@ -113,7 +115,13 @@ class Player : public engine::Component {
   engine::Transform* Body() const;
 
   void LoadCapacityTextUpdate();
-  Level1* Level() const;
+  // The mine the character works in. A template only so that this folder,
+  // below the mines, needs no more of Level1 than its name.
+  template <class L = Level1>
+  L* Level() const {
+    const engine::Handle<L>& h = level;
+    return h.get();
+  }
   bool IsSwitched() const { return isSwitched; }
   engine::SkinnedMeshRenderer* Skin() const;
 

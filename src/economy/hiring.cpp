@@ -4,12 +4,12 @@
 
 #include "characters/cur_attribute.h"
 #include "characters/player.h"
-#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/sound_clips.h"
 #include "items/rewards.h"
 #include "level/level1.h"
+#include "level/worker_spawn.h"
 
 namespace hiring {
 

@@ -2,19 +2,16 @@
 
 #include <cstdlib>
 
+#include "characters/camera_move.h"
 #include "characters/player.h"
-#include "characters/worker_spawn.h"
 #include "core/game_manager.h"
 #include "core/saturate.h"
 #include "core/ui_manager.h"
-#include "economy/carry_over.h"
-#include "economy/passageway.h"
-#include "economy/slave_house.h"
-#include "economy/structure_group.h"
 #include "items/rewards.h"
 #include "level/fracture.h"
 #include "level/mineral.h"
 #include "level/pit_style.h"
+#include "level/worker_spawn.h"
 #include "level/world_select.h"
 #include "platform/input/input.h"
 #include "platform/navigation/navigation.h"
@@ -24,8 +21,6 @@
 #include "platform/screen/screen.h"
 #include "platform/ui/ui.h"
 #include "saves/game_cfg_mgr.h"
-#include "transport/elevator.h"
-#include "transport/ladders.h"
 
 namespace {
 
@@ -33,14 +28,29 @@ constexpr const char* kLayerTemplate = "Prefabs/MineralLayer";
 constexpr const char* kActiveMineralTag = "ActiveMineral";
 constexpr float kWorkerLoadHeight = 2.0f;
 
+// Constant-initialised, so set before any registration runs.
+MineParts parts;
+
 const GameCfg* FirstSavedGame() {
   const auto& cfgs = GameCfgMgr::Instance().cfgs;
   return cfgs.empty() ? nullptr : &cfgs.front();
 }
 
+// The camera, a folder below, leans toward the pit it finds here.
+const bool kPitFinderHanded = (CameraMove::SetPitFinder([](glm::vec3 at, glm::vec3* centre) {
+                                 const Level1* l = LevelManager::NearestOpen(at);
+                                 if (l) *centre = l->transform().position();
+                                 return l != nullptr;
+                               }),
+                               true);
+
 }  // namespace
 
 engine::Handle<LevelManager> LevelManager::instance;
+
+void Level1::SetParts(const MineParts& p) {
+  parts = p;
+}
 
 void Level1::Reflect(engine::TypeBuilder<Level1>& t) {
   t.Field("id", &Level1::id)
@@ -103,7 +113,7 @@ void Level1::OnDestroy() {
 // --------------------------------------------------------- first frame --
 
 void Level1::OnStart() {
-  if (Ladders* l = ladder.get()) l->gameObject().SetActive(false);
+  if (engine::GameObject* l = ladder.object.get()) l->SetActive(false);
   curPlayer = gameObject().world().FindWithTag("Player");
   // Workers walk the surface on agents; the surface never changes with the
   // depth, so one bake when the level starts serves it for good.
@@ -117,7 +127,7 @@ void Level1::OnStart() {
   FreshLayout();
   // A world begun afresh: what the player brings from the last one goes into the miner.
   if (LevelManager::FirstLevel() == this)
-    if (engine::GameObject* p = curPlayer.get()) carry_over::EnterWorld(p->GetComponent<Player>());
+    if (engine::GameObject* p = curPlayer.get(); p && parts.enterWorld) parts.enterWorld(*p);
 }
 
 void Level1::FreshLayout() {
@@ -151,9 +161,7 @@ void Level1::TagBlocks(engine::GameObject* layer) {
 }
 
 void Level1::PriceSlaveHouse(int price) {
-  engine::GameObject* house = slaveHouse.get();
-  if (!house) return;
-  if (auto* sh = house->GetComponent<SlaveHouse>()) sh->InIt(price, this);
+  if (parts.priceWorkerHouse) parts.priceWorkerHouse(*this, price);
 }
 
 // --------------------------------------------------------- end of frame --
@@ -224,11 +232,10 @@ void Level1::LevelInItFrom(const GameCfg* date, bool hasLevelTable) {
       SpawnWorker(*this, s.allSlaveDate[j], {at.x, kWorkerLoadHeight, at.z});
     }
 
-    if (StructureGroup* group = structureGroup.get())
-      group->Init(s.buildingDate.empty() ? 0 : s.buildingDate.front());
+    if (parts.restoreStructures)
+      parts.restoreStructures(*this, s.buildingDate.empty() ? 0 : s.buildingDate.front());
     PriceSlaveHouse(s.slaveHouseDate);
-    if (engine::GameObject* pass = passageway.get())
-      if (auto* p = pass->GetComponent<Passageway>()) p->InIt(s.nextLevelMoney);
+    if (parts.pricePassageway) parts.pricePassageway(*this, s.nextLevelMoney);
 
     MineralLayer = engine::Resources::LoadTemplate(LayerTemplatePath());
     curMineralLayer = AddLayer(curMineralLayerCount);
@@ -251,12 +258,7 @@ bool Level1::ThisRaycastHit(int Mask, engine::RaycastHit* hit) const {
 }
 
 bool Level1::CurrentDeliveryPoint(glm::vec3* out) const {
-  const StructureGroup* group = structureGroup.get();
-  const Structure* current = group ? group->currentStructure.get() : nullptr;
-  engine::Transform* area = current ? current->transform().GetChild(0) : nullptr;
-  if (!area) return false;
-  *out = area->position();
-  return true;
+  return parts.deliveryPoint && parts.deliveryPoint(*this, out);
 }
 
 // -------------------------------------------------------- level manager --

@@ -8,6 +8,7 @@
 // the current layer carry the tag "ActiveMineral".
 #pragma once
 
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "platform/scene/scene.h"
@@ -21,6 +22,57 @@ namespace engine {
 struct RaycastHit;
 }
 
+// A reference to one of the mine's parts whose type lives in a folder above
+// this one (the ladder column, the elevator, the structure group). Data names
+// the part's object by its path, as for any reference; the part is that
+// object's component of type T, looked up where T is known.
+template <class T>
+class MinePart {
+ public:
+  MinePart() = default;
+  MinePart& operator=(T* part) {
+    object = part ? &part->gameObject() : nullptr;
+    return *this;
+  }
+  T* get() const {
+    engine::GameObject* o = object.get();
+    return o ? o->template GetComponent<T>() : nullptr;
+  }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+
+  engine::Handle<engine::GameObject> object;
+};
+
+template <class T>
+struct engine::FieldTraits<MinePart<T>> {
+  static void Read(MinePart<T>& f, const Json& j, ReadContext& ctx) {
+    FieldTraits<Handle<GameObject>>::Read(f.object, j, ctx);
+  }
+  static void Copy(MinePart<T>& d, const MinePart<T>& s, const RemapTable& r) {
+    FieldTraits<Handle<GameObject>>::Copy(d.object, s.object, r);
+  }
+};
+
+class Level1;
+
+// What the mine asks of its parts in the folders above (the worker house,
+// the structures, the passageway, what the player brings from the last
+// world). The economy hands these over as the program starts; a part left
+// unset does nothing.
+struct MineParts {
+  // A world begun afresh: what the player brings goes into the miner.
+  void (*enterWorld)(engine::GameObject& player) = nullptr;
+  // The worker house's unlock price (and its level).
+  void (*priceWorkerHouse)(Level1& level, int price) = nullptr;
+  // The structures rebuilt from the count the save delivered to them.
+  void (*restoreStructures)(Level1& level, int delivered) = nullptr;
+  // The passageway's price to the next world.
+  void (*pricePassageway)(Level1& level, int price) = nullptr;
+  // Where the structure being built takes deliveries; false without one.
+  bool (*deliveryPoint)(const Level1& level, glm::vec3* out) = nullptr;
+};
+
 class Level1 : public engine::Component {
  public:
   static constexpr int kExecutionOrder = 0;
@@ -33,8 +85,8 @@ class Level1 : public engine::Component {
   engine::Handle<engine::GameObject> curMineralLayer;
   std::vector<engine::Handle<engine::GameObject>> allSlave;
   engine::Handle<engine::GameObject> slaveHouse;
-  engine::Handle<Ladders> ladder;
-  engine::Handle<Elevator> elevator;
+  MinePart<Ladders> ladder;
+  MinePart<Elevator> elevator;
   engine::Handle<engine::GameObject> passageway;
 
  private:
@@ -42,7 +94,7 @@ class Level1 : public engine::Component {
 
  public:
   int curMineralLayerCount = 0;
-  engine::Handle<StructureGroup> structureGroup;
+  MinePart<StructureGroup> structureGroup;
   int slaveHouseUnlockPrice = 0;
   int workerPrice = 0;
   float workerPriceRateIncreasement = 0.0f;
@@ -50,6 +102,7 @@ class Level1 : public engine::Component {
   float upgradePriceRateIncreasement = 0.0f;
 
   static void Reflect(engine::TypeBuilder<Level1>& t);
+  static void SetParts(const MineParts& parts);
 
   // Builds the level from the first saved game (or as a fresh level when
   // there is none): workers, structures, worker house, passageway, layers.

@@ -6,8 +6,8 @@
 
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
-#include "characters/worker_spawn.h"
 #include "level/level_fixture.h"
+#include "level/worker_spawn.h"
 #include "transport/ladders.h"
 
 namespace character_test {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "characters/character_fixture.h"
-#include "characters/player_control.h"
-#include "characters/worker_brain.h"
+#include "drives/player_control.h"
+#include "drives/worker_brain.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
 #include "platform/render/render.h"
@@ -29,13 +29,13 @@ TEST(CharacterDrive, TheStickAndABrainWalkTheCharacterAlike) {
     sc.s.Frame();  // set-up; the brain picks a block
     glm::vec3 way;
     if (worker) {
-      ASSERT_NE(c->Brain(), nullptr);
-      const engine::GameObject* block = c->Brain()->DestinationMineral();
+      ASSERT_NE(WorkerBrain::Of(*c), nullptr);
+      const engine::GameObject* block = WorkerBrain::Of(*c)->DestinationMineral();
       ASSERT_NE(block, nullptr);
       way = glm::normalize(block->transform().position() - c->transform().position());
       sc.Hold({-40, 0});
     } else {
-      ASSERT_NE(c->Control(), nullptr);
+      ASSERT_NE(PlayerControl::Of(*c), nullptr);
       way = {0.6f, 0, 0.8f};
       sc.Hold({30, 40});
     }
@@ -77,9 +77,9 @@ TEST(CharacterDrive, PrefabDataNamingPlayerWithIsAILoadsAWorkerWithABrain) {
   o->transform().SetPosition({0, 1, -3});
   Player* w = o->GetComponent<Player>();
   w->Init(1, sc.level);
-  ASSERT_NE(w->Brain(), nullptr);
-  EXPECT_EQ(w->Control(), nullptr);
-  EXPECT_NE(w->Brain(), read->Brain());
+  ASSERT_NE(WorkerBrain::Of(*w), nullptr);
+  EXPECT_EQ(PlayerControl::Of(*w), nullptr);
+  EXPECT_NE(WorkerBrain::Of(*w), WorkerBrain::Of(*read));
   sc.s.Frame();
   EXPECT_TRUE(w->IsSwitched());
   EXPECT_EQ(w->Skin()->materials()[0]->color(), w->workerColor);
@@ -89,8 +89,8 @@ TEST(CharacterDrive, PrefabDataNamingPlayerWithIsAILoadsAWorkerWithABrain) {
 
   Player* p = sc.Spawn(false);
   EXPECT_TRUE(p->IsPlayer());
-  EXPECT_EQ(p->Brain(), nullptr);
-  EXPECT_NE(p->Control(), nullptr);
+  EXPECT_EQ(WorkerBrain::Of(*p), nullptr);
+  EXPECT_NE(PlayerControl::Of(*p), nullptr);
 }
 
 }  // namespace

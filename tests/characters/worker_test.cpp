@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "characters/character_fixture.h"
-#include "characters/worker_brain.h"
+#include "drives/worker_brain.h"
 #include "economy/structure_group.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
@@ -303,15 +303,15 @@ TEST(Worker, PicksAnotherBlockOnceItsBlockIsGone) {
   Site site;
   Player* w = site.Worker({53, -0.1f, 53}, EBehaviourState::Mining);
   site.s.Frame();
-  engine::Handle<engine::GameObject> target = w->Brain()->DestinationMineral();
+  engine::Handle<engine::GameObject> target = WorkerBrain::Of(*w)->DestinationMineral();
   ASSERT_TRUE(target);
   EXPECT_EQ(target->transform().parent(), &site.level->curMineralLayer->transform());
   engine::Destroy(target.get());
   site.s.Frame();
-  EXPECT_EQ(w->Brain()->DestinationMineral(), nullptr);
+  EXPECT_EQ(WorkerBrain::Of(*w)->DestinationMineral(), nullptr);
   site.s.Frame();
-  ASSERT_NE(w->Brain()->DestinationMineral(), nullptr);
-  EXPECT_EQ(w->Brain()->DestinationMineral()->transform().parent(),
+  ASSERT_NE(WorkerBrain::Of(*w)->DestinationMineral(), nullptr);
+  EXPECT_EQ(WorkerBrain::Of(*w)->DestinationMineral()->transform().parent(),
             &site.level->curMineralLayer->transform());
 }
 

@@ -18,9 +18,12 @@ done
 [ -n "$bad" ] || fail "no free display number"
 cwd="$work/cwd"
 mkdir -p "$cwd"
-# Long enough for the game scene to take over and save on the way out; a
-# fixed frame time, so that a window does not wait for the display's pace.
-play="--frames 300 --dt 0.0166667"
+# Long enough for the game scene to take over (some 110 frames) and save on
+# the way out; a fixed frame time, so that a window does not wait for the
+# display's pace. The window's picture is not looked at: a small one draws
+# its frames quickly.
+play="--frames 150 --dt 0.0166667"
+small="--width 90 --height 160"
 
 # name | env arguments (on top of HOME=$work/home) | game arguments | exit |
 # a line stderr holds ("" none, "-" no warning at all) | the folder the save must be in
@@ -44,7 +47,7 @@ done <<EOF
 display that cannot be opened|-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$bad|--frames 5 --data-dir $work/d|1|cannot open the display: DISPLAY=$bad|
 no display at all|-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u DISPLAY|--frames 5 --data-dir $work/d|1|neither DISPLAY nor WAYLAND_DISPLAY is set|
 broken display, --headless|-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=$bad|--headless $play --data-dir $work/d1|0|-|$work/d1
-broken display, SDL_VIDEODRIVER=offscreen asked for|-u WAYLAND_DISPLAY DISPLAY=$bad SDL_VIDEODRIVER=offscreen|$play --data-dir $work/d2|0||$work/d2
+broken display, SDL_VIDEODRIVER=offscreen asked for|-u WAYLAND_DISPLAY DISPLAY=$bad SDL_VIDEODRIVER=offscreen|$play $small --data-dir $work/d2|0||$work/d2
 HOME unset|-u HOME -u XDG_DATA_HOME|--headless $play|0|warning: HOME is not set; saves go to $cwd/quarry-data|$cwd/quarry-data
 relative XDG_DATA_HOME|XDG_DATA_HOME=rel/data|--headless $play|0|XDG_DATA_HOME is not an absolute path (rel/data), so it is ignored; saves go to $work/home/.local/share/quarry|$work/home/.local/share/quarry
 absolute XDG_DATA_HOME|XDG_DATA_HOME=$work/xdg|--headless $play|0|-|$work/xdg/quarry

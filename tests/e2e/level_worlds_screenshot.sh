@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Screenshots (540 x 960) of each world's first mine with its town built, of
+# Screenshots (270 x 480) of each world's first mine with its town built, of
 # the bridge between two mines, and of the win panel, from a camera raised
 # over the miner (a copy of the game scene) so that the town is in view. The
 # grounds of the three worlds differ in colour, and the win panel shows.
@@ -23,7 +23,7 @@ saves="$src/tests/e2e/lib/saves.py"
 shot() {  # shot NAME SCRIPT-LINES...: plays them on $work/NAME and writes $work/NAME.png
   local name="$1"; shift
   printf '%s\n' "$@" >"$work/$name.txt"
-  "$quarry" --draw-last --seed 3 --dt 0.0166667 --width 540 --height 960 --assets "$work/assets" \
+  "$quarry" --draw-last --seed 3 --dt 0.0166667 --width 270 --height 480 --assets "$work/assets" \
     --script "$work/$name.txt" --data-dir "$work/$name" --screenshot "$work/$name.png" \
     >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited $?: $(tail -3 "$work/$name.err")"
   [ -s "$work/$name.png" ] || fail "no screenshot of $name"
@@ -47,7 +47,7 @@ from dump import fail
 work = sys.argv[1]
 shots = {n: png.read(os.path.join(work, n + ".png")) for n in ("world1", "world2", "world3", "bridge", "win")}
 for name, img in shots.items():
-    if (img.width, img.height) != (540, 960):
+    if (img.width, img.height) != (270, 480):
         fail(f"{name} is {img.width} x {img.height}")
 # Ground beside the town, left of the pit, in each world.
 grounds = {n: shots[n].at(0.1, 0.62) for n in ("world1", "world2", "world3")}

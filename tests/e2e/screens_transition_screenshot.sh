@@ -7,10 +7,12 @@
 source "$2/tests/e2e/lib/common.sh"
 need_display
 
-# shot NAME SECONDS: the picture that many seconds after the hand-over.
+# shot NAME SECONDS: the picture that many seconds after the hand-over. The
+# transition runs on game time, so only the last frames need drawing, and a
+# small window shows the circle and the edges as well as a large one.
 shot() {
   printf 'wait %s\n' "$2" >"$work/$1.txt"
-  "$quarry" --seed 1 --dt 0.0166667 --script "$work/$1.txt" --data-dir "$work/$1" \
+  "$quarry" --seed 1 --dt 0.0166667 --draw-last --width 180 --height 320 --script "$work/$1.txt" --data-dir "$work/$1" \
     --screenshot "$work/$1.png" >"$work/$1.out" 2>"$work/$1.err" || fail "$1 run exited $?: $(tail -3 "$work/$1.err")"
 }
 shot half 0.05

@@ -19,6 +19,7 @@
 #include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
 #include "platform/tween/tween.h"
+#include "support/scratch_folders.h"
 #include "support/test_world.h"
 
 namespace items_test {
@@ -31,6 +32,11 @@ struct Character {
 };
 
 class ItemScene {
+  // First, so that it outlives the world: whatever the scene saves (a
+  // delivery, a purchase) goes to a folder of the test's own, never to the
+  // player's.
+  testing_support::ScratchSaveFolder saves_{"quarry-items"};
+
  public:
   ItemScene() {
     GameManager::ResetForTests();

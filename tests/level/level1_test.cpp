@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "characters/worker_spawn.h"
 #include "economy/passageway.h"
 #include "economy/slave_house.h"
 #include "level/level_fixture.h"
+#include "level/worker_spawn.h"
 #include "platform/navigation/navigation.h"
 #include "platform/physics/physics.h"
 #include "platform/screen/screen.h"

@@ -27,6 +27,7 @@
 #include "platform/ui/ui.h"
 #include "saves/game_cfg_mgr.h"
 #include "support/game_services.h"
+#include "support/scratch_folders.h"
 #include "support/test_world.h"
 #include "transport/elevator.h"
 
@@ -67,6 +68,10 @@ inline engine::Json LevelJson() {
 }
 
 class ManagementScene {
+  // First, so that it outlives the world: the mine reads the saved game at
+  // its start, which must be the test's own (none), never the player's.
+  testing_support::ScratchSaveFolder saves_{"quarry-management"};
+
  public:
   explicit ManagementScene(bool withArrowPlayer = true) {
     ResetServices();

@@ -19,6 +19,7 @@
 #include "screens/ui_feedback.h"
 #include "screens/ui_panels.h"
 #include "screens/ui_round_bonus.h"
+#include "support/scratch_folders.h"
 #include "support/test_world.h"
 
 namespace {
@@ -79,6 +80,9 @@ class ShippedPanelsTest : public ::testing::Test {
     holder->SetActive(false);
   }
 
+  // Before the world, so that it outlives it: a new round saves, and must
+  // not save over the player's game.
+  testing_support::ScratchSaveFolder saves{"quarry-panels"};
   testing_support::TestWorld world;
   engine::GameObject* uiRoot = nullptr;
   engine::GameObject* levelRoot = nullptr;

@@ -1,17 +1,18 @@
 // Effects played through the sound service, as a listener would hear them:
 // a fresh service whose effect source sits in the test's world at the level
 // of a switch that is on, and the audible starts counted from zero. A scratch
-// asset root without sounds gets a copy of the game's.
+// asset root without sounds gets a copy of the shipped ones.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
 
 #include "core/sound_mgr.h"
 #include "platform/audio/audio.h"
+#include "platform/resources/resources.h"
 #include "platform/scene/scene.h"
+#include "support/shipped_assets.h"
 
 namespace testing_support {
 
@@ -22,10 +23,10 @@ class HeardSounds {
     namespace fs = std::filesystem;
     const fs::path here = fs::path(engine::Resources::root()) / "Audio";
     std::error_code ec;
-    const char* env = std::getenv("QUARRY_ASSETS");
-    // CTest names the game's asset root for every test.
-    if (env && !fs::exists(here, ec))
-      fs::copy(fs::path(env) / "Audio", here, fs::copy_options::recursive, ec);
+    // Whether or not the environment names the asset root (CTest does, a
+    // test program run by hand need not).
+    if (!fs::exists(here, ec))
+      fs::copy(fs::path(ShippedAssetRoot()) / "Audio", here, fs::copy_options::recursive, ec);
     engine::GameObject* speaker = world.CreateObject("Speaker");
     auto* source = speaker->AddComponent<engine::AudioSource>();
     source->playOnAwake = false;

@@ -53,4 +53,28 @@ class ScratchFolders {
   std::string previousData_, previousAssets_;
 };
 
+// Points only the save folder at a new empty folder (the assets stay the
+// shipped ones); on destruction points it back and removes the folder.
+class ScratchSaveFolder {
+ public:
+  explicit ScratchSaveFolder(const std::string& prefix) : data_(ScratchPath(prefix, "data")) {
+    std::filesystem::create_directories(data_);
+    previous_ = engine::Files::persistentDataPath();
+    engine::Files::SetPersistentDataPath(data_.string());
+  }
+  ~ScratchSaveFolder() {
+    engine::Files::SetPersistentDataPath(previous_);
+    std::error_code ec;
+    std::filesystem::remove_all(data_, ec);
+  }
+  ScratchSaveFolder(const ScratchSaveFolder&) = delete;
+  ScratchSaveFolder& operator=(const ScratchSaveFolder&) = delete;
+
+  const std::filesystem::path& data() const { return data_; }
+
+ private:
+  std::filesystem::path data_;
+  std::string previous_;
+};
+
 }  // namespace testing_support

@@ -15,6 +15,9 @@
 
 class WorkerBrain final : public CharacterDrive {
  public:
+  // The brain of `self`, nullptr when the player's control steers it.
+  static WorkerBrain* Of(Player& self);
+
   void Start(Player&) override {}
   // The state machine's step, then the rescues.
   void Decide(Player& self) override;

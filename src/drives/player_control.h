@@ -9,6 +9,9 @@
 
 class PlayerControl final : public CharacterDrive {
  public:
+  // The control of `self`, nullptr when a brain steers it.
+  static PlayerControl* Of(Player& self);
+
   // The player's own speed and capacity go over the grade's.
   void Start(Player& self) override;
   // The fall rescue.

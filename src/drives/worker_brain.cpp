@@ -1,10 +1,10 @@
-#include "characters/worker_brain.h"
+#include "drives/worker_brain.h"
 
 #include <algorithm>
 
-#include "characters/character_places.h"
 #include "characters/player.h"
 #include "core/game_manager.h"
+#include "drives/character_places.h"
 #include "level/level1.h"
 #include "platform/animation/animation.h"
 #include "platform/navigation/navigation.h"
@@ -39,7 +39,17 @@ bool UsesLadder(const Level1& l) {
   return l.curMineralLayerCount < GameManager::Instance().tuning.activeElevatorLayerIndex;
 }
 
+// The character below this folder makes its brain through this maker.
+const bool kMakerHanded =
+    (Player::SetDriveMaker(
+         true, []() -> std::unique_ptr<CharacterDrive> { return std::make_unique<WorkerBrain>(); }),
+     true);
+
 }  // namespace
+
+WorkerBrain* WorkerBrain::Of(Player& self) {
+  return self.HasBrain() ? dynamic_cast<WorkerBrain*>(&self.Drive()) : nullptr;
+}
 
 // ------------------------------------------------------------- the frame --
 

@@ -1,8 +1,8 @@
-#include "characters/player_control.h"
+#include "drives/player_control.h"
 
-#include "characters/character_places.h"
 #include "characters/player.h"
 #include "characters/ui_joystick.h"
+#include "drives/character_places.h"
 #include "economy/carry_over.h"
 #include "level/level1.h"
 #include "platform/animation/animation.h"
@@ -20,7 +20,18 @@ namespace {
 
 constexpr float kClimbStartStick = 0.85f;
 
+// The character below this folder makes its control through this maker.
+const bool kMakerHanded = (Player::SetDriveMaker(false,
+                                                 []() -> std::unique_ptr<CharacterDrive> {
+                                                   return std::make_unique<PlayerControl>();
+                                                 }),
+                           true);
+
 }  // namespace
+
+PlayerControl* PlayerControl::Of(Player& self) {
+  return self.HasBrain() ? nullptr : dynamic_cast<PlayerControl*>(&self.Drive());
+}
 
 void PlayerControl::Start(Player& self) {
   carry_over::ApplyMinerGrade(self.curAttribute);

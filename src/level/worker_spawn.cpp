@@ -1,4 +1,4 @@
-#include "characters/worker_spawn.h"
+#include "level/worker_spawn.h"
 
 #include "characters/player.h"
 #include "core/game_manager.h"

@@ -1,4 +1,4 @@
-#include "characters/character_places.h"
+#include "drives/character_places.h"
 
 #include "level/level1.h"
 #include "platform/physics/physics.h"
