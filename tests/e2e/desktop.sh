@@ -17,9 +17,11 @@ if command -v xprop >/dev/null; then
   app_id="$(sed -n 's/^Icon=//p' "$(dirname "$quarry")"/dist/*.desktop)"
   # The window is mapped before its class and icon are set: wait for all of
   # them (or the game's end), not for a time. The game runs long enough not
-  # to end on its own first, however loaded the machine.
-  "$quarry" --data-dir "$work/d1" --dt 0.0166667 --frames 1000000 >/dev/null 2>&1 &
+  # to end on its own first, however loaded the machine, and is ended with
+  # the script whatever ends it.
+  "$quarry" --data-dir "$work/d1" --dt 0.0166667 --frames 100000 >/dev/null 2>&1 &
   pid=$!
+  trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
   props=""
   complete() {
     grep -q 'WM_NAME(STRING) = "Quarry"' <<<"$props" &&
