@@ -5,12 +5,13 @@
 // then times every frame (CPU time of this thread) over a stretch of game
 // time and reports median, p99 and worst, and game seconds per CPU second.
 //
-// One row per case: 0, 5, 15, 30 and 60 workers at the surface, and 15
-// workers after 50 and 500 layers dug. By default each case plays one game
-// minute; --minutes N (or QUARRY_BENCH_MINUTES=N) plays N, the long form
-// being 30. --profile FILE writes the frame profiler's summary of the 15
-// worker case; --seed N plays another random sequence; --write-save DIR only
-// writes that case's save and stops (to play it: quarry --data-dir DIR).
+// One row per case: 0, 5, 10 (the game's cap: 5 a mine), 15, 30 and 60
+// workers at the surface, and 15 workers after 50 and 500 layers dug. By
+// default each case plays one game minute; --minutes N (or
+// QUARRY_BENCH_MINUTES=N) plays N, the long form being 30. --profile FILE
+// writes the frame profiler's summary of the 15 worker case; --seed N plays
+// another random sequence; --write-save DIR only writes that case's save and
+// stops (to play it: quarry --data-dir DIR).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -181,7 +182,8 @@ int main(int argc, char** argv) {
   }
   if (!(minutes > 0)) minutes = 1;
   if (!saveDir.empty()) return WriteSave(saveDir, Case{}) ? 0 : 1;
-  if (cases.empty()) cases = {{0, 0}, {5, 0}, {15, 0}, {30, 0}, {60, 0}, {15, 50}, {15, 500}};
+  if (cases.empty())
+    cases = {{0, 0}, {5, 0}, {10, 0}, {15, 0}, {30, 0}, {60, 0}, {15, 50}, {15, 500}};
 
   std::printf("busy scene: %.1f game minutes a case after 20 s of warm-up, frame CPU in ms\n",
               minutes);

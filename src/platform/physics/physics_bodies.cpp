@@ -509,6 +509,51 @@ void PhysicsWorld::Impl::RefreshCollider(PhysicsColliderRecord* r) {
   if (c->gameObject().layer != r->layer) Place(r);
 }
 
+namespace {
+
+// Whether a collider's shape fields still hold, bit for bit, what its shape
+// was built from: cheaper than comparing floats one by one, run for every
+// collider each step, and a NaN written once reshapes once.
+[[gnu::always_inline]] inline bool SameBits(const void* a, const void* b, size_t n) {
+  return std::memcmp(a, b, n) == 0;
+}
+[[gnu::always_inline]] inline bool ShapeHolds(const PhysicsColliderRecord* r) {
+  const Collider* c = r->collider;
+  const float* p = r->shapeParams.data();
+  if (!SameBits(&c->center, p, sizeof(glm::vec3))) return false;
+  switch (r->shapeKind) {
+    case PhysicsColliderRecord::kBox:
+      return SameBits(&static_cast<const BoxCollider*>(c)->size, p + 3, sizeof(glm::vec3));
+    case PhysicsColliderRecord::kSphere:
+      return SameBits(&static_cast<const SphereCollider*>(c)->radius, p + 3, sizeof(float));
+    case PhysicsColliderRecord::kCapsule: {
+      auto* k = static_cast<const CapsuleCollider*>(c);
+      const float direction = static_cast<float>(k->direction);
+      return SameBits(&k->radius, p + 3, sizeof(float)) &&
+             SameBits(&k->height, p + 4, sizeof(float)) &&
+             SameBits(&direction, p + 5, sizeof(float));
+    }
+    case PhysicsColliderRecord::kMover: {
+      auto* m = static_cast<const CharacterMover*>(c);
+      return SameBits(&m->radius, p + 3, sizeof(float)) &&
+             SameBits(&m->height, p + 4, sizeof(float));
+    }
+    case PhysicsColliderRecord::kNoShape:
+      return true;
+  }
+  return true;
+}
+
+// Whether a body's settings still are those applied to Bullet.
+[[gnu::always_inline]] inline bool BodySettingsHold(const PhysicsBodyRecord* b) {
+  const Rigidbody* rb = b->rb;
+  return rb->isKinematic == b->kinematic && rb->useGravity == b->useGravity &&
+         rb->mass == b->mass && rb->drag == b->drag && rb->angularDrag == b->angularDrag &&
+         rb->freezeRotation == b->freezeRotation;
+}
+
+}  // namespace
+
 void PhysicsWorld::Impl::Sync() {
   if (refilterAll) {
     refilterAll = false;
@@ -519,7 +564,7 @@ void PhysicsWorld::Impl::Sync() {
   for (size_t i = 0; i < bodies.size(); ++i) {
     PhysicsBodyRecord* b = bodies[i].get();
     if (b->proxy) continue;
-    RefreshBody(b);
+    if (!BodySettingsHold(b)) RefreshBody(b);
     if (b->rb->gameObject().layer != b->layer) RebuildBody(b);
     btRigidBody* body = b->body.get();
     const Transform& t = b->rb->transform();
@@ -555,12 +600,11 @@ void PhysicsWorld::Impl::Sync() {
   }
   for (size_t i = 0; i < colliders.size(); ++i) {
     PhysicsColliderRecord* r = colliders[i].get();
-    RefreshCollider(r);
-    const Transform& t = r->collider->transform();
-    // Bit for bit: cheaper than comparing floats one by one, run for every
-    // collider each step, and a NaN written once reshapes once.
-    const std::array<float, 7> params = ShapeParams(r);
-    const bool reshaped = std::memcmp(params.data(), r->shapeParams.data(), sizeof params) != 0;
+    const Collider* c = r->collider;
+    const GameObject& go = c->gameObject();
+    if ((c->isTrigger && !r->isMover) != r->trigger || go.layer != r->layer) RefreshCollider(r);
+    const Transform& t = go.transform();
+    const bool reshaped = !ShapeHolds(r);
     if (t.version() == r->appliedVersion && !reshaped) continue;
     r->appliedVersion = t.version();
     if (reshaped || !SameVec(t.lossyScale(), r->appliedScale)) {

@@ -29,6 +29,16 @@ void Component::SetEnabled(bool on) {
   }
 }
 
+void Component::SkipUpdateWhile(const uint64_t* word, uint64_t wordValue, const bool* flag,
+                                bool flagValue) {
+  // A new promise is weighed at the next visit.
+  if (sleepSlot_ >= 0) owner_->world().Wake(this);
+  idleWord_ = word;
+  idleWordValue_ = wordValue;
+  idleFlag_ = flag;
+  idleFlagValue_ = flagValue;
+}
+
 void Component::Invoke(std::string_view method, float delay) {
   World& w = owner_->world();
   w.invocations_.push_back(World::Invocation{Handle<Component>(this), std::string(method), nullptr,

@@ -63,12 +63,10 @@ class Component : public Entity {
   // `wordValue` and `*flag` still equals `flagValue`: the engine then passes
   // the hook by. Both must live as long as the component; a null `word`
   // withdraws the promise.
-  void SkipUpdateWhile(const uint64_t* word, uint64_t wordValue, const bool* flag, bool flagValue) {
-    idleWord_ = word;
-    idleWordValue_ = wordValue;
-    idleFlag_ = flag;
-    idleFlagValue_ = flagValue;
-  }
+  // Watching the object's own subtreeVersion() costs the frame nearly nothing
+  // while idle: the component leaves the walk until its subtree changes or
+  // the flag is found changed (checked at the start of the frame's walk).
+  void SkipUpdateWhile(const uint64_t* word, uint64_t wordValue, const bool* flag, bool flagValue);
 
  private:
   friend class GameObject;
@@ -86,6 +84,8 @@ class Component : public Entity {
   const uint64_t* idleWord_ = nullptr;
   uint64_t idleWordValue_ = 0;
   const bool* idleFlag_ = nullptr;
+  int32_t updateSlot_ = -1;  // index in the world's per-frame hook list
+  int32_t sleepSlot_ = -1;   // index in the world's sleepers, while asleep
 };
 
 }  // namespace engine

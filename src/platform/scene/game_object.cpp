@@ -16,7 +16,7 @@ GameObject::~GameObject() = default;
 
 void GameObject::TouchSubtree() {
   const uint64_t v = ++g_subtreeClock;
-  for (Transform* t = &transform_; t; t = t->parent()) t->gameObject().subtreeVersion_ = v;
+  for (Transform* t = &transform_; t; t = t->parent()) t->gameObject().Stamp(v);
 }
 
 // Callers touch the object they refresh from (and so its ancestors); the
@@ -24,8 +24,13 @@ void GameObject::TouchSubtree() {
 void GameObject::RefreshActive(bool parentActive) {
   const bool was = activeInHierarchy_;
   activeInHierarchy_ = parentActive && activeSelf_;
-  if (was != activeInHierarchy_) subtreeVersion_ = ++g_subtreeClock;
+  if (was != activeInHierarchy_) Stamp(++g_subtreeClock);
   for (Transform* c : transform_.children()) c->gameObject().RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::WakeSleepers() {
+  for (auto& c : components_)
+    if (c->sleepSlot_ >= 0) world_.Wake(c.get());
 }
 
 void GameObject::SetActive(bool on) {

@@ -139,7 +139,14 @@ class GameObject : public Entity {
   bool doomed_ = false;
   bool dead_ = false;  // destruction hooks ran; freed at the end of this frame
   bool surviveLoads_ = false;
+  uint32_t sleepers_ = 0;  // components here asleep on this subtree version
   uint64_t subtreeVersion_;
+  // A new subtree version, waking the components asleep on the old one.
+  void Stamp(uint64_t v) {
+    subtreeVersion_ = v;
+    if (sleepers_) WakeSleepers();
+  }
+  void WakeSleepers();
 };
 
 template <class T>

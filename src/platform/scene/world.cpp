@@ -236,7 +236,13 @@ void World::QueueStart(Component* c) {
 
 void World::AddToLists(Component* c) {
   uint32_t h = c->type_->hooks;
-  if (h & kHookUpdate) update_.items.push_back(c);
+  if (h & kHookUpdate) {
+    const size_t i = update_.items.size();
+    c->updateSlot_ = static_cast<int32_t>(i);
+    update_.items.push_back(c);
+    if (update_.awake.size() * 64 <= i) update_.awake.push_back(0);
+    update_.awake[i / 64] |= uint64_t(1) << (i % 64);
+  }
   if (h & kHookFixedUpdate) fixedUpdate_.items.push_back(c);
   if (h & kHookLateUpdate) lateUpdate_.items.push_back(c);
   if (h & kHookPostRender) postRender_.items.push_back(c);
@@ -469,14 +475,73 @@ bool World::Idle(const Component& c) {
   return c.idleWord_ && *c.idleWord_ == c.idleWordValue_ && *c.idleFlag_ == c.idleFlagValue_;
 }
 
+void World::Sleep(Component* c) {
+  c->sleepSlot_ = static_cast<int32_t>(sleepers_.size());
+  sleepers_.push_back(Sleeper{c, c->idleFlag_, c->idleFlagValue_});
+  ++c->owner_->sleepers_;
+  const auto i = static_cast<size_t>(c->updateSlot_);
+  if (c->updateSlot_ >= 0 && i / 64 < update_.awake.size())
+    update_.awake[i / 64] &= ~(uint64_t(1) << (i % 64));
+}
+
+void World::Wake(Component* c) {
+  const auto s = static_cast<size_t>(c->sleepSlot_);
+  sleepers_[s] = sleepers_.back();
+  sleepers_[s].c->sleepSlot_ = static_cast<int32_t>(s);
+  sleepers_.pop_back();
+  c->sleepSlot_ = -1;
+  --c->owner_->sleepers_;
+  const auto i = static_cast<size_t>(c->updateSlot_);
+  if (c->updateSlot_ >= 0 && i / 64 < update_.awake.size())
+    update_.awake[i / 64] |= uint64_t(1) << (i % 64);
+}
+
+void World::PollSleepers() {
+  for (size_t i = sleepers_.size(); i-- > 0;)
+    if (*sleepers_[i].flag != sleepers_[i].value) Wake(sleepers_[i].c);
+}
+
 void World::RunHookList(HookList& list, void (Component::*hook)(), const char* phase,
                         bool mayIdle) {
   const size_t n = list.items.size();
+  if (mayIdle) {
+    // The per-frame list: only the awake entries, in list order. A sleeper
+    // woken by a hook ahead of it in the walk still runs in this one, as it
+    // would have had it never slept.
+    PollSleepers();
+    const bool timed = profile::enabled();
+    for (size_t w = 0; w * 64 < n; ++w) {
+      uint64_t done = 0;  // bits of this word visited already
+      for (;;) {
+        const uint64_t bits = w < list.awake.size() ? list.awake[w] & ~done : 0;
+        if (!bits) break;
+        const int b = __builtin_ctzll(bits);
+        done |= b == 63 ? ~uint64_t(0) : (uint64_t(2) << b) - 1;
+        const size_t i = w * 64 + size_t(b);
+        if (i >= n) break;
+        Component* c = list.items[i];
+        if (!c) continue;
+        if (Idle(*c)) {
+          if (c->idleWord_ == &c->owner_->subtreeVersion_ && !c->dead_) Sleep(c);
+          continue;
+        }
+        if (c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+        if (!timed) {
+          (c->*hook)();
+          continue;
+        }
+        const int section = HookSection(phase, *c->type_);
+        const int64_t start = profile::Now();
+        (c->*hook)();
+        profile::Add(section, profile::Now() - start);
+      }
+    }
+    return;
+  }
   if (profile::enabled()) {
     for (size_t i = 0; i < n; ++i) {
       Component* c = list.items[i];
       if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
-      if (mayIdle && Idle(*c)) continue;
       const int section = HookSection(phase, *c->type_);
       const int64_t start = profile::Now();
       (c->*hook)();
@@ -486,8 +551,7 @@ void World::RunHookList(HookList& list, void (Component::*hook)(), const char* p
   }
   for (size_t i = 0; i < n; ++i) {
     Component* c = list.items[i];
-    if (!c || (mayIdle && Idle(*c))) continue;
-    if (c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
+    if (!c || c->dead_ || !c->enabled_ || !c->owner_->activeInHierarchy_) continue;
     (c->*hook)();
   }
 }
@@ -587,6 +651,7 @@ void World::RunDestroyHooks(GameObject* obj) {
     }
     if (c->created_) c->OnDestroy();
     c->dead_ = true;
+    if (c->sleepSlot_ >= 0) Wake(c);
   }
   obj->TouchSubtree();
 }
@@ -610,7 +675,33 @@ void World::CompactLists() {
         std::remove_if(l.items.begin(), l.items.end(), [](Component* c) { return c->dead_; }),
         l.items.end());
   };
-  compact(update_);
+  {
+    // The per-frame list keeps each entry's index in it and the awake bits:
+    // both change only from the first entry removed on.
+    auto& items = update_.items;
+    const auto first =
+        std::find_if(items.begin(), items.end(), [](Component* c) { return c->dead_; });
+    if (first != items.end()) {
+      size_t kept = size_t(first - items.begin());
+      const size_t from = kept;
+      for (size_t i = kept; i < items.size(); ++i)
+        if (!items[i]->dead_) items[kept++] = items[i];
+      items.resize(kept);
+      update_.awake.resize((kept + 63) / 64);
+      for (size_t i = from; i < kept; ++i) {
+        Component* c = items[i];
+        c->updateSlot_ = static_cast<int32_t>(i);
+        const uint64_t bit = uint64_t(1) << (i % 64);
+        if (c->sleepSlot_ < 0) {
+          update_.awake[i / 64] |= bit;
+        } else {
+          update_.awake[i / 64] &= ~bit;
+        }
+      }
+      // Bits past the end stay clear, for the entries appended later.
+      if (kept % 64) update_.awake.back() &= (uint64_t(1) << (kept % 64)) - 1;
+    }
+  }
   compact(fixedUpdate_);
   compact(lateUpdate_);
   compact(appPause_);
@@ -634,6 +725,7 @@ void World::RunDestruction() {
       }
       if (c->created_) c->OnDestroy();
       c->dead_ = true;
+      if (c->sleepSlot_ >= 0) Wake(c);
       c->owner_->TouchSubtree();
     }
     for (EntityId id : objIds)

@@ -159,7 +159,16 @@ class World {
   };
   struct HookList {
     std::vector<Component*> items;
+    // Per-frame list only: bit i is clear while items[i] sleeps.
+    std::vector<uint64_t> awake;
     bool dirty = false;
+  };
+  // An idle component out of the per-frame walk until its object's subtree
+  // version moves (GameObject::Stamp) or its flag changes.
+  struct Sleeper {
+    Component* c;
+    const bool* flag;
+    bool value;
   };
 
   void AddSystem(std::type_index key, std::unique_ptr<FrameSystem> sys);
@@ -181,6 +190,10 @@ class World {
                    bool mayIdle = false);
   template <class Call>
   void RunSystems(const char* phase, Call call);
+  void Sleep(Component* c);
+  void Wake(Component* c);
+  // Wakes the sleepers whose flag no longer holds its promised value.
+  void PollSleepers();
   void RunInvokesAndRoutines();
   void RunDestruction();
   void ActivatePendingScene();
@@ -209,6 +222,7 @@ class World {
 
   std::vector<Component*> startQueue_;
   HookList update_, fixedUpdate_, lateUpdate_, appPause_, postRender_;
+  std::vector<Sleeper> sleepers_;
   bool applicationPaused_ = false;
   std::vector<Invocation> invocations_;
   std::vector<RunningRoutine> routines_;

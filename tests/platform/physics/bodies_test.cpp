@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "physics_fixture.h"
 #include "platform/json/json.h"
@@ -421,6 +422,111 @@ TEST_F(PhysicsTest, StaticColliderPlacedWhereItStandsLetsWhatRestsOnItSleep) {
   floor->GetComponent<Replacer>()->at += glm::vec3(0, -0.5f, 0);
   Step(30);
   EXPECT_LT(crate->transform().position().y, 0.0f);
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+using engine::CapsuleCollider;
+
+// Shape fields written directly reach the simulation at the next step,
+// whatever the kind of collider, alone or on a body.
+TEST_F(PhysicsTest, ShapeFieldsWrittenDirectlyReshapeAtTheNextStep) {
+  struct Case {
+    const char* name;
+    bool onBody;
+    std::function<Collider*(GameObject*)> make;
+    std::function<void(Collider*)> write;
+    glm::vec3 extents;  // of the bounds after the step
+    glm::vec3 center;
+  };
+  auto box = [](GameObject* o) -> Collider* { return o->AddComponent<BoxCollider>(); };
+  auto sphere = [](GameObject* o) -> Collider* { return o->AddComponent<SphereCollider>(); };
+  auto capsule = [](GameObject* o) -> Collider* { return o->AddComponent<CapsuleCollider>(); };
+  auto mover = [](GameObject* o) -> Collider* { return o->AddComponent<CharacterMover>(); };
+  const std::vector<Case> cases = {
+      {"box size",
+       false,
+       box,
+       [](Collider* c) {
+         static_cast<BoxCollider*>(c)->size = {2, 4, 6};
+       },
+       {1, 2, 3},
+       {0, 10, 0}},
+      {"box centre",
+       false,
+       box,
+       [](Collider* c) {
+         c->center = {0, 1, 0};
+       },
+       {0.5f, 0.5f, 0.5f},
+       {0, 11, 0}},
+      {"box size on a body",
+       true,
+       box,
+       [](Collider* c) {
+         static_cast<BoxCollider*>(c)->size = {2, 4, 6};
+       },
+       {1, 2, 3},
+       {0, 10, 0}},
+      {"sphere radius",
+       false,
+       sphere,
+       [](Collider* c) { static_cast<SphereCollider*>(c)->radius = 1.5f; },
+       {1.5f, 1.5f, 1.5f},
+       {0, 10, 0}},
+      {"capsule height",
+       false,
+       capsule,
+       [](Collider* c) { static_cast<CapsuleCollider*>(c)->height = 4.0f; },
+       {0.5f, 2, 0.5f},
+       {0, 10, 0}},
+      {"capsule direction",
+       false,
+       capsule,
+       [](Collider* c) { static_cast<CapsuleCollider*>(c)->direction = 0; },
+       {1, 0.5f, 0.5f},
+       {0, 10, 0}},
+      {"mover radius",
+       false,
+       mover,
+       [](Collider* c) { static_cast<CharacterMover*>(c)->radius = 1.0f; },
+       {1, 1, 1},
+       {0, 10, 0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    GameObject* o = Object(k.name, {0, 10, 0});
+    if (k.onBody) Body(o, true);
+    Collider* c = k.make(o);
+    Step();
+    k.write(c);
+    Step();
+    const engine::Bounds after = c->bounds();
+    for (int i = 0; i < 3; ++i) {
+      // Shapes keep a margin of a few centimetres around their core.
+      EXPECT_NEAR(after.extents[i], k.extents[i], 0.05f) << i;
+      EXPECT_NEAR(after.center[i], k.center[i], 1e-4f) << i;
+    }
+    engine::Destroy(o);
+    Step();
+  }
+}
+
+// A body's settings written directly apply at the next step.
+TEST_F(PhysicsTest, BodySettingsWrittenDirectlyApplyAtTheNextStep) {
+  GameObject* o = Object("ball", {0, 10, 0});
+  Sphere(o, 0.5f);
+  Rigidbody* rb = Body(o, false);
+  rb->useGravity = false;
+  Step(10);
+  EXPECT_NEAR(o->transform().position().y, 10.0f, 1e-4f);
+  rb->useGravity = true;
+  Step(10);
+  EXPECT_LT(o->transform().position().y, 9.9f);
 }
 
 }  // namespace

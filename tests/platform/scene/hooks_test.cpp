@@ -1,7 +1,9 @@
 // Hook order and lifecycle of components over frames.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/scene/scene.h"
@@ -273,4 +275,108 @@ TEST(Hooks, AnIdleUpdateIsPassedByUntilItsWatchedValuesChange) {
   s->SetEnabled(true);
   w.Frame();
   EXPECT_EQ(s->runs, 4);
+}
+
+namespace {
+std::vector<std::string> g_walk;
+
+// Idle until something below its object changes or `busy` is set from outside.
+class SubtreeWatcher : public Component {
+ public:
+  std::string label = "w";
+  bool busy = false;
+  void OnUpdate() override {
+    g_walk.push_back(label);
+    busy = false;
+    SkipUpdateWhile(&gameObject().subtreeVersion(), gameObject().subtreeVersion(), &busy, false);
+  }
+};
+
+// Logs its turn and runs `act` once, on the frame it is armed for.
+class Actor : public Component {
+ public:
+  std::string label = "a";
+  std::function<void()> act;
+  void OnUpdate() override {
+    g_walk.push_back(label);
+    if (act) std::exchange(act, nullptr)();
+  }
+};
+
+struct Walk {
+  TestWorld w;
+  Actor* first;
+  SubtreeWatcher* watcher;
+  Actor* last;
+  Walk() {
+    first = w->CreateObject("first")->AddComponent<Actor>();
+    first->label = "first";
+    watcher = w->CreateObject("watcher")->AddComponent<SubtreeWatcher>();
+    last = w->CreateObject("last")->AddComponent<Actor>();
+    last->label = "last";
+    w.Frames(2);  // the watcher runs once, then idles
+  }
+  std::string Frame() {
+    g_walk.clear();
+    w.Frame();
+    std::string s;
+    for (auto& l : g_walk) s += (s.empty() ? "" : " ") + l;
+    return s;
+  }
+};
+}  // namespace
+
+TEST(Hooks, AnIdleSubtreeWatcherWakesWhenItsSubtreeChanges) {
+  struct Case {
+    const char* name;
+    std::function<void(Walk&)> change;
+    std::string sameFrame, nextFrame;
+  };
+  const std::vector<Case> cases = {
+      {"nothing changes", [](Walk&) {}, "first last", "first last"},
+      // Woken by a hook ahead of it: its turn in this walk is still to come.
+      {"a child added by an earlier hook",
+       [](Walk& k) {
+         k.first->act = [&k] { k.w->CreateObject("kid", &k.watcher->gameObject().transform()); };
+       },
+       "first w last", "first last"},
+      // Woken after its turn: it runs in the next walk, in its old place.
+      {"a child added by a later hook",
+       [](Walk& k) {
+         k.last->act = [&k] { k.w->CreateObject("kid", &k.watcher->gameObject().transform()); };
+       },
+       "first last", "first w last"},
+      {"deactivated and activated between frames",
+       [](Walk& k) {
+         k.watcher->gameObject().SetActive(false);
+         k.watcher->gameObject().SetActive(true);
+       },
+       "first w last", "first last"},
+      {"its flag written from outside", [](Walk& k) { k.watcher->busy = true; }, "first w last",
+       "first last"},
+      {"a component destroyed ahead of it in the list",
+       [](Walk& k) { k.w->Destroy(&k.first->gameObject()); }, "first last", "last"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Walk k;
+    c.change(k);
+    EXPECT_EQ(k.Frame(), c.sameFrame);
+    EXPECT_EQ(k.Frame(), c.nextFrame);
+    // Still wakes after the lists were compacted.
+    k.w->CreateObject("kid2", &k.watcher->gameObject().transform());
+    EXPECT_NE(k.Frame().find('w'), std::string::npos);
+  }
+}
+
+TEST(Hooks, ASleepingWatcherMayBeDestroyed) {
+  Walk k;
+  // Marked for destruction, its subtree changed: it has its last turn.
+  k.w->Destroy(&k.watcher->gameObject());
+  EXPECT_EQ(k.Frame(), "first w last");
+  EXPECT_EQ(k.Frame(), "first last");
+  auto* again = k.w->CreateObject("again")->AddComponent<SubtreeWatcher>();
+  again->label = "again";
+  EXPECT_EQ(k.Frame(), "first last again");
+  EXPECT_EQ(k.Frame(), "first last");
 }
