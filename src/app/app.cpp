@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -252,6 +253,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
 
 namespace {
 
+// CPU time the calling thread has used, in nanoseconds; -1 where unknown.
+int64_t MainThreadCpuNs() {
+#if defined(__EMSCRIPTEN__) || !defined(CLOCK_THREAD_CPUTIME_ID)
+  return -1;
+#else
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+#endif
+}
+
 // The asset root, the two data folders, and the assets the game cannot do
 // without. An exit code when the run cannot go on.
 std::optional<int> SetUpFolders(const Options& o) {
@@ -387,6 +399,8 @@ class MainLoop {
       return true;
     }
     ChooseDrawing();
+    frameStart_ = Clock::now();
+    frameCpuStart_ = MainThreadCpuNs();
     StepFrame();
     PresentFrame();
     MarkStart();
@@ -509,12 +523,28 @@ class MainLoop {
   void PresentFrame() {
     if (!window_) return;
     window_->Present();
+    FigureFrameCost();
     const int fps = world_.time().targetFrameRate;
     // A page's frames come at the display's pace already.
     if (fps > 0 && o_.dt <= 0 && StartPacing::Paced(stage_) && !engine::Application::kInBrowser) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - last_;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+
+  // What a drawn frame of play cost, before any pacing wait: its wall time up
+  // to the shown picture, and the main thread's own CPU time in it (what the
+  // thread did, not what it waited for; a software GL's vertex work counts,
+  // its rasteriser threads do not).
+  void FigureFrameCost() {
+    if (!drawn_ || stage_ != StartPacing::Stage::Playing || !engine::profile::enabled()) return;
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - frameStart_);
+    engine::profile::Figure("frameUs", wall.count());
+    if (frameCpuStart_ >= 0) {
+      const int64_t cpu = MainThreadCpuNs();
+      if (cpu >= 0) engine::profile::Figure("mainThreadUs", (cpu - frameCpuStart_) / 1000);
     }
   }
 
@@ -554,6 +584,8 @@ class MainLoop {
   std::optional<ScriptRunner>& runner_;
   const float dt_;
   Clock::time_point last_ = Clock::now();
+  Clock::time_point frameStart_ = last_;
+  int64_t frameCpuStart_ = -1;
   long frame_ = 0;
   int exitCode_ = 0;
   bool scriptDone_ = false;
