@@ -88,6 +88,7 @@ test-web: web
 bench: build
 	for b in $(BUILD)/bench_*; do $$b; done
 	bash bench/start_memory.sh $(BUILD)
+	bash bench/window_frames.sh $(BUILD)
 
 # 30 game minutes of a full crowd (five workers a mine) in two mines: none stranded, all delivering
 .PHONY: workers-soak

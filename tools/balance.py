@@ -4,7 +4,10 @@
     balance.py run QUARRY OUT_DIR [--seeds 1-10] [--jobs 2] [--dt S] [--game-time S] [--worlds N]
                    [--human] [--prefix NAME] [--assets DIR]
         plays one fresh game per seed and writes OUT_DIR/NAME-N.json (NAME: seed); --human
-        plays as a person does (quarry --autoplay-human)
+        plays as a person does (quarry --autoplay-human); prints each game's cost (its game
+        time and the CPU seconds it took) and the cost per game hour
+    balance.py runs QUARRY OUT_DIR [--jobs 2] [--assets DIR] --set NAME SEEDS DT WORLDS GAME_TIME fast|human ...
+        the games of every set in one pool, the longest expected first (NAME-SEED.json)
     balance.py table REPORT...      milestone medians and ranges over the runs
     balance.py chart REPORT OUT.png money over time with the milestones marked
     balance.py gate REPORT...       exits 1 when a run misses a bound (see BOUNDS)
@@ -71,34 +74,80 @@ def parse_seeds(text):
     return out
 
 
-def run(args):
+def expected_cost(game):
+    """How long a game is expected to take, for the order games start in: the
+    frames it plays grow with the worlds and with the frames per second."""
+    return game["worlds"] / game["dt"]
+
+
+def play(args, games):
+    """Plays `games` (dicts: prefix, seed, dt, worlds, game_time, human) in
+    one pool of args.jobs, the dearest first so that the longest game does
+    not start last and run alone at the end, and prints what each cost."""
     os.makedirs(args.out_dir, exist_ok=True)
 
-    def one(seed):
+    def one(game):
         data = tempfile.mkdtemp(prefix="quarry-autoplay-")
-        report = os.path.join(args.out_dir, f"{args.prefix}-{seed}.json")
-        cmd = [args.quarry, "--headless", "--autoplay", "--seed", str(seed), "--dt", str(args.dt),
-               "--game-time", str(args.game_time), "--autoplay-worlds", str(args.worlds),
+        report = os.path.join(args.out_dir, f"{game['prefix']}-{game['seed']}.json")
+        cmd = [args.quarry, "--headless", "--autoplay", "--seed", str(game["seed"]), "--dt", str(game["dt"]),
+               "--game-time", str(game["game_time"]), "--autoplay-worlds", str(game["worlds"]),
                "--data-dir", data, "--report", report]
         if args.assets:
             cmd += ["--assets", args.assets]
-        if args.human:
+        if game["human"]:
             cmd += ["--autoplay-human"]
         try:
-            p = subprocess.run(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            p = subprocess.Popen(cmd, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+            err = p.stderr.read()
+            p.stderr.close()
+            # wait4: this game's own CPU time, whatever else the pool runs.
+            _, status, usage = os.wait4(p.pid, 0)
+            p.returncode = os.waitstatus_to_exitcode(status)
         finally:
             shutil.rmtree(data, ignore_errors=True)
+        cpu = usage.ru_utime + usage.ru_stime
         if p.returncode != 0:
-            return seed, f"exit {p.returncode}: {p.stderr.strip()[-300:]}"
-        return seed, None
+            return game, cpu, None, f"exit {p.returncode}: {err.strip()[-300:]}"
+        try:
+            game_time = load(report)["gameTime"]
+        except (OSError, ValueError, KeyError) as e:
+            return game, cpu, None, f"no report: {e}"
+        return game, cpu, game_time, None
 
+    order = sorted(games, key=lambda g: (-expected_cost(g), g["prefix"], g["seed"]))
     failed = False
+    total_cpu = total_game = 0.0
     with ThreadPoolExecutor(max_workers=args.jobs) as pool:
-        for seed, err in pool.map(one, parse_seeds(args.seeds)):
+        for game, cpu, game_time, err in pool.map(one, order):
+            name = f"{game['prefix']}-{game['seed']}"
+            total_cpu += cpu
             if err:
-                print(f"seed {seed}: {err}", file=sys.stderr)
+                print(f"{name}: {err}", file=sys.stderr)
                 failed = True
+                continue
+            total_game += game_time
+            print(f"{name}: {fmt_time(game_time)} of game time in {cpu:.1f} core-s "
+                  f"({cpu / max(game_time / 3600, 1e-9):.1f} core-s per game hour)")
+    if total_game > 0:
+        print(f"all {len(order)} games: {total_game / 3600:.2f} game hours in {total_cpu:.1f} core-s "
+              f"({total_cpu / (total_game / 3600):.1f} core-s per game hour)")
     return 1 if failed else 0
+
+
+def run(args):
+    return play(args, [dict(prefix=args.prefix, seed=seed, dt=args.dt, worlds=args.worlds,
+                            game_time=args.game_time, human=args.human) for seed in parse_seeds(args.seeds)])
+
+
+def runs(args):
+    games = []
+    for prefix, seeds, dt, worlds, game_time, mode in args.set:
+        if mode not in ("fast", "human"):
+            print(f"--set {prefix}: mode is fast or human, not {mode}", file=sys.stderr)
+            return 2
+        games += [dict(prefix=prefix, seed=seed, dt=float(dt), worlds=int(worlds), game_time=float(game_time),
+                       human=mode == "human") for seed in parse_seeds(seeds)]
+    return play(args, games)
 
 
 # ---------------------------------------------------------------- table --
@@ -432,6 +481,13 @@ def main():
     p.add_argument("--human", action="store_true", help="play as a person does")
     p.add_argument("--prefix", default="seed", help="report file names: PREFIX-SEED.json")
     p.add_argument("--assets")
+    p = sub.add_parser("runs")
+    p.add_argument("quarry")
+    p.add_argument("out_dir")
+    p.add_argument("--jobs", type=int, default=2)
+    p.add_argument("--assets")
+    p.add_argument("--set", nargs=6, action="append", required=True,
+                   metavar=("NAME", "SEEDS", "DT", "WORLDS", "GAME_TIME", "MODE"))
     p = sub.add_parser("table")
     p.add_argument("reports", nargs="+")
     p.add_argument("--all", action="store_true", help="also every worker upgrade")
@@ -444,7 +500,7 @@ def main():
     p = sub.add_parser("gate")
     p.add_argument("reports", nargs="+")
     args = ap.parse_args()
-    return {"run": run, "table": table, "chart": chart, "gate": gate, "waits": waits}[args.cmd](args)
+    return {"run": run, "runs": runs, "table": table, "chart": chart, "gate": gate, "waits": waits}[args.cmd](args)
 
 
 if __name__ == "__main__":

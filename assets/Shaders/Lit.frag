@@ -26,19 +26,20 @@ float Lightness(float facing) {
   // up would only add acne.
   if (facing <= 0.0) return 1.0 - uShadowStrength;
   float bias = 0.0015 + 0.004 * (1.0 - facing);
-  // Four filtered taps half a texel apart: each compares a 2x2 block of
-  // texels, together a soft 3x3 tent for four lookups.
-  float z = p.z - bias;
-  float h = 0.5 * uShadowTexel;
-  float lit = texture(uShadowMap, vec3(p.xy + vec2(-h, -h), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(h, -h), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(-h, h), z)) +
-              texture(uShadowMap, vec3(p.xy + vec2(h, h), z));
-  return 1.0 - uShadowStrength * (1.0 - lit * 0.25);
+  // One filtered tap: it compares the 2x2 texels around the point and blends
+  // them, a soft edge a texel wide. Each further tap costs a software
+  // rasteriser as much as the rest of the shading.
+  float lit = texture(uShadowMap, vec3(p.xy, p.z - bias));
+  return 1.0 - uShadowStrength * (1.0 - lit);
 }
 
 void main() {
+#ifdef NO_TEXTURE
+  // A material without an image: white texels would change nothing.
+  vec4 base = _Color * vTint;
+#else
   vec4 base = texture(_MainTex, vUV) * _Color * vTint;
+#endif
   vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
   float facing = dot(n, uLightDir);
   // Half-lambert wrap keeps the dark side readable on a small screen.

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <string_view>
@@ -155,10 +156,6 @@ const CLI::Validator NotEmpty(
     [](std::string& text) -> std::string { return text.empty() ? "must not be empty" : ""; },
     "DIR");
 
-// How long a run that is loading, or stuck in the display, has to reach the
-// end of its frame after a stop signal before it is ended where it stands.
-constexpr double kSignalGraceSeconds = 3.0;
-
 // Two copies of the game on one save folder would each save over the
 // other's game; the second one is turned away.
 std::optional<int> LockSaveFolder() {
@@ -199,7 +196,7 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--screenshot", o.screenshot, "With a window: write the last frame as PNG");
   cli.add_flag("--draw-last", o.drawLast,
                "With a script: step its frames unseen but for the last few "
-               "(a quick screenshot of its end)");
+               "before its end and its shots (quick screenshots)");
   cli.add_option("--ui-boxes", o.uiBoxes,
                  "Write where the last frame's texts and buttons are on the screen (JSON)");
   cli.add_option("--width", o.width, "Window width in pixels")->check(CLI::Range(64, 8192));
@@ -221,6 +218,10 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
   cli.add_option("--autoplay-worlds", o.autoplayWorlds,
                  "With --autoplay: stop once this many worlds are finished (0: play on)")
       ->check(WholeNumber(0, 1000));
+  cli.add_option("--stop-grace", o.stopGrace,
+                 "Seconds a run that is loading or waiting on the display has, after a stop "
+                 "signal, to reach the end of its frame and save before it is ended unsaved")
+      ->check(FiniteIn(0.1, 60.0));
   auto* clock =
       cli.add_option("--clock", o.clock,
                      "Wall clock at the start, in seconds since 1970 UTC; it then runs with the "
@@ -251,6 +252,17 @@ std::optional<int> ParseOptions(int argc, char** argv, Options& o) {
 }
 
 namespace {
+
+// CPU time the calling thread has used, in nanoseconds; -1 where unknown.
+int64_t MainThreadCpuNs() {
+#if defined(__EMSCRIPTEN__) || !defined(CLOCK_THREAD_CPUTIME_ID)
+  return -1;
+#else
+  timespec t{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) != 0) return -1;
+  return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+#endif
+}
 
 // The asset root, the two data folders, and the assets the game cannot do
 // without. An exit code when the run cannot go on.
@@ -362,6 +374,9 @@ class MainLoop {
         window_(window),
         runner_(runner),
         dt_(o.dt > 0 ? o.dt : 1.0f / 60.0f) {
+    if (runner_)
+      runner_->SetShooter(
+          [this](const std::string& name, std::string& error) { return Shoot(name, error); });
     if (o.autoplay) {
       autoplay::BotOptions bo;
       bo.gameSeconds = o.gameSeconds;
@@ -387,6 +402,8 @@ class MainLoop {
       return true;
     }
     ChooseDrawing();
+    frameStart_ = Clock::now();
+    frameCpuStart_ = MainThreadCpuNs();
     StepFrame();
     PresentFrame();
     MarkStart();
@@ -407,6 +424,25 @@ class MainLoop {
   // With --draw-last: the frames drawn at the script's end (the first one
   // drawn sets up what later ones reuse).
   static constexpr int kDrawnAtTheEnd = 2;
+
+  // A script's shot: the frame just drawn and its boxes, as the end of a
+  // screenshot run writes them, so one run can picture states that follow
+  // each other. A headless run has boxes only.
+  bool Shoot(const std::string& name, std::string& error) {
+    if (window_ && !drawn_) {
+      error = "the frame before it was not drawn";
+      return false;
+    }
+    if (window_ && !window_->SaveScreenshot(name + ".png")) {
+      error = "could not write " + name + ".png";
+      return false;
+    }
+    if (!WriteUiBoxes(name + ".json")) {
+      error = "could not write " + name + ".json";
+      return false;
+    }
+    return true;
+  }
 
   bool ShouldStop() {
     if (o_.frames >= 0 && frame_ >= o_.frames) return true;
@@ -509,12 +545,28 @@ class MainLoop {
   void PresentFrame() {
     if (!window_) return;
     window_->Present();
+    FigureFrameCost();
     const int fps = world_.time().targetFrameRate;
     // A page's frames come at the display's pace already.
     if (fps > 0 && o_.dt <= 0 && StartPacing::Paced(stage_) && !engine::Application::kInBrowser) {
       const auto budget = std::chrono::duration<double>(1.0 / fps);
       const auto spent = Clock::now() - last_;
       if (spent < budget) std::this_thread::sleep_for(budget - spent);
+    }
+  }
+
+  // What a drawn frame of play cost, before any pacing wait: its wall time up
+  // to the shown picture, and the main thread's own CPU time in it (what the
+  // thread did, not what it waited for; a software GL's vertex work counts,
+  // its rasteriser threads do not).
+  void FigureFrameCost() {
+    if (!drawn_ || stage_ != StartPacing::Stage::Playing || !engine::profile::enabled()) return;
+    const auto wall =
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - frameStart_);
+    engine::profile::Figure("frameUs", wall.count());
+    if (frameCpuStart_ >= 0) {
+      const int64_t cpu = MainThreadCpuNs();
+      if (cpu >= 0) engine::profile::Figure("mainThreadUs", (cpu - frameCpuStart_) / 1000);
     }
   }
 
@@ -554,6 +606,8 @@ class MainLoop {
   std::optional<ScriptRunner>& runner_;
   const float dt_;
   Clock::time_point last_ = Clock::now();
+  Clock::time_point frameStart_ = last_;
+  int64_t frameCpuStart_ = -1;
   long frame_ = 0;
   int exitCode_ = 0;
   bool scriptDone_ = false;
@@ -588,7 +642,7 @@ struct Game {
 };
 
 int Run(const Options& o) {
-  engine::Application::CatchStopSignals(kSignalGraceSeconds);
+  engine::Application::CatchStopSignals(o.stopGrace);
   auto game = std::make_unique<Game>();
   game->options = o;
   if (auto code = SetUpFolders(o)) return *code;

@@ -18,6 +18,9 @@ struct Options {
   long frames = -1;
   std::string screenshot;
   std::string uiBoxes;  // non-empty: the last frame's text and button boxes go there
+  // How long a run that is loading, or stuck in the display, has to reach
+  // the end of its frame after a stop signal before it is ended where it stands.
+  double stopGrace = 3.0;
   int width = 540, height = 960;
   int startScene = 0;
   bool scriptFromFirstFrame = false;

@@ -102,6 +102,10 @@ std::optional<Script> ParseScript(const std::string& file, const std::string& te
       if (!need(3) || !nums(1, {&c.a, &c.b, &c.seconds}) || c.seconds < 0)
         return fail("usage: walkto X Z SECONDS");
       c.kind = ScriptCommand::WalkTo;
+    } else if (cmd == "shot") {
+      if (!need(1)) return fail("usage: shot NAME");
+      c.kind = ScriptCommand::Shot;
+      c.path = w[1];
     } else if (cmd == "pause" || cmd == "resume" || cmd == "dump" || cmd == "quit") {
       if (!need(0)) return fail(cmd + " takes no arguments");
       c.kind = cmd == "pause"    ? ScriptCommand::Pause
@@ -150,7 +154,7 @@ bool ScriptRunner::NearItsEnd(int frames) const {
   if (!running_) return false;
   for (size_t i = next_; i < script_.commands.size(); ++i) {
     const auto kind = script_.commands[i].kind;
-    if (kind == ScriptCommand::Quit) break;
+    if (kind == ScriptCommand::Quit || kind == ScriptCommand::Shot) break;
     if (kind == ScriptCommand::Wait || kind == ScriptCommand::Stick ||
         kind == ScriptCommand::WalkTo || kind == ScriptCommand::Key || kind == ScriptCommand::Tap)
       return false;
@@ -234,6 +238,11 @@ bool ScriptRunner::Start(const ScriptCommand& c, engine::World& world) {
     case ScriptCommand::Quit:
       quit_ = true;
       return false;
+    case ScriptCommand::Shot: {
+      std::string why = "this run cannot take shots";
+      if (!shooter_ || !shooter_(c.path, why)) return Fail(c, "shot " + c.path + ": " + why);
+      return true;
+    }
   }
   return true;
 }

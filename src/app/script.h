@@ -2,10 +2,13 @@
 //   wait SECONDS          stick X Y SECONDS     key DIGIT (or key esc)
 //   tap X Y               press PATH            walkto X Z SECONDS
 //   pause  resume  dump  quit
+//   shot NAME             (the text and button boxes of the frame just drawn
+//                          as NAME.json, and with a window its picture as NAME.png)
 // Coordinates of tap are reference UI units (1080 x 1920, origin bottom left).
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
@@ -20,11 +23,11 @@ class World;
 namespace app {
 
 struct ScriptCommand {
-  enum Kind { Wait, Stick, Key, Tap, Press, WalkTo, Pause, Resume, Dump, Quit } kind;
+  enum Kind { Wait, Stick, Key, Tap, Press, WalkTo, Pause, Resume, Dump, Quit, Shot } kind;
   int line = 0;
   float a = 0, b = 0, seconds = 0;
-  int digit = 0;  // of a key command; 0 is Esc
-  std::string path;
+  int digit = 0;     // of a key command; 0 is Esc
+  std::string path;  // of a press, or the name of a shot
 };
 
 struct Script {
@@ -44,9 +47,12 @@ class ScriptRunner {
   // Call before each frame. Returns false once the script has finished or quit.
   bool Before(engine::World& world);
   bool quit() const { return quit_; }
-  // Whether this frame is among the script's last `frames` (a walk's end
-  // cannot be foreseen: all of the last command's frames count when it is
-  // one): the frames a picture of its end needs drawn.
+  // Takes a shot command's picture; false with `error` set when it cannot.
+  using Shooter = std::function<bool(const std::string& name, std::string& error)>;
+  void SetShooter(Shooter shooter) { shooter_ = std::move(shooter); }
+  // Whether this frame is among the last `frames` before the script's end
+  // or its next shot (a walk's end cannot be foreseen: all of the command's
+  // frames count when it is one): the frames a picture there needs drawn.
   bool NearItsEnd(int frames) const;
   bool failed() const { return !error_.empty(); }
   const std::string& error() const { return error_; }
@@ -72,6 +78,7 @@ class ScriptRunner {
   bool releaseTap_ = false;
   glm::vec2 tapPos_{0};
   bool quit_ = false;
+  Shooter shooter_;
   std::string error_;
 };
 

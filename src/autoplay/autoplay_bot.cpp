@@ -10,6 +10,7 @@
 #include "items/ui_display.h"
 #include "platform/ads/ads.h"
 #include "platform/input/input.h"
+#include "platform/physics/physics.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui.h"
 
@@ -147,6 +148,7 @@ bool Bot::Before(engine::World& world) {
   if (stopped_) return false;
   const double t = world.time().time;
   now_ = world.time().unscaledTime;
+  frame_ = world.time().frameCount;
   if (tapUp_) {
     engine::Input::FeedPointerUp(tapPos_);
     tapUp_ = false;
@@ -195,8 +197,11 @@ bool Bot::Before(engine::World& world) {
   }
   Decide(*player, t);
   // What the bot was about while it still had ground under its feet: a fall
-  // is reported with that, not with what it does once in the air.
-  if (options_.human ? !falling_ : GroundAt(pos_.x, pos_.z, pos_.y)) groundGoal_ = goal_;
+  // is reported with that, not with what it does once in the air. The
+  // miner's own last step says whether it stood on something: a probe of the
+  // world here, every frame, cost more than the rest of the bot together.
+  const auto* mover = player->GetComponent<engine::CharacterMover>();
+  if (options_.human ? !falling_ : (mover ? mover->isGrounded() : !falling_)) groundGoal_ = goal_;
   return true;
 }
 

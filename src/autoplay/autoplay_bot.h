@@ -43,6 +43,7 @@ class World;
 
 class Level1;
 class Player;
+class Prop;
 
 namespace autoplay {
 
@@ -51,6 +52,25 @@ struct FlatBox {
   glm::vec2 lo{0.0f}, hi{0.0f};
   bool Contains(glm::vec2 p) const { return p.x > lo.x && p.x < hi.x && p.y > lo.y && p.y < hi.y; }
   glm::vec2 Center() const { return 0.5f * (lo + hi); }
+};
+
+// Whether the way to a dig target gets anywhere: it is given up once the
+// target stayed the same through kGiveUpSeconds of pursuit without the miner
+// getting closer. A pursuit broken off (a ride, another goal, a new world
+// whose pit has the same blocks where the old one had them) starts afresh,
+// whatever it aimed at before.
+class DigWatch {
+ public:
+  static constexpr double kGiveUpSeconds = 4.0;
+  // One frame of pursuit of `target`, `distance` away on the ground, at
+  // game time `t` in frame `frame`; true when the target is to be given up.
+  bool Pursue(glm::vec3 target, float distance, double t, int64_t frame);
+
+ private:
+  glm::vec3 target_{1e9f};
+  float best_ = 0;
+  double since_ = 0;
+  int64_t lastFrame_ = -2;
 };
 
 struct BotOptions {
@@ -225,12 +245,34 @@ class Bot {
   // Looked up anew every frame, never kept past it.
   Level1* here_ = nullptr;  // the mine the miner is at
   Level1* home_ = nullptr;  // the furthest mine that is open
-  glm::vec3 digTarget_{1e9f};
-  float digBest_ = 0;
-  double digSince_ = 0;
+  DigWatch digWatch_;
   std::vector<std::pair<glm::vec3, double>> skipped_;  // dig targets left alone until a time
   std::vector<FlatBox> pitBoxes_;                      // per level in chain order
   std::vector<int64_t> lastBlocks_;  // per level in chain order: layers * 100000 + blocks left
+
+  // What the walks over a mine's objects found, kept while nothing below
+  // the walk's root changed (GameObject::subtreeVersion; poses do not
+  // count): those walks, every frame, were the bot's dearest look.
+  struct MineCache {
+    const Level1* level = nullptr;
+    uint64_t propsVersion = 0;  // of the level's object, when props was made
+    std::vector<const Prop*> props;
+    const engine::GameObject* layer = nullptr;  // the layer the pit box was last grown from
+    uint64_t layerVersion = 0;
+    uint64_t marks = 0;  // what the milestones were last checked against; 0: never
+    bool reached = false;
+  };
+  mutable std::vector<MineCache> mineCache_;  // of this world's levels
+  MineCache& CacheOf(const Level1& l) const;
+  // This frame's dig target (the choice of goal and the digging ask for it alike).
+  int64_t frame_ = 0;
+  struct DigMemo {
+    int64_t frame = -1;
+    const Level1* level = nullptr;
+    glm::vec3 target{0.0f};
+    bool found = false;
+  };
+  mutable DigMemo digMemo_;
 };
 
 }  // namespace autoplay

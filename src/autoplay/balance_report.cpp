@@ -7,7 +7,7 @@
 namespace autoplay {
 
 bool BalanceReport::Mark(const std::string& name, double time) {
-  if (Has(name)) return false;
+  if (!milestoneIndex_.emplace(name, milestones_.size()).second) return false;
   milestones_.push_back({name, time});
   return true;
 }
@@ -17,9 +17,8 @@ bool BalanceReport::Has(const std::string& name) const {
 }
 
 double BalanceReport::TimeOf(const std::string& name) const {
-  for (const Milestone& m : milestones_)
-    if (m.name == name) return m.time;
-  return -1.0;
+  const auto it = milestoneIndex_.find(name);
+  return it == milestoneIndex_.end() ? -1.0 : milestones_[it->second].time;
 }
 
 void BalanceReport::SampleMoney(double time, int money) {

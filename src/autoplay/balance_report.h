@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/json/json.h"
@@ -54,6 +55,8 @@ class BalanceReport {
 
  private:
   std::vector<Milestone> milestones_;
+  // Name to index in milestones_: the bot asks after every milestone every frame.
+  std::unordered_map<std::string, size_t> milestoneIndex_;
   std::vector<std::pair<double, int>> money_;
   double nextSample_ = 0.0;
   std::vector<int> tripLoads_;

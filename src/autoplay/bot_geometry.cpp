@@ -27,6 +27,20 @@ glm::vec3 StandPoint(const engine::Bounds& b, glm::vec3 from) {
 
 }  // namespace
 
+bool DigWatch::Pursue(glm::vec3 target, float distance, double t, int64_t frame) {
+  const bool fresh = frame != lastFrame_ + 1;
+  lastFrame_ = frame;
+  if (fresh || glm::distance(target, target_) > 0.05f || distance < best_ - 0.1f) {
+    target_ = target;
+    best_ = distance;
+    since_ = t;
+    return false;
+  }
+  if (t - since_ <= kGiveUpSeconds) return false;
+  since_ = t;
+  return true;
+}
+
 float FlatDistance(glm::vec3 a, glm::vec3 b) {
   return glm::length(glm::vec2(a.x - b.x, a.z - b.z));
 }

@@ -19,8 +19,7 @@
 namespace autoplay {
 namespace {
 
-constexpr float kArrive = 0.25f;       // close enough to a point to stand still
-constexpr double kGiveUpTarget = 4.0;  // seconds without getting closer to a dig target
+constexpr float kArrive = 0.25f;  // close enough to a point to stand still
 constexpr double kSkipFor = 30.0;
 constexpr float kThroughGate = 1.5f;  // past an open passageway's gate, on the far side
 
@@ -191,18 +190,10 @@ void Bot::Pursue(Level1& L, const Situation& s, int load, double t) {
 void Bot::PursueDig(Level1& L, double t) {
   bool found = false;
   const glm::vec3 target = DigTarget(L, &found);
-  if (glm::distance(target, digTarget_) > 0.05f) {
-    digTarget_ = target;
-    digBest_ = FlatDistance(target, pos_);
-    digSince_ = t;
-  } else if (FlatDistance(target, pos_) < digBest_ - 0.1f) {
-    digBest_ = FlatDistance(target, pos_);
-    digSince_ = t;
-  } else if (t - digSince_ > kGiveUpTarget) {
+  if (digWatch_.Pursue(target, FlatDistance(target, pos_), t, frame_)) {
     // Out of reach (in a corner, behind a post): leave it for later.
     skipped_.push_back({target, t + kSkipFor});
     Problem("out of reach", t, "something to dig or pick up in the pit");
-    digSince_ = t;
   }
   SteerTo(target, t);
 }

@@ -104,14 +104,28 @@ bool Bot::HouseWithinReach(Level1& level) const {
                                    engine::TriggerQuery::Ignore);
 }
 
+Bot::MineCache& Bot::CacheOf(const Level1& l) const {
+  for (MineCache& c : mineCache_)
+    if (c.level == &l) return c;
+  mineCache_.push_back(MineCache{});
+  mineCache_.back().level = &l;
+  return mineCache_.back();
+}
+
 glm::vec3 Bot::DigTarget(Level1& level, bool* found) const {
+  // Asked twice a frame (choosing the goal, then digging) with nothing
+  // changed between: the answer is kept for the frame.
+  if (digMemo_.frame == frame_ && digMemo_.level == &level) {
+    *found = digMemo_.found;
+    return digMemo_.target;
+  }
+  glm::vec3 target;
   // A person digs what is on screen; with none of it in view, what is left
   // of the layer beyond the screen's edge (walking there brings it in view).
-  if (options_.human) {
-    const glm::vec3 seen = DigTargetIn(level, true, found);
-    if (*found) return seen;
-  }
-  return DigTargetIn(level, false, found);
+  if (options_.human) target = DigTargetIn(level, true, found);
+  if (!options_.human || !*found) target = DigTargetIn(level, false, found);
+  digMemo_ = DigMemo{frame_, &level, target, *found};
+  return target;
 }
 
 glm::vec3 Bot::DigTargetIn(Level1& level, bool onScreen, bool* found) const {
@@ -184,7 +198,15 @@ void Bot::ScanBlocks(const engine::GameObject& layer, bool onScreen, DigChoice* 
 }
 
 void Bot::ScanItems(Level1& level, float floorY, bool onScreen, DigChoice* c) const {
-  for (const Prop* prop : level.gameObject().GetComponentsInChildren<Prop>()) {
+  MineCache& cache = CacheOf(level);
+  const uint64_t version = level.gameObject().subtreeVersion();
+  if (cache.propsVersion != version) {
+    cache.props.clear();
+    for (const Prop* prop : level.gameObject().GetComponentsInChildren<Prop>())
+      cache.props.push_back(prop);
+    cache.propsVersion = version;
+  }
+  for (const Prop* prop : cache.props) {
     if (prop->propState != EPropState::InFreedom || prop->gameObject().destroyPending()) continue;
     const glm::vec3 p = prop->transform().position();
     // Only what lies in the pit, where the miner can walk to it.
@@ -242,6 +264,7 @@ void Bot::ObserveWorldChange(const std::vector<Level1*>& levels) {
     worldIndex_ = worldsFinished_;
     pitBoxes_.clear();
     lastBlocks_.clear();
+    mineCache_.clear();
     skipped_.clear();
     houseFromPitTries_ = 0;
     rememberedBuyPrice_ = -1;
@@ -253,11 +276,19 @@ void Bot::ObserveWorldChange(const std::vector<Level1*>& levels) {
 // One mine's outline and milestones: blocks dug, structures, the house, its
 // workers and their grades, the passageway, and the first arrival.
 void Bot::ObserveMine(size_t i, Level1& l, double t) {
-  const std::string mine = MineName(worldIndex_ + 1, int(i));
   const engine::GameObject* layer = l.curMineralLayer.get();
   // The pit's outline, as the blocks seen so far show it.
   if (pitBoxes_.size() <= i) pitBoxes_.resize(i + 1, FlatBox{glm::vec2(1e9f), glm::vec2(-1e9f)});
-  if (layer)
+  MineCache& cache = CacheOf(l);
+  // Blocks only go: the outline grows only from a layer not seen before
+  // (or one whose objects changed since).
+  const bool layerSeen =
+      layer && cache.layer == layer && cache.layerVersion == layer->subtreeVersion();
+  if (layer && !layerSeen) {
+    cache.layer = layer;
+    cache.layerVersion = layer->subtreeVersion();
+  }
+  if (layer && !layerSeen)
     for (const engine::Transform* b : layer->transform().children()) {
       const glm::vec3 p = b->position();
       const glm::vec2 half =
@@ -269,31 +300,57 @@ void Bot::ObserveMine(size_t i, Level1& l, double t) {
       int64_t(l.curMineralLayerCount) * 100000 + (layer ? layer->transform().childCount() : 0);
   if (lastBlocks_[i] >= 0 && blocks != lastBlocks_[i]) report_.Mark("first block dug", t);
   lastBlocks_[i] = blocks;
-  if (const StructureGroup* g = l.structureGroup.get()) {
-    int n = 0;
+  // What the milestones below are made of, as one number: most frames it
+  // is unchanged and the names need not be made again.
+  const StructureGroup* g = l.structureGroup.get();
+  const SlaveHouse* house = nullptr;
+  if (const engine::GameObject* h = l.slaveHouse.get()) house = h->GetComponent<SlaveHouse>();
+  const Passageway* pass = nullptr;
+  if (const engine::GameObject* pw = l.passageway.get()) pass = pw->GetComponent<Passageway>();
+  const std::vector<engine::GameObject*> workers = l.Workers();
+  uint64_t marks = 1469598103934665603ull;  // FNV-1a over the counts
+  auto mix = [&marks](uint64_t v) { marks = (marks ^ v) * 1099511628211ull; };
+  mix(i);
+  mix(uint64_t(worldIndex_));
+  if (g)
     for (const StructureInfo& info : g->structures) {
       const Structure* s = info.structure.get();
-      if (!s || s->isSellArea) continue;
-      ++n;
-      if (s->isFinished) report_.Mark(mine + " structure " + std::to_string(n) + " finished", t);
+      mix(!s ? 2 : s->isSellArea ? 3 : s->isFinished ? 1 : 0);
     }
+  mix(house && house->buyState);
+  mix(pass && pass->buyState);
+  mix(workers.size());
+  for (const engine::GameObject* w : workers) {
+    const auto* p = w->GetComponent<Player>();
+    mix(p ? uint64_t(p->curAttribute.CurGrade()) : 0);
   }
-  if (const engine::GameObject* h = l.slaveHouse.get())
-    if (const auto* house = h->GetComponent<SlaveHouse>(); house && house->buyState)
-      report_.Mark(mine + " worker house paid", t);
-  const std::vector<engine::GameObject*> workers = l.Workers();
-  for (size_t w = 0; w < workers.size(); ++w) {
-    const std::string who = mine + " worker " + std::to_string(w + 1);
-    report_.Mark(who + " hired", t);
-    if (const auto* p = workers[w]->GetComponent<Player>())
-      for (int g = 2; g <= p->curAttribute.CurGrade(); ++g)
-        report_.Mark(who + " grade " + std::to_string(g), t);
+  if (marks != cache.marks) {
+    cache.marks = marks;
+    const std::string mine = MineName(worldIndex_ + 1, int(i));
+    if (g) {
+      int n = 0;
+      for (const StructureInfo& info : g->structures) {
+        const Structure* s = info.structure.get();
+        if (!s || s->isSellArea) continue;
+        ++n;
+        if (s->isFinished) report_.Mark(mine + " structure " + std::to_string(n) + " finished", t);
+      }
+    }
+    if (house && house->buyState) report_.Mark(mine + " worker house paid", t);
+    for (size_t w = 0; w < workers.size(); ++w) {
+      const std::string who = mine + " worker " + std::to_string(w + 1);
+      report_.Mark(who + " hired", t);
+      if (const auto* p = workers[w]->GetComponent<Player>())
+        for (int grade = 2; grade <= p->curAttribute.CurGrade(); ++grade)
+          report_.Mark(who + " grade " + std::to_string(grade), t);
+    }
+    if (pass && pass->buyState) report_.Mark(mine + " passageway paid", t);
   }
-  if (const engine::GameObject* pw = l.passageway.get())
-    if (const auto* pass = pw->GetComponent<Passageway>(); pass && pass->buyState)
-      report_.Mark(mine + " passageway paid", t);
-  if (i > 0 && &l == here_ && !riding_ && FlatDistance(pos_, Pos(layer)) < 12.0f)
-    report_.Mark(mine + " reached", t);
+  if (i > 0 && !cache.reached && &l == here_ && !riding_ &&
+      FlatDistance(pos_, Pos(layer)) < 12.0f) {
+    cache.reached = true;
+    report_.Mark(MineName(worldIndex_ + 1, int(i)) + " reached", t);
+  }
 }
 
 // Falls: under the floor of the pit the miner is over (or of the ground around it).

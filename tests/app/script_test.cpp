@@ -20,10 +20,10 @@ TEST(ScriptParse, AcceptsEveryCommand) {
                        "press UICanvas/Panel/Hire Button\n"
                        "walkto 3 -4 10\n"
                        "\n"
-                       "pause\nresume\ndump\nquit\n",
+                       "pause\nresume\ndump\nshot w1_hud\nquit\n",
                        err);
   ASSERT_TRUE(s) << err;
-  ASSERT_EQ(s->commands.size(), 10u);
+  ASSERT_EQ(s->commands.size(), 11u);
   EXPECT_EQ(s->commands[0].kind, ScriptCommand::Wait);
   EXPECT_EQ(s->commands[0].seconds, 1.5f);
   EXPECT_EQ(s->commands[1].line, 3);
@@ -31,7 +31,9 @@ TEST(ScriptParse, AcceptsEveryCommand) {
   EXPECT_EQ(s->commands[2].digit, 2);
   EXPECT_EQ(s->commands[4].path, "UICanvas/Panel/Hire Button");
   EXPECT_EQ(s->commands[5].kind, ScriptCommand::WalkTo);
-  EXPECT_EQ(s->commands[9].kind, ScriptCommand::Quit);
+  EXPECT_EQ(s->commands[9].kind, ScriptCommand::Shot);
+  EXPECT_EQ(s->commands[9].path, "w1_hud");
+  EXPECT_EQ(s->commands[10].kind, ScriptCommand::Quit);
 }
 
 TEST(ScriptParse, RejectsBadLinesNamingFileAndLine) {
@@ -45,7 +47,8 @@ TEST(ScriptParse, RejectsBadLinesNamingFileAndLine) {
         Case{"key a\n", "s.txt:1:"}, Case{"key escape\n", "s.txt:1: usage: key"},
         Case{"tap 1 2 3\n", "s.txt:1: usage: tap"}, Case{"press\n", "s.txt:1: usage: press"},
         Case{"wait nan\n", "s.txt:1:"}, Case{"\n\nfly\n", "s.txt:3: unknown command 'fly'"},
-        Case{"dump now\n", "s.txt:1: dump takes no arguments"}}) {
+        Case{"dump now\n", "s.txt:1: dump takes no arguments"},
+        Case{"shot\n", "s.txt:1: usage: shot NAME"}, Case{"shot a b\n", "s.txt:1: usage: shot"}}) {
     std::string err;
     EXPECT_FALSE(ParseScript("s.txt", c.text, err)) << c.text;
     EXPECT_EQ(err.rfind(c.error, 0), 0u) << "got: " << err;
@@ -109,4 +112,50 @@ TEST(ScriptRun, KnowsWhenItIsNearItsEnd) {
   // Two frames of wait, one of stick, then the last wait's five, of which
   // the last two: the quit ends the script before the wait after it.
   EXPECT_EQ(near, (std::vector<bool>{false, false, false, false, false, false, true, true}));
+}
+
+// A shot is taken between frames, after the frames before it were drawn
+// (the wait before it ends there, as at the script's end), and the script
+// goes on after it.
+TEST(ScriptRun, ShotsComeBetweenFramesAndTheFramesBeforeThemAreNearAnEnd) {
+  testing_support::TestWorld w(0.1f);
+  std::string err;
+  auto s = ParseScript("s.txt", "wait 0.3\nshot a\nwait 0.3\nshot b\nshot c\nwait 0.4\n", err);
+  ASSERT_TRUE(s) << err;
+  app::ScriptRunner r(*s, 0.1f);
+  std::vector<std::string> taken;
+  int frame = 0;
+  r.SetShooter([&](const std::string& name, std::string&) {
+    taken.push_back(name + "@" + std::to_string(frame));
+    return true;
+  });
+  std::vector<bool> near;
+  while (r.Before(w.world())) {
+    w.Frame();
+    ++frame;
+    near.push_back(r.NearItsEnd(2));
+  }
+  EXPECT_FALSE(r.failed()) << r.error();
+  EXPECT_EQ(taken, (std::vector<std::string>{"a@3", "b@6", "c@6"}));
+  EXPECT_EQ(near,
+            (std::vector<bool>{false, true, true, false, true, true, false, false, true, true}));
+}
+
+TEST(ScriptRun, AShotThatCannotBeTakenFailsTheScriptNamingItsLine) {
+  testing_support::TestWorld w(0.1f);
+  std::string err;
+  auto s = ParseScript("s.txt", "wait 0.1\nshot a\nwait 1\n", err);
+  ASSERT_TRUE(s) << err;
+  for (bool withShooter : {false, true}) {
+    app::ScriptRunner r(*s, 0.1f);
+    if (withShooter)
+      r.SetShooter([](const std::string&, std::string& why) {
+        why = "the frame before it was not drawn";
+        return false;
+      });
+    while (r.Before(w.world())) w.Frame();
+    EXPECT_TRUE(r.failed());
+    EXPECT_EQ(r.error(), withShooter ? "s.txt:2: shot a: the frame before it was not drawn"
+                                     : "s.txt:2: shot a: this run cannot take shots");
+  }
 }

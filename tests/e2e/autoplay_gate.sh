@@ -17,20 +17,16 @@ balance="$src/tools/balance.py"
 seeds="${QUARRY_GATE_SEEDS:-1-3}"
 jobs="${QUARRY_GATE_JOBS:-$(nproc)}"
 reports="$work/reports"
-# Every game of the three sets shares the cores; each set is one pool.
-python3 "$balance" run "$quarry" "$reports" --prefix fast60 --seeds "$seeds" --dt 0.0166667 \
-  --worlds 3 --game-time 10800 --jobs "$jobs" --assets "$src/assets" >"$work/fast60.log" 2>&1 &
-fast60=$!
-python3 "$balance" run "$quarry" "$reports" --prefix fast30 --seeds "$seeds" --dt 0.0333333 \
-  --worlds 3 --game-time 10800 --jobs "$jobs" --assets "$src/assets" >"$work/fast30.log" 2>&1 &
-fast30=$!
-python3 "$balance" run "$quarry" "$reports" --prefix human --seeds "${seeds%%[-,]*}" --human \
-  --dt 0.0333333 --worlds 1 --game-time 3600 --jobs 1 --assets "$src/assets" >"$work/human.log" 2>&1 &
-human=$!
-ok=1
-for p in $fast60 $fast30 $human; do wait "$p" || ok=0; done
-cat "$work"/fast60.log "$work"/fast30.log "$work"/human.log
-[ "$ok" = 1 ] || fail "an autoplay run did not finish cleanly"
+# The games of the three sets share one pool, the longest first: on two
+# cores a long game that starts last runs alone at the end. The log ends with
+# what each game cost, and the cost per game hour.
+python3 "$balance" runs "$quarry" "$reports" --jobs "$jobs" --assets "$src/assets" \
+  --set fast60 "$seeds" 0.0166667 3 10800 fast \
+  --set fast30 "$seeds" 0.0333333 3 10800 fast \
+  --set human "${seeds%%[-,]*}" 0.0333333 1 3600 human >"$work/runs.log" 2>&1
+ok=$?
+cat "$work/runs.log"
+[ "$ok" = 0 ] || fail "an autoplay run did not finish cleanly"
 
 for set in fast60 fast30 human; do
   echo "== $set"

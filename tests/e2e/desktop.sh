@@ -14,17 +14,27 @@ done
 need_display
 # The window's title, class and icon as the window system holds them.
 if command -v xprop >/dev/null; then
-  "$quarry" --data-dir "$work/d1" --dt 0.0166667 --frames 900 >/dev/null 2>&1 &
+  app_id="$(sed -n 's/^Icon=//p' "$(dirname "$quarry")"/dist/*.desktop)"
+  # The window is mapped before its class and icon are set: wait for all of
+  # them (or the game's end), not for a time. The game runs long enough not
+  # to end on its own first, however loaded the machine, and is ended with
+  # the script whatever ends it.
+  "$quarry" --data-dir "$work/d1" --dt 0.0166667 --frames 100000 >/dev/null 2>&1 &
   pid=$!
+  trap 'kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
   props=""
-  for _ in $(seq 50); do
-    props="$(xprop -name Quarry WM_NAME WM_CLASS _NET_WM_ICON 2>/dev/null)" && break
-    sleep 0.2
+  complete() {
+    grep -q 'WM_NAME(STRING) = "Quarry"' <<<"$props" &&
+      grep -q "WM_CLASS(STRING) = \"$app_id\"" <<<"$props" && grep -q "Icon (64 x 64)" <<<"$props"
+  }
+  for _ in $(seq 600); do
+    props="$(xprop -name Quarry WM_NAME WM_CLASS _NET_WM_ICON 2>/dev/null)" && complete && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   grep -q 'WM_NAME(STRING) = "Quarry"' <<<"$props" || fail "no window titled Quarry: $props"
-  app_id="$(sed -n 's/^Icon=//p' "$(dirname "$quarry")"/dist/*.desktop)"
   grep -q "WM_CLASS(STRING) = \"$app_id\"" <<<"$props" || fail "window class is not $app_id: $props"
   grep -q "Icon (64 x 64)" <<<"$props" || fail "the window has no icon: $props"
 else

@@ -35,21 +35,35 @@ code=$?
 # A display server that takes the connection and says nothing: opening the
 # window waits for it; the signal must still end the run.
 num=$((900 + $$ % 90))
-python3 - "$num" <<'PY' &
+python3 - "$num" "$work/server" <<'PY' &
 import socket, sys
 s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 s.bind("\0/tmp/.X11-unix/X" + sys.argv[1])  # abstract: no file to clean up
 s.listen(4)
+open(sys.argv[2], "w").write("listening\n")
 held = []
 while True:
     c, _ = s.accept()
     held.append(c)
+    open(sys.argv[2], "a").write("connected\n")
 PY
 server=$!
-sleep 0.5
-DISPLAY=":$num" SDL_VIDEODRIVER=x11 "$quarry" --seed 3 --data-dir "$work/stuck" >"$work/stuck.out" 2>"$work/stuck.err" &
+# wait_for LINE FILE: up to 10 s for the line to appear.
+wait_for() {
+  for _ in $(seq 500); do
+    grep -qx "$1" "$2" 2>/dev/null && return 0
+    sleep 0.02
+  done
+  fail "no '$1' in $2"
+}
+wait_for listening "$work/server"
+# A short grace: how long the run is given after the signal is not what
+# is checked, only that it ends.
+DISPLAY=":$num" SDL_VIDEODRIVER=x11 "$quarry" --seed 3 --stop-grace 0.5 --data-dir "$work/stuck" \
+  >"$work/stuck.out" 2>"$work/stuck.err" &
 pid=$!
-sleep 1
+# The signal comes once the run waits on the display's answer.
+wait_for connected "$work/server"
 kill -TERM "$pid"
 for _ in $(seq 300); do  # a run that ignores the signal is stopped after 30 s
   kill -0 "$pid" 2>/dev/null || break

@@ -15,18 +15,22 @@ declare -A screens=(
   [hiring]="wait 1;stick 0 1 0.4;stick -1 0 1.08;stick 0 -1 3.2;stick -1 0 0.16;wait 3"
   [topview]="wait 1;press TopViewMode/Entry/TopViewButton;wait 1;press TopViewMode/Panel/Hire;wait 1"
 )
+# The three screens follow each other in one run at each size: the HUD,
+# the hiring panel (the miner walks back to the start and on to the worker
+# house; the panel is closed after), then the top view. A shot writes a
+# screen's boxes mid-run; the run's end writes the last one.
+chain="${screens[hud]};shot @hud;walkto 0 4 4;${screens[hiring]};shot @hiring"
+chain+=";press UICanvas/UISlaveHouse(Clone)/Window/Close;${screens[topview]}"
 runs=()
 for size in 1080x1920 540x960 360x640 1920x1080 960x540; do
-  for s in hud hiring topview; do
-    name="${size}_$s"
-    python3 "$saves" "$work/$name" 5000 1:260:0:4:500 || fail "no save"
-    tr ';' '\n' <<<"${screens[$s]}" >"$work/$name.txt"
-    echo quit >>"$work/$name.txt"
-    "$quarry" --headless --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" \
-      --script "$work/$name.txt" --data-dir "$work/$name" --ui-boxes "$work/$name.json" \
-      >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited $?: $(tail -3 "$work/$name.err")"
-    runs+=("$name")
-  done
+  name="${size}_topview"
+  python3 "$saves" "$work/$name" 5000 1:260:0:4:500 || fail "no save"
+  tr ';' '\n' <<<"$chain" | sed "s|^shot @|shot $work/${size}_|" >"$work/$name.txt"
+  echo quit >>"$work/$name.txt"
+  "$quarry" --headless --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" \
+    --script "$work/$name.txt" --data-dir "$work/$name" --ui-boxes "$work/$name.json" \
+    >"$work/$name.out" 2>"$work/$name.err" || fail "$name exited $?: $(tail -3 "$work/$name.err")"
+  runs+=("${size}_hud" "${size}_hiring" "$name")
 done
 
 python3 - "$work" "${runs[@]}" <<'PY' || exit 1

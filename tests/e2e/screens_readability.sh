@@ -19,31 +19,47 @@ declare -A screens=(
   [hiring]="wait 1;stick 0 1 0.4;stick -1 0 1.08;stick 0 -1 3.2;stick -1 0 0.16;wait 3"
   [topview]="wait 1;press TopViewMode/Entry/TopViewButton;wait 1;press TopViewMode/Panel/Hire;wait 0.2;press TopViewMode/Panel/Hire;wait 1.5"
 )
+# The screens of one world follow each other in one run: the HUD, then the
+# hiring panel (the miner walks back to the start and on to the worker
+# house), then the top view, whose hires come last. A shot mid-run writes a
+# screen's picture and boxes; the run's end writes the last one. The walk
+# reaches the worker house in the first world only, where the panel is
+# closed after.
+house="UICanvas/UISlaveHouse(Clone)"
+chain="${screens[hud]};shot @hud;walkto 0 4 4;${screens[hiring]};shot @hiring;${screens[topview]}"
+screens[hud_hiring_topview]="$chain"
+screens[hud_hiring_close_topview]="${chain/shot @hiring;/shot @hiring;press $house/Window/Close;}"
 runs=()
 # Every screen at the small size; at the full size the HUD of each world and
 # the panels of the first (the panels look alike in every world). A coarse
-# frame time keeps the frames few, and only the last of them are drawn.
-plans="1:360x640:hud 1:360x640:hiring 1:360x640:topview 2:360x640:hud 2:360x640:hiring
-       2:360x640:topview 3:360x640:hud 3:360x640:hiring 3:360x640:topview
-       1:1080x1920:hud 2:1080x1920:hud 3:1080x1920:hud 1:1080x1920:hiring 1:1080x1920:topview"
-# shot NAME SIZE [FLAGS...]: plays $work/NAME.txt on the save in $work/NAME.
+# frame time keeps the frames few, and only those before each picture are drawn.
+plans="1:360x640:hud_hiring_close_topview 2:360x640:hud_hiring_topview 3:360x640:hud_hiring_topview
+       1:1080x1920:hud_hiring_close_topview 2:1080x1920:hud 3:1080x1920:hud"
+# shot NAME SIZE [FLAGS...]: plays $work/NAME.txt on the save in $work/NAME;
+# its shot lines name @SCREEN for the picture $work/NAME_SCREEN.
 shot() {
-  local name="$1" size="$2"
+  local name="$1" size="$2" mid
   shift 2
   echo quit >>"$work/$name.txt"
+  mid=$(sed -n 's/^shot @//p' "$work/$name.txt")
+  sed -i "s|^shot @|shot $work/${name%_*}_|" "$work/$name.txt"
   "$quarry" --draw-last --seed 3 --dt 0.05 --width "${size%x*}" --height "${size#*x}" "$@" \
     --script "$work/$name.txt" --data-dir "$work/$name" --screenshot "$work/$name.png" \
     --ui-boxes "$work/$name.json" >"$work/$name.out" 2>"$work/$name.err" ||
     fail "$name exited $?: $(tail -3 "$work/$name.err")"
-  [ -s "$work/$name.png" ] && [ -s "$work/$name.json" ] || fail "no screenshot or boxes of $name"
-  if [ -n "${QUARRY_KEEP_SHOTS:-}" ]; then
-    mkdir -p "$QUARRY_KEEP_SHOTS" && cp "$work/$name.png" "$work/$name.json" "$QUARRY_KEEP_SHOTS/"
-  fi
-  runs+=("$name")
+  local n
+  for n in $name ${mid:+$(printf "${name%_*}_%s " $mid)}; do
+    [ -s "$work/$n.png" ] && [ -s "$work/$n.json" ] || fail "no screenshot or boxes of $n"
+    if [ -n "${QUARRY_KEEP_SHOTS:-}" ]; then
+      mkdir -p "$QUARRY_KEEP_SHOTS" && cp "$work/$n.png" "$work/$n.json" "$QUARRY_KEEP_SHOTS/"
+    fi
+    runs+=("$n")
+  done
 }
 for plan in $plans; do
   IFS=: read -r w size s <<<"$plan"
-  name="w${w}_${size}_$s"
+  # A chain's run is named after its last screen.
+  name="w${w}_${size}_${s##*_}"
   python3 "$saves" "$work/$name" 5000 "$(( (w - 1) * 10 + 1 )):260:0:4:500" || fail "no save"
   tr ';' '\n' <<<"${screens[$s]}" >"$work/$name.txt"
   shot "$name" "$size"
@@ -108,6 +124,13 @@ for name in names:
     if not r.visible_texts(boxes):
         problems.append(f"{name}: no text on the screen")
     r.check_texts(name, img, boxes, problems, least)
+    # The first world's walk opens the hiring panel, and the top view comes
+    # once it is closed.
+    house_open = any("UISlaveHouse" in t["path"] and not t["covered"] for t in boxes["texts"])
+    if name.startswith("w1_") and name.endswith("_hiring") and not house_open:
+        problems.append(f"{name}: the walk did not reach the worker house")
+    if name.endswith("_topview") and house_open:
+        problems.append(f"{name}: the hiring panel is still open")
     if name.endswith("_full") and not any(t["text"] == "BACKPACK FULL!" for t in r.visible_texts(boxes)):
         problems.append(f"{name}: the backpack is not full, or no banner says so")
     screens = {"away": "UIAwayPanel", "win": "UIWinPanel"}

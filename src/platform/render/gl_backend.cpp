@@ -63,15 +63,15 @@ void DrawOverlay() {
   const auto& verts = Overlay::vertices();
   const auto& batches = Overlay::batches();
   if (batches.empty()) return;
-  Program* p = ProgramOf(b.overlay.get());
-  if (!p) return;
+  // Images take the plain program; text its distance-field one, whose
+  // per-pixel work the images would otherwise pay for too.
+  Program* plain = ProgramOf(b.overlay.get());
+  Program* text = ProgramOf(Variant(b.overlay.get(), "DISTANCE_FIELD"));
+  if (!plain) return;
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-  glUseProgram(p->id);
-  glUniform2f(p->Loc("uScreen"), float(b.width), float(b.height));
-  glUniform1i(p->Loc("uTex"), 0);
   glBindVertexArray(b.dynVao);
   glBindBuffer(GL_ARRAY_BUFFER, b.dynVbo);
   size_t bytes = verts.size() * sizeof(Overlay::Vertex);
@@ -86,7 +86,20 @@ void DrawOverlay() {
                         reinterpret_cast<void*>(2 * sizeof(float)));
   glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
                         reinterpret_cast<void*>(4 * sizeof(float)));
+  Program* bound = nullptr;
+  bool plainReady = false, textReady = false;
   for (const auto& batch : batches) {
+    Program* p = batch.distanceField && text ? text : plain;
+    if (p != bound) {
+      glUseProgram(p->id);
+      bound = p;
+      bool& ready = p == text ? textReady : plainReady;
+      if (!ready) {
+        glUniform2f(p->Loc("uScreen"), float(b.width), float(b.height));
+        glUniform1i(p->Loc("uTex"), 0);
+        ready = true;
+      }
+    }
     if (batch.clip.z > 0 && batch.clip.w > 0) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(GLint(std::floor(batch.clip.x)), GLint(std::floor(batch.clip.y)),
@@ -95,9 +108,10 @@ void DrawOverlay() {
       glDisable(GL_SCISSOR_TEST);
     }
     BindTexture(0, batch.texture);
-    glUniform1i(p->Loc("uDistanceField"), batch.distanceField ? 1 : 0);
-    glUniform4fv(p->Loc("uOutlineColor"), 1, glm::value_ptr(batch.outlineColor));
-    glUniform1f(p->Loc("uOutlineWidth"), batch.outlineWidth);
+    if (p == text) {
+      glUniform4fv(p->Loc("uOutlineColor"), 1, glm::value_ptr(batch.outlineColor));
+      glUniform1f(p->Loc("uOutlineWidth"), batch.outlineWidth);
+    }
     glDrawArrays(GL_TRIANGLES, GLint(batch.firstVertex), GLsizei(batch.vertexCount));
     ++Graphics::MutableStats().drawCalls;
   }
@@ -147,8 +161,10 @@ bool StartBackend() {
 
   glGenTextures(1, &b.shadowTex);
   glBindTexture(GL_TEXTURE_2D, b.shadowTex);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
-               GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+  // 16 bits of depth over the light's range resolve far finer steps than the
+  // receivers' bias, at half the memory and traffic of 24.
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0,
+               GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

@@ -92,6 +92,48 @@ void ApplyFrameUniforms(Program& p, const glm::mat4& viewProj, const LightSetup&
   }
 }
 
+// The lit shader without its texture lookup for materials that have no
+// image: most blocks, characters and particles.
+const Shader* ShaderFor(const Material& m) {
+  const Shader* s = m.shader.get();
+  if (s != B().lit.get()) return s;
+  auto it = m.textures().find("_MainTex");
+  if (it != m.textures().end() && it->second) return s;
+  return Variant(s, "NO_TEXTURE");
+}
+
+// Opaque lit materials that differ only in their colour draw as one batch:
+// the colour goes into each instance's tint (the lit shader multiplies the
+// two) and the batch takes one of them, its stand-in, with a white colour.
+// Characters' parts, each renderer with its own copy of a material, were a
+// draw call apiece.
+bool ColourInTint(const Material& m) {
+  return !m.transparent && m.shader.get() == B().lit.get() && m.HasProperty("_Color");
+}
+
+const Material* StandIn(const Material* m) {
+  auto& b = B();
+  auto [it, fresh] = b.standIn.try_emplace(m, m);
+  if (!fresh) return it->second;
+  std::string& k = b.key;
+  k.clear();
+  auto add = [&k](const void* p, size_t n) { k.append(static_cast<const char*>(p), n); };
+  for (const auto& [name, tex] : m->textures()) {
+    k += name;
+    const Texture* t = tex.get();
+    add(&t, sizeof t);
+  }
+  k += '|';
+  for (const auto& [name, tt] : m->textureTransforms()) k += name, add(&tt, sizeof tt);
+  k += '|';
+  for (const auto& [name, v] : m->floats()) k += name, add(&v, sizeof v);
+  k += '|';
+  for (const auto& [name, c] : m->colors())
+    if (name != "_Color") k += name, add(&c, sizeof c);
+  it->second = b.standInByKey.try_emplace(k, m).first->second;
+  return it->second;
+}
+
 // A mesh at least this many pixels across is drawn in full detail.
 constexpr float kCoarseBelowPixels = 20.0f;
 
@@ -101,6 +143,20 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pix
   auto& b = B();
   auto& stats = Graphics::MutableStats();
   b.items.clear();
+  b.standIn.clear();
+  b.standInByKey.clear();
+  // An item of material `m`, its colour moved into the tint where its batch
+  // may be shared.
+  auto push = [&b](const Mesh* mesh, int sub, const Material* m, const glm::mat4& model, float dist,
+                   bool shadow) {
+    glm::vec4 tint(1.0f);
+    const Material* drawn = m;
+    if (ColourInTint(*m)) {
+      tint = m->color();
+      drawn = StandIn(m);
+    }
+    b.items.push_back(DrawItem{mesh, sub, drawn, ShaderFor(*drawn), {model, tint}, dist, shadow});
+  };
   for (Renderer* r : sys.renderers) {
     glm::vec3 lo, hi;
     r->GetWorldBounds(lo, hi);
@@ -125,8 +181,7 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pix
       for (size_t i = 0; i < mr->sharedMaterials.size(); ++i) {
         const Material* m = mr->sharedMaterials[i].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{
-            shape, std::min(int(i), subs - 1), m, {w, glm::vec4(1.0f)}, dist, mr->castShadows});
+        push(shape, std::min(int(i), subs - 1), m, w, dist, mr->castShadows);
       }
     } else if (auto* sr = dynamic_cast<SkinnedMeshRenderer*>(r)) {
       if (sr->sharedMaterials.empty()) continue;
@@ -136,8 +191,7 @@ void Collect(RenderSystem& sys, const Frustum& frustum, glm::vec3 eye, float pix
         size_t mi = std::min(size_t(part.material), sr->sharedMaterials.size() - 1);
         const Material* m = sr->sharedMaterials[mi].get();
         if (!m) continue;
-        b.items.push_back(DrawItem{
-            mesh.get(), 0, m, {PartMatrix(*sr, part), glm::vec4(1.0f)}, dist, sr->castShadows});
+        push(mesh.get(), 0, m, PartMatrix(*sr, part), dist, sr->castShadows);
       }
     }
   }
@@ -151,6 +205,7 @@ void CollectParticles(RenderSystem& sys, const Camera& cam, Bounds& drawn) {
     return m;
   }();
   auto& b = B();
+  const Shader* shader = ShaderFor(*mat);
   auto cube = Mesh::Find("Cube");
   auto quad = Mesh::Find("Quad");
   glm::quat facing = cam.gameObject().transform().rotation();
@@ -165,6 +220,7 @@ void CollectParticles(RenderSystem& sys, const Camera& cam, Bounds& drawn) {
       b.items.push_back(DrawItem{isCube ? cube.get() : quad.get(),
                                  0,
                                  mat.get(),
+                                 shader,
                                  {m, p.color},
                                  glm::length(p.position - eye),
                                  false});
@@ -176,8 +232,7 @@ bool ItemOrder(const DrawItem& a, const DrawItem& b) {
   bool ta = a.material->transparent, tb = b.material->transparent;
   if (ta != tb) return !ta;
   if (ta) return a.distance > b.distance;  // far to near
-  if (a.material->shader.get() != b.material->shader.get())
-    return a.material->shader.get() < b.material->shader.get();
+  if (a.shader != b.shader) return a.shader < b.shader;
   if (a.material != b.material) return a.material < b.material;
   if (a.mesh != b.mesh) return a.mesh < b.mesh;
   return a.subMesh < b.subMesh;
@@ -390,8 +445,8 @@ void OrderNearToFar(size_t opaqueEnd) {
     runs.push_back(Run{start, count, b.items[start].distance});
   });
   std::stable_sort(runs.begin(), runs.end(), [&](const Run& x, const Run& y) {
-    const Shader* sx = b.items[x.start].material->shader.get();
-    const Shader* sy = b.items[y.start].material->shader.get();
+    const Shader* sx = b.items[x.start].shader;
+    const Shader* sy = b.items[y.start].shader;
     if (sx != sy) return sx < sy;
     return x.nearest < y.nearest;
   });
@@ -452,8 +507,8 @@ void DrawItemRuns(PassState& st, size_t begin, size_t end) {
   ForEachRun(begin, end, [&](size_t start, size_t count) {
     if (++batches % kBatchesPerFlush == 0) glFlush();
     const DrawItem& it = b.items[start];
-    if (it.material->shader.get() != st.boundShader) {
-      st.boundShader = it.material->shader.get();
+    if (it.shader != st.boundShader) {
+      st.boundShader = it.shader;
       st.prog = ProgramOf(st.boundShader);
       st.boundMaterial = nullptr;
       if (st.prog) {
@@ -464,6 +519,8 @@ void DrawItemRuns(PassState& st, size_t begin, size_t end) {
     if (!st.prog) return;
     if (it.material != st.boundMaterial) {
       ApplyMaterial(*st.prog, *it.material);
+      // The stand-in of a shared batch: each instance's tint has its colour.
+      if (ColourInTint(*it.material)) glUniform4f(st.prog->Loc("_Color"), 1, 1, 1, 1);
       st.boundMaterial = it.material;
     }
     DrawRange(it, start, count, st.batched);

@@ -58,6 +58,7 @@ struct DrawItem {
   const Mesh* mesh;
   int subMesh;
   const Material* material;
+  const Shader* shader;  // the material's, or the variant of it this item needs
   Instance instance;
   float distance;  // from the camera, for transparent sorting
   bool shadow;
@@ -93,7 +94,15 @@ struct Backend {
   size_t dynCapacity = 0;
 
   std::shared_ptr<Shader> lit, outline, shadowDepth, text, overlay, blit;
+  // Shaders compiled with #defines that leave out work a draw does not need
+  // (a software rasteriser runs both sides of a branch): by base and defines.
+  std::unordered_map<std::string, std::shared_ptr<Shader>> variants;
   std::vector<DrawItem> items;
+  // Scratch of the batching of lit materials that differ only in colour: each
+  // material's stand-in, and the stand-in of each set of other parameters.
+  std::unordered_map<const Material*, const Material*> standIn;
+  std::unordered_map<std::string, const Material*> standInByKey;
+  std::string key;
   std::vector<Run> runs;          // scratch of the opaque ordering
   std::vector<DrawItem> ordered;  // same
   std::vector<Instance> instances;
@@ -106,6 +115,9 @@ Backend& B();
 
 // GL resources of engine objects, made or refreshed on first use in a context.
 Program* ProgramOf(const Shader* shader);
+// `base` compiled with `defines` ("A B": each becomes "#define A" after the
+// version line); `base` itself when `defines` is empty. Made once a context.
+const Shader* Variant(const Shader* base, const std::string& defines);
 void UploadTexture(Texture& t);
 void BindTexture(int unit, const std::shared_ptr<Texture>& t);
 void UploadMesh(Mesh& m);

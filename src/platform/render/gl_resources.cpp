@@ -73,10 +73,46 @@ Program* ProgramOf(const Shader* shader) {
 
 namespace {
 
-// Uploads levels 1 and up of a bound RGBA8 texture whose level 0 is `pixels`:
-// each level the mean of 2 x 2 texels of the one above.
-void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
-  constexpr size_t n = 4;
+// The source with a #define line per word of `defines` after its #version line.
+std::string WithDefines(const std::string& source, const std::string& defines) {
+  std::string lines;
+  size_t i = 0;
+  while (i < defines.size()) {
+    size_t j = defines.find(' ', i);
+    if (j == std::string::npos) j = defines.size();
+    if (j > i) lines += "#define " + defines.substr(i, j - i) + "\n";
+    i = j + 1;
+  }
+  size_t at = 0;
+  if (source.rfind("#version", 0) == 0) {
+    at = source.find('\n');
+    at = at == std::string::npos ? source.size() : at + 1;
+  }
+  std::string out = source.substr(0, at);
+  if (at > 0 && out.back() != '\n') out += '\n';
+  return out + lines + source.substr(at);
+}
+
+}  // namespace
+
+const Shader* Variant(const Shader* base, const std::string& defines) {
+  if (!base || defines.empty()) return base;
+  auto& b = B();
+  std::string key = base->name() + "|" + defines;
+  auto it = b.variants.find(key);
+  if (it != b.variants.end()) return it->second.get();
+  auto made = std::make_shared<Shader>(base->name() + " [" + defines + "]",
+                                       WithDefines(base->vertexSource(), defines),
+                                       WithDefines(base->fragmentSource(), defines));
+  return b.variants.emplace(std::move(key), std::move(made)).first->second.get();
+}
+
+namespace {
+
+// Uploads levels 1 and up of a bound texture of `n` bytes a texel (RGBA8 or
+// R8) whose level 0 is `pixels`: each level the mean of 2 x 2 texels of the
+// one above.
+void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels, size_t n) {
   std::vector<uint8_t> next;
   for (GLint level = 1; w > 1 || h > 1; ++level) {
     const int nw = std::max(w / 2, 1), nh = std::max(h / 2, 1);
@@ -93,7 +129,11 @@ void UploadSmallerLevels(int w, int h, std::vector<uint8_t> pixels) {
                            4);
       }
     }
-    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+    if (n == 1)
+      glTexImage2D(GL_TEXTURE_2D, level, GL_R8, nw, nh, 0, GL_RED, GL_UNSIGNED_BYTE, next.data());
+    else
+      glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, nw, nh, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   next.data());
     pixels.swap(next);
     w = nw;
     h = nh;
@@ -112,11 +152,20 @@ void UploadTexture(Texture& t) {
   glBindTexture(GL_TEXTURE_2D, t.handle);
   // Our images keep their top row first; GL's first row is v = 0, which we
   // want at the image's bottom.
-  // Alpha-only images go up as white RGBA: a software rasteriser samples
-  // RGBA8 on its fast path and one-channel formats on a slower one.
   const size_t w = size_t(t.width()), h = size_t(t.height());
-  std::vector<uint8_t> flipped(w * h * 4);
-  if (t.channels() == 1) {
+  // Alpha-only images (font atlases) are one byte a texel that reads as white
+  // with that alpha, a quarter of the memory of RGBA. WebGL has no swizzle:
+  // there they go up as white RGBA.
+#ifdef __EMSCRIPTEN__
+  const bool oneByte = false;
+#else
+  const bool oneByte = t.channels() == 1;
+#endif
+  const size_t n = oneByte ? 1 : 4;
+  std::vector<uint8_t> flipped(w * h * n);
+  if (oneByte) {
+    for (size_t y = 0; y < h; ++y) std::copy_n(&t.pixels()[(h - 1 - y) * w], w, &flipped[y * w]);
+  } else if (t.channels() == 1) {
     for (size_t y = 0; y < h; ++y) {
       const uint8_t* from = &t.pixels()[(h - 1 - y) * w];
       uint8_t* to = &flipped[y * w * 4];
@@ -130,14 +179,23 @@ void UploadTexture(Texture& t) {
       std::copy_n(&t.pixels()[(h - 1 - y) * w * 4], w * 4, &flipped[y * w * 4]);
   }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-               flipped.data());
+  if (oneByte) {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width(), t.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 flipped.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_R, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_G, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_B, GL_ONE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_RED);
+  } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 flipped.data());
+  }
   bool linear = t.filter == TextureFilter::Linear;
   // The smaller levels are made here rather than by glGenerateMipmap, which a
   // software rasteriser runs as draws through shaders of its own that it
   // must first compile: tens of milliseconds and megabytes at the first
   // texture of a run.
-  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped));
+  if (linear) UploadSmallerLevels(t.width(), t.height(), std::move(flipped), n);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                   linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);

@@ -136,6 +136,53 @@ TEST_F(GlFrameTest, BatchedAndUnbatchedFramesMatch) {
   EXPECT_EQ(differing, 0);
 }
 
+// A material without an image is drawn by a shader that skips the texture
+// lookup: the picture must be what a white image gives.
+TEST_F(GlFrameTest, UntexturedMaterialsLookAsWithAWhiteImage) {
+  BuildStage();
+  auto m = std::make_shared<Material>();
+  m->SetColor({0.9f, 0.4f, 0.2f, 1});
+  AddCube({0, 0, 0}, {}, m);
+  Draw();
+  auto plain = pixels_;
+  EXPECT_GT(AtWorld({0, 0.5f, 0}).r, 0.5f);  // drawn at all
+  m->SetMainTexture(Texture::Solid({1, 1, 1, 1}, 2, 2));
+  Draw();
+  ASSERT_EQ(pixels_.size(), plain.size());
+  int differing = 0;
+  for (size_t i = 0; i < pixels_.size(); ++i)
+    if (std::abs(int(pixels_[i]) - int(plain[i])) > 2) ++differing;
+  EXPECT_EQ(differing, 0);
+}
+
+// Copies of a material in other colours (a renderer's own instance) draw in
+// the batch of the first: as few draw calls as one shared material, and each
+// cube keeps its colour.
+TEST_F(GlFrameTest, MaterialsDifferingOnlyInColourShareABatchAndKeepTheirColours) {
+  BuildStage(false);
+  auto red = std::make_shared<Material>();
+  red->SetColor({1, 0, 0, 1});
+  AddCube({-1, 0, 0}, {}, red);
+  MeshRenderer* second = AddCube({1, 0, 0}, {}, red);
+  Draw();
+  const int shared = Graphics::lastFrameStats().drawCalls;
+  auto green = red->Clone();
+  green->SetColor({0, 1, 0, 1});
+  second->sharedMaterials = {green};
+  Draw();
+  EXPECT_EQ(Graphics::lastFrameStats().drawCalls, shared);
+  glm::vec3 left = AtWorld({-1, 0.5f, 0}), right = AtWorld({1, 0.5f, 0});
+  EXPECT_GT(left.r, 0.4f);
+  EXPECT_LT(left.g, 0.1f);
+  EXPECT_GT(right.g, 0.4f);
+  EXPECT_LT(right.r, 0.1f);
+  // Another outline is another batch.
+  green->SetFloat("_OutlineWidth", 2);
+  green->SetColor("_OutlineColor", {0, 0, 0, 1});
+  Draw();
+  EXPECT_GT(Graphics::lastFrameStats().drawCalls, shared);
+}
+
 TEST_F(GlFrameTest, ObjectsOutsideTheViewAreCulled) {
   BuildStage(false);
   AddCube({0, 0, 0}, {1, 0, 0, 1});
@@ -248,6 +295,30 @@ TEST_F(GlFrameTest, OverlayQuadsLandInTheirRectangles) {
   EXPECT_GT(At(130, 230).b, 0.95f);  // clipped away
   // The list is consumed by the frame.
   EXPECT_TRUE(Overlay::batches().empty());
+}
+
+// Images and text take two programs: each keeps its own screen mapping when
+// the overlay switches between them and back.
+TEST_F(GlFrameTest, OverlayImagesAfterTextLandInTheirRectangles) {
+  BuildStage(false);
+  Overlay::Quad({10, 10, 30, 30}, {1, 0, 0, 1});
+  TextRun run;
+  run.text = "W";
+  run.rect = {60, 10, 60, 60};
+  run.size = 50;
+  run.color = {1, 1, 1, 1};
+  Overlay::Text(run);
+  Overlay::Quad({130, 250, 30, 30}, {0, 1, 0, 1});
+  Draw();
+  EXPECT_GT(At(25, 25).r, 0.95f);
+  EXPECT_GT(At(145, 265).g, 0.95f);
+  EXPECT_LT(At(145, 265).b, 0.05f);
+  EXPECT_GT(At(125, 265).b, 0.95f);  // just outside: background
+  int white = 0;                     // the glyph
+  for (int y = 10; y < 70; ++y)
+    for (int x = 60; x < 120; ++x)
+      if (At(float(x), float(y)).g > 0.9f) ++white;
+  EXPECT_GT(white, 50);
 }
 
 TEST_F(GlFrameTest, ScreenEffectRedrawsThePicture) {
