@@ -103,8 +103,10 @@ Bot::Goal Bot::ChooseGoal(Level1& L, const Situation& s, int load, int cap) {
   if (load > 0 && s.current) return Goal::Deliver;
   // A person makes up their mind at the pad: once on the way down, on down.
   if (options_.human && goal_ == Goal::RideDown) return Goal::RideDown;
-  if (s.passDue) return Goal::PayPassage;
+  // The house first when both are due: its workers earn, and a mine whose
+  // passageway is paid before its house is left without them.
   if (s.houseDue) return Goal::PayHouse;
+  if (s.passDue) return Goal::PayPassage;
   if (s.shopDue) return Goal::Shop;
   return Goal::RideDown;
 }
